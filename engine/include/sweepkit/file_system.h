@@ -1,0 +1,71 @@
+// The engine's boundary to the file system.
+//
+// Everything the engine asks of the operating system's files goes through a
+// FileSystem: list a folder, test that a path names a file, read a file, and
+// make a folder the current directory (against which relative paths resolve).
+// `newPosixFileSystem` is the real one on POSIX hosts; `MemoryFileSystem`
+// (memory_file_system.h) holds a folder tree in memory, in either path style,
+// for tests. Paths are texts in the file system's own style(); on POSIX they
+// map to bytes through toNativeName (text.h), so no name is ever altered.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sweepkit/path_style.h"
+
+namespace sweepkit {
+
+struct DirEntry {
+  enum class Kind { File, Folder, Other };
+  std::u16string name;  // bare name as the file system reports it
+  Kind kind = Kind::File;  // symbolic links followed; a dangling link is Other
+  bool hidden = false;  // hidden attribute, or on POSIX a name beginning with "."
+  bool system = false;  // system attribute (Windows only)
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The path syntax of this file system.
+  virtual PathStyle style() const = 0;
+
+  // The entries of the folder `path`, without "." and "..", in no set order.
+  // Throws EngineError when the folder cannot be read.
+  virtual std::vector<DirEntry> listFolder(std::u16string_view path) = 0;
+
+  // True exactly when `path` names an existing entry that is not a folder.
+  // Symbolic links are followed; a relative path is resolved against the
+  // current directory. Never throws.
+  virtual bool fileExists(std::u16string_view path) = 0;
+
+  // The whole content of the file `path`.
+  // Throws EngineError "ファイル <path> は開けません。 <reason> " when it cannot be opened or read.
+  virtual std::string readFile(std::u16string_view path) = 0;
+
+  // Makes `path` the current directory.
+  // Throws EngineError when it cannot be entered; the current directory is then unchanged.
+  virtual void setCurrentDirectory(std::u16string_view path) = 0;
+
+  // The current directory as a full path.
+  virtual std::u16string currentDirectory() = 0;
+};
+
+#ifdef _WIN32
+// The host's real file system (Windows hosts).
+std::unique_ptr<FileSystem> newWindowsFileSystem();
+#else
+// The host's real file system (POSIX hosts).
+std::unique_ptr<FileSystem> newPosixFileSystem();
+#endif
+
+// The host's real file system, whatever the host.
+std::unique_ptr<FileSystem> newNativeFileSystem();
+
+// The error text for a file that cannot be opened.
+std::u16string cannotOpenMessage(std::u16string_view path, std::u16string_view reason);
+
+}  // namespace sweepkit

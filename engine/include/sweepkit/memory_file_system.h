@@ -1,0 +1,67 @@
+// An in-memory folder tree in either path style, for tests: lets a folder such
+// as C:\site\sub be surveyed in Windows style on any host, and lets tests make
+// a file unreadable or a folder unenterable without real permissions.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "sweepkit/file_system.h"
+
+namespace sweepkit {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // `currentDirectory` is the starting current directory (a full path).
+  // Windows-style paths compare without regard to ASCII letter case, as that
+  // file system does; POSIX paths compare exactly.
+  MemoryFileSystem(PathStyle style, std::u16string currentDirectory);
+
+  // Adds a file (and every missing folder above it). `path` is a full path.
+  void addFile(std::u16string_view path, std::string content = {}, bool hidden = false);
+  // Adds a folder (and every missing folder above it).
+  void addFolder(std::u16string_view path);
+  // Removes a file or a folder with everything under it.
+  void remove(std::u16string_view path);
+  // Makes reading `path` fail with an error (it still exists and is listed).
+  void denyRead(std::u16string_view path);
+  // Makes entering or listing the folder `path` fail.
+  void denyEnter(std::u16string_view path);
+  // Counts readFile calls, for tests that check what was opened.
+  int readCount(std::u16string_view path) const;
+
+  PathStyle style() const override { return m_style; }
+  std::vector<DirEntry> listFolder(std::u16string_view path) override;
+  bool fileExists(std::u16string_view path) override;
+  std::string readFile(std::u16string_view path) override;
+  void setCurrentDirectory(std::u16string_view path) override;
+  std::u16string currentDirectory() override { return m_current; }
+
+  // The full, canonical form of `path` (relative ones against the current
+  // directory, "." and ".." segments resolved, repeated separators folded).
+  std::u16string resolve(std::u16string_view path) const;
+
+ private:
+  struct Node {
+    std::u16string parentKey;  // key of the folder that holds it
+    std::u16string name;       // bare name as added
+    bool folder = false;
+    bool hidden = false;
+    std::string content;
+  };
+  // The lookup key of a resolved path: ASCII letters folded in Windows style.
+  std::u16string key(std::u16string_view resolvedPath) const;
+  std::u16string parentOf(std::u16string_view resolvedPath) const;
+  const Node* find(std::u16string_view path) const;
+
+  PathStyle m_style;
+  std::u16string m_current;
+  std::map<std::u16string, Node> m_nodes;  // by key()
+  std::set<std::u16string> m_denyRead;
+  std::set<std::u16string> m_denyEnter;
+  mutable std::map<std::u16string, int> m_readCounts;
+};
+
+}  // namespace sweepkit

@@ -1,0 +1,105 @@
+// The survey state and the survey engine.
+//
+// SurveyState is everything the program remembers while it runs: the base
+// folder KIJUNDIR, the page list and the folder file list, the linked list, the
+// marker column, the broken-link list and the broken-link page list (paired by
+// position), the orphan list, the marker text and the two count boxes.
+//
+// Survey runs the engine's steps on a state: the full survey HTMLALL (page scan
+// LOOKLINK, link registration L5ADD, broken-link test UNLINK), the orphan
+// detection CHECK and the marker-only pass HTMLALL0 (LOOKLINK0). Results,
+// orders and pairings are those of the literal step-by-step rules; each
+// normalised path is computed once per run and looked up by hash, so a survey
+// is linear in the size of the site.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "sweepkit/file_list.h"
+#include "sweepkit/file_system.h"
+#include "sweepkit/item_list.h"
+#include "sweepkit/path_style.h"
+#include "sweepkit/survey_host.h"
+
+namespace sweepkit {
+
+inline constexpr std::u16string_view kPageMask = u"*.htm?";
+inline constexpr std::u16string_view kAllFilesMask = u"*.*";
+inline constexpr std::u16string_view kDefaultMarker = u"&&&";
+inline constexpr std::u16string_view kErrorTitle = u"エラー";
+inline constexpr std::u16string_view kMissingPageSuffix = u"がありません。";
+
+struct SurveyState {
+  explicit SurveyState(FileSystem& fs)
+      : pageList(fs, std::u16string(kPageMask)), folderFileList(fs, std::u16string(kAllFilesMask)) {}
+
+  std::u16string KIJUNDIR;        // base folder: no trailing separator except at a root
+  FileList pageList;              // FileListBox1: pages ("*.htm?"), several selected
+  FileList folderFileList;        // FileListBox3: every plain file ("*.*")
+  ItemList linkedList;            // ListBox5: each distinct link, as found
+  ItemList markerColumn;          // ListBox1: "found", "-" or " " per page handled
+  ItemList brokenLinks;           // ListBox2: broken link texts
+  ItemList brokenLinkPages;       // ListBox4: the page beside each broken link
+  ItemList orphans;               // ListBox3: files no link reaches that are not pages
+  std::u16string markerText{kDefaultMarker};  // Edit1
+  std::u16string linkedCount;     // Edit2
+  std::u16string fileCount;       // Edit3
+};
+
+class Survey {
+ public:
+  // The state, file system and host must outlive the Survey.
+  Survey(SurveyState& state, FileSystem& fs, SurveyHost& host);
+
+  // Full survey: empties the broken-link list, the marker column, the
+  // broken-link page list and the linked list, then scans every selected page.
+  // Throws EngineError when a page cannot be read; lists keep what they got.
+  void HTMLALL();
+  // Page scan of one page (its bare name).
+  void LOOKLINK(std::u16string_view HTML);
+  // Link registration of link `S` found in page `F`.
+  void L5ADD(std::u16string_view F, std::u16string_view S);
+  // Broken-link test of link `S` of page `F`.
+  void UNLINK(std::u16string_view F, std::u16string_view S);
+  // Orphan detection: refills the orphan list.
+  void CHECK();
+  // Marker-only pass: refills the marker column (" " for unselected pages).
+  void HTMLALL0();
+  // Marker test of one page.
+  void LOOKLINK0(std::u16string_view HTML);
+
+  // The missing-page report: beep, then the error box "エラー" / name + "がありません。".
+  void reportMissingPage(std::u16string_view HTML);
+
+ private:
+  // Normalised paths of a list's entries, kept while the list only grows.
+  struct PathIndex {
+    const ItemList* list = nullptr;
+    std::uint64_t generation = UINT64_MAX;
+    std::size_t indexed = 0;
+    std::u16string base;
+    PathStyle style = PathStyle::Posix;
+    bool folded = false;
+    std::unordered_set<std::u16string> paths;
+  };
+  void refresh(PathIndex& index, const ItemList& list, bool folded, std::size_t limit);
+  std::u16string normalise(std::u16string_view text) const;
+  bool pageListHas(const std::u16string& exactPath);
+
+  SurveyState& m_state;
+  FileSystem& m_fs;
+  SurveyHost& m_host;
+  PathIndex m_linked;
+  PathIndex m_pages;
+  PathIndex m_broken;
+};
+
+// ASCII-only upper-casing ("a" to "z"), the fold of orphan detection.
+std::u16string foldAsciiUpper(std::u16string_view text);
+
+}  // namespace sweepkit

@@ -1,0 +1,42 @@
+// What the survey engine needs from the program around it: the window, the
+// command-line report, or a test's recorder.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace sweepkit {
+
+class SurveyHost {
+ public:
+  virtual ~SurveyHost() = default;
+
+  // The system's default sound.
+  virtual void beep() = 0;
+
+  // A modal error box with the error icon, `title` and `text`, and one Yes
+  // button; returns when it is closed.
+  virtual void showError(std::u16string_view title, std::u16string_view text) = 0;
+
+  // A plain message box with `text` and an OK button; returns when it is closed.
+  virtual void showMessage(std::u16string_view text) = 0;
+
+  // Handles the events waiting in the queue (repaints) and returns.
+  virtual void processPendingMessages() = 0;
+
+  // `done` of `total` pages handled by the running pass. Called with done == 0
+  // before the first page and with done == total after the last one.
+  virtual void progress(std::size_t done, std::size_t total) = 0;
+};
+
+// A host that does nothing: for tests and callers that want no effects.
+class NullSurveyHost : public SurveyHost {
+ public:
+  void beep() override {}
+  void showError(std::u16string_view, std::u16string_view) override {}
+  void showMessage(std::u16string_view) override {}
+  void processPendingMessages() override {}
+  void progress(std::size_t, std::size_t) override {}
+};
+
+}  // namespace sweepkit

@@ -1,0 +1,193 @@
+#include "sweepkit/memory_file_system.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "sweepkit/error.h"
+
+namespace sweepkit {
+namespace {
+
+bool isSeparator(PathStyle style, char16_t c) {
+  return c == separatorOf(style) || (style == PathStyle::Windows && c == u'/');
+}
+
+bool hasDrive(std::u16string_view path) {
+  return path.size() >= 2 && path[1] == u':' &&
+         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+}
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(PathStyle style, std::u16string currentDirectory)
+    : m_style(style) {
+  addFolder(currentDirectory);
+  m_current = resolve(currentDirectory);
+}
+
+std::u16string MemoryFileSystem::resolve(std::u16string_view path) const {
+  const char16_t sep = separatorOf(m_style);
+  std::u16string root;
+  std::u16string_view rest;
+  if (m_style == PathStyle::Windows) {
+    if (hasDrive(path)) {
+      root = std::u16string(path.substr(0, 2)) + sep;
+      rest = path.substr(2);
+    } else if (!path.empty() && isSeparator(m_style, path.front())) {
+      root = m_current.substr(0, 2) + sep;
+      rest = path;
+    } else {
+      root = m_current.substr(0, 3);
+      rest = path;
+    }
+  } else {
+    root = u"/";
+    rest = path;
+  }
+  // Relative paths start from the current directory's segments.
+  std::vector<std::u16string> segments;
+  const bool relative = m_style == PathStyle::Windows
+                            ? !hasDrive(path) && (path.empty() || !isSeparator(m_style, path[0]))
+                            : (path.empty() || path[0] != u'/');
+  auto split = [&](std::u16string_view text) {
+    std::size_t i = 0;
+    while (i <= text.size()) {
+      std::size_t j = i;
+      while (j < text.size() && !isSeparator(m_style, text[j])) ++j;
+      const std::u16string_view seg = text.substr(i, j - i);
+      if (seg == u"..") {
+        if (!segments.empty()) segments.pop_back();
+      } else if (!seg.empty() && seg != u".") {
+        segments.emplace_back(seg);
+      }
+      i = j + 1;
+    }
+  };
+  if (relative && !m_current.empty()) split(std::u16string_view(m_current).substr(root.size()));
+  split(rest);
+  std::u16string out = root;
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    if (k) out.push_back(sep);
+    out += segments[k];
+  }
+  return out;
+}
+
+std::u16string MemoryFileSystem::key(std::u16string_view resolvedPath) const {
+  std::u16string k(resolvedPath);
+  if (m_style == PathStyle::Windows) {
+    for (char16_t& c : k) {
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+  }
+  return k;
+}
+
+std::u16string MemoryFileSystem::parentOf(std::u16string_view resolvedPath) const {
+  const std::size_t rootLength = m_style == PathStyle::Windows ? 3 : 1;
+  if (resolvedPath.size() <= rootLength) return {};  // a root has no parent
+  const std::size_t last = resolvedPath.rfind(separatorOf(m_style));
+  if (last < rootLength) return std::u16string(resolvedPath.substr(0, rootLength));
+  return std::u16string(resolvedPath.substr(0, last));
+}
+
+const MemoryFileSystem::Node* MemoryFileSystem::find(std::u16string_view path) const {
+  const auto it = m_nodes.find(key(resolve(path)));
+  return it == m_nodes.end() ? nullptr : &it->second;
+}
+
+void MemoryFileSystem::addFolder(std::u16string_view path) {
+  const std::u16string full = resolve(path);
+  const std::u16string k = key(full);
+  if (m_nodes.count(k)) return;
+  const std::u16string parent = parentOf(full);
+  if (!parent.empty()) addFolder(parent);
+  Node node;
+  node.folder = true;
+  node.parentKey = parent.empty() ? std::u16string() : key(parent);
+  node.name = parent.empty() ? full : full.substr(full.rfind(separatorOf(m_style)) + 1);
+  m_nodes[k] = std::move(node);
+}
+
+void MemoryFileSystem::addFile(std::u16string_view path, std::string content, bool hidden) {
+  const std::u16string full = resolve(path);
+  const std::u16string parent = parentOf(full);
+  addFolder(parent);
+  Node node;
+  node.parentKey = key(parent);
+  node.name = full.substr(full.rfind(separatorOf(m_style)) + 1);
+  node.hidden = hidden;
+  node.content = std::move(content);
+  m_nodes[key(full)] = std::move(node);
+}
+
+void MemoryFileSystem::remove(std::u16string_view path) {
+  const std::u16string k = key(resolve(path));
+  const std::u16string prefix = k + separatorOf(m_style);
+  for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+    if (it->first == k || it->first.compare(0, prefix.size(), prefix) == 0) {
+      it = m_nodes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MemoryFileSystem::denyRead(std::u16string_view path) { m_denyRead.insert(key(resolve(path))); }
+
+void MemoryFileSystem::denyEnter(std::u16string_view path) {
+  m_denyEnter.insert(key(resolve(path)));
+}
+
+int MemoryFileSystem::readCount(std::u16string_view path) const {
+  const auto it = m_readCounts.find(key(resolve(path)));
+  return it == m_readCounts.end() ? 0 : it->second;
+}
+
+std::vector<DirEntry> MemoryFileSystem::listFolder(std::u16string_view path) {
+  const std::u16string k = key(resolve(path));
+  const auto it = m_nodes.find(k);
+  if (it == m_nodes.end() || !it->second.folder || m_denyEnter.count(k)) {
+    throw EngineError(u"フォルダ " + std::u16string(path) + u" を読めません。 " +
+                      (it == m_nodes.end() ? u"No such file or directory" : u"Permission denied"));
+  }
+  std::vector<DirEntry> entries;
+  for (const auto& [nodeKey, node] : m_nodes) {
+    if (node.parentKey != k || nodeKey == k) continue;
+    DirEntry entry;
+    entry.name = node.name;
+    entry.kind = node.folder ? DirEntry::Kind::Folder : DirEntry::Kind::File;
+    entry.hidden = node.hidden || (m_style == PathStyle::Posix && node.name.front() == u'.');
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+bool MemoryFileSystem::fileExists(std::u16string_view path) {
+  if (path.empty()) return false;
+  const Node* node = find(path);
+  return node && !node->folder;
+}
+
+std::string MemoryFileSystem::readFile(std::u16string_view path) {
+  const std::u16string k = key(resolve(path));
+  ++m_readCounts[k];
+  const auto it = m_nodes.find(k);
+  if (it == m_nodes.end()) throw EngineError(cannotOpenMessage(path, u"No such file or directory"));
+  if (it->second.folder) throw EngineError(cannotOpenMessage(path, u"Is a directory"));
+  if (m_denyRead.count(k)) throw EngineError(cannotOpenMessage(path, u"Permission denied"));
+  return it->second.content;
+}
+
+void MemoryFileSystem::setCurrentDirectory(std::u16string_view path) {
+  const std::u16string full = resolve(path);
+  const std::u16string k = key(full);
+  const auto it = m_nodes.find(k);
+  if (it == m_nodes.end() || !it->second.folder || m_denyEnter.count(k)) {
+    throw EngineError(u"フォルダ " + std::u16string(path) + u" に移動できません。 " +
+                      (it == m_nodes.end() ? u"No such file or directory" : u"Permission denied"));
+  }
+  m_current = full;
+}
+
+}  // namespace sweepkit

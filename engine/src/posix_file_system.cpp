@@ -1,0 +1,123 @@
+// The real file system on POSIX hosts. Paths are texts that map to the very
+// bytes of the file names through toNativeName, so a name that is not UTF-8 is
+// reached as itself.
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "sweepkit/error.h"
+#include "sweepkit/file_system.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit {
+namespace {
+
+std::u16string reasonOf(int error) { return utf8ToUtf16(std::strerror(error)); }
+
+class PosixFileSystem : public FileSystem {
+ public:
+  PathStyle style() const override { return PathStyle::Posix; }
+
+  std::vector<DirEntry> listFolder(std::u16string_view path) override {
+    const std::string native = toNativeName(path);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir) {
+      throw EngineError(u"フォルダ " + std::u16string(path) + u" を読めません。 " +
+                        reasonOf(errno));
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, &::closedir);
+    const int dirFd = ::dirfd(dir);
+    std::vector<DirEntry> entries;
+    errno = 0;
+    while (const dirent* ent = ::readdir(dir)) {
+      const std::string_view name(ent->d_name);
+      if (name == "." || name == "..") continue;
+      DirEntry entry;
+      entry.name = fromNativeName(name);
+      entry.hidden = name.front() == '.';
+      struct stat st {};
+      if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
+        entry.kind = DirEntry::Kind::Other;  // dangling link, or vanished meanwhile
+      } else if (S_ISDIR(st.st_mode)) {
+        entry.kind = DirEntry::Kind::Folder;
+      } else if (S_ISREG(st.st_mode)) {
+        entry.kind = DirEntry::Kind::File;
+      } else {
+        entry.kind = DirEntry::Kind::Other;
+      }
+      entries.push_back(std::move(entry));
+      errno = 0;
+    }
+    if (errno != 0) {
+      throw EngineError(u"フォルダ " + std::u16string(path) + u" を読めません。 " +
+                        reasonOf(errno));
+    }
+    return entries;
+  }
+
+  bool fileExists(std::u16string_view path) override {
+    struct stat st {};
+    const std::string native = toNativeName(path);
+    return !native.empty() && ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  std::string readFile(std::u16string_view path) override {
+    const std::string native = toNativeName(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
+    std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* p) {
+      ::close(*p);
+      delete p;
+    });
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      throw EngineError(cannotOpenMessage(path, reasonOf(EISDIR)));
+    }
+    std::string content;
+    if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
+      }
+      if (got == 0) break;
+      content.append(buffer, static_cast<std::size_t>(got));
+    }
+    return content;
+  }
+
+  void setCurrentDirectory(std::u16string_view path) override {
+    const std::string native = toNativeName(path);
+    if (::chdir(native.c_str()) != 0) {
+      throw EngineError(u"フォルダ " + std::u16string(path) + u" に移動できません。 " +
+                        reasonOf(errno));
+    }
+  }
+
+  std::u16string currentDirectory() override {
+    std::string buffer(4096, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE) return {};
+      buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return fromNativeName(buffer);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> newPosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+}  // namespace sweepkit
+
+#endif  // _WIN32
