@@ -1,2 +1,36 @@
-// Placeholder.
+// The survey's link registration, broken-link test, orphan detection and
+// extraction passes written as literal step-by-step loops: every comparison
+// normalises both sides afresh and walks every entry, every pass cuts its
+// working text from the front. Slow on purpose; tests compare the engine's
+// indexed survey with it.
 #pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sweepkit/file_system.h"
+#include "sweepkit/survey.h"
+#include "sweepkit/survey_host.h"
+
+namespace sweepkit::oracle {
+
+class LiteralSurvey {
+ public:
+  LiteralSurvey(SurveyState& state, FileSystem& fs, SurveyHost& host)
+      : m_state(state), m_fs(fs), m_host(host) {}
+
+  void HTMLALL();
+  void LOOKLINK(const std::u16string& HTML);
+  void L5ADD(const std::u16string& F, const std::u16string& S);
+  void UNLINK(const std::u16string& F, const std::u16string& S);
+  void CHECK();
+
+ private:
+  std::u16string norm(const std::u16string& text) const;
+
+  SurveyState& m_state;
+  FileSystem& m_fs;
+  SurveyHost& m_host;
+};
+
+}  // namespace sweepkit::oracle

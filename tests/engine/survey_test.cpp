@@ -1,1 +1,464 @@
+#include "sweepkit/survey.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "sweepkit/error.h"
+#include "sweepkit/memory_file_system.h"
+#include "sweepkit/page_text.h"
+#include "sweepkit/text.h"
+#include "survey_oracle.h"
+#include "test_host.h"
+
+namespace sweepkit {
+namespace {
+
+using testing::RecordingHost;
+using Texts = std::vector<std::u16string>;
+
+std::string u8(std::u16string_view text) { return utf16ToUtf8(text); }
+
+// A site folder on some file system with its survey state, opened the way a
+// folder change opens it: both lists read, every page selected.
+struct Site {
+  Site(FileSystem& fs, std::u16string base) : fs(fs), state(fs), survey(state, fs, host) {
+    state.KIJUNDIR = std::move(base);
+  }
+  void open() {
+    state.pageList.applyFilePath(state.KIJUNDIR);
+    state.folderFileList.applyFilePath(state.KIJUNDIR);
+    state.pageList.items().selectAll();
+  }
+  // The survey command's engine steps: the full survey, then orphan detection.
+  void surveyAll() {
+    survey.HTMLALL();
+    survey.CHECK();
+  }
+  FileSystem& fs;
+  RecordingHost host;
+  SurveyState state;
+  Survey survey;
+};
+
+const char kIndex[] =
+    "<html><body background=\"img/bg.gif\">\n"
+    "<a href=\"page2.html\" onmouseover=\"swap('b1', 'img/b1_on.gif')\"><img "
+    "src=\"img/b1.gif\"></a>\n"
+    "<img src=\"img/logo.gif\"><!-- &&& -->\n"
+    "</body></html>\n";
+const char kPage2[] =
+    "<html><body background=\"img/bg.gif\">\n"
+    "<a href=\"index.html#top\">Top</a> <a href=\"data/list.pdf\">List</a>\n"
+    "</body></html>\n";
+
+void expectWorkedExampleResult(const SurveyState& state) {
+  EXPECT_EQ(state.linkedList.items(),
+            (Texts{u"img/b1.gif", u"img/logo.gif", u"img/b1_on.gif", u"img/bg.gif",
+                   u"data/list.pdf"}));
+  EXPECT_EQ(state.markerColumn.items(), (Texts{u"found", u"-"}));
+  EXPECT_EQ(state.brokenLinks.items(), Texts{u"img/b1_on.gif"});
+  EXPECT_EQ(state.brokenLinkPages.items(), Texts{u"index.html"});
+  EXPECT_EQ(state.orphans.items(), Texts{u"old.gif"});
+}
+
+TEST(Survey, WorkedExampleInWindowsStyle) {
+  MemoryFileSystem fs(PathStyle::Windows, u"C:\\");
+  fs.addFile(u"C:\\site\\index.html", kIndex);
+  fs.addFile(u"C:\\site\\page2.html", kPage2);
+  fs.addFile(u"C:\\site\\old.gif");
+  for (const char16_t* f : {u"bg.gif", u"b1.gif", u"logo.gif"}) {
+    fs.addFile(std::u16string(u"C:\\site\\img\\") + f);
+  }
+  fs.addFile(u"C:\\site\\data\\list.pdf");
+  Site site(fs, u"C:\\site");
+  site.open();
+  site.surveyAll();
+  expectWorkedExampleResult(site.state);
+  EXPECT_EQ(site.host.errors.size(), 0u);
+}
+
+// The same site as real files in a temporary folder.
+class RealFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_root = std::filesystem::temp_directory_path() /
+             ("sweepkit-survey-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(m_root);
+    std::filesystem::create_directories(m_root);
+    m_fs = newNativeFileSystem();
+  }
+  void TearDown() override { std::filesystem::remove_all(m_root); }
+  void write(const std::string& relative, const std::string& content = {}) {
+    const auto path = m_root / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  std::u16string base() const { return fromNativeName(m_root.string()); }
+
+  std::filesystem::path m_root;
+  std::unique_ptr<FileSystem> m_fs;
+};
+
+TEST_F(RealFolder, WorkedExample) {
+  write("index.html", kIndex);
+  write("page2.html", kPage2);
+  write("old.gif");
+  write("img/bg.gif");
+  write("img/b1.gif");
+  write("img/logo.gif");
+  write("data/list.pdf");
+  Site site(*m_fs, base());
+  site.open();
+  site.surveyAll();
+  expectWorkedExampleResult(site.state);
+}
+
+TEST_F(RealFolder, NamesThatAreNotUtf8RoundTrip) {
+  const std::string sjisName = "\x83\x5A\x83\x43\x83\x6F\x81\x5B.jpg";  // not UTF-8
+  write(sjisName);
+  write("\x83\x7A.jpg");
+  write("index.html", "<img src=\"\xE3\x82\xBB.jpg\">\n");
+  Site site(*m_fs, base());
+  site.open();
+  site.surveyAll();
+  ASSERT_EQ(site.state.orphans.size(), 2u);
+  for (const std::u16string& orphan : site.state.orphans.items()) {
+    EXPECT_TRUE(hasLoneSurrogate(orphan));
+    EXPECT_TRUE(std::filesystem::exists(m_root / toNativeName(orphan)));
+    EXPECT_TRUE(m_fs->fileExists(pagePath(site.state.KIJUNDIR, orphan, PathStyle::Posix)));
+  }
+}
+
+TEST_F(RealFolder, SymbolicLinksAreFollowedAndLoopsDoNotHang) {
+  write("index.html", "<img src=\"alias.gif\"><img src=\"loop/x.gif\"><img src=\"dangling.gif\">");
+  write("real.gif");
+  std::filesystem::create_symlink(m_root / "real.gif", m_root / "alias.gif");
+  std::filesystem::create_directory_symlink(m_root, m_root / "loop");
+  std::filesystem::create_symlink(m_root / "nothing.gif", m_root / "dangling.gif");
+  Site site(*m_fs, base());
+  site.open();
+  site.surveyAll();
+  EXPECT_EQ(site.state.brokenLinks.items(), (Texts{u"loop/x.gif", u"dangling.gif"}));
+  // The dangling link is no plain file, so it is in no list; the real file is reached by name only.
+  EXPECT_EQ(site.state.folderFileList.items().items(),
+            (Texts{u"alias.gif", u"index.html", u"real.gif"}));
+  EXPECT_EQ(site.state.orphans.items(), Texts{u"real.gif"});
+}
+
+// A site in Windows style under C:\site\sub for the rule tables below.
+struct SubSite {
+  SubSite() : fs(PathStyle::Windows, u"C:\\"), site(fs, u"C:\\site\\sub") {}
+  void page(const std::u16string& name, const std::string& content) {
+    fs.addFile(u"C:\\site\\sub\\" + name, content);
+  }
+  void file(const std::u16string& relative) { fs.addFile(u"C:\\site\\sub\\" + relative); }
+  Site& run() {
+    site.open();
+    site.surveyAll();
+    return site;
+  }
+  MemoryFileSystem fs;
+  Site site;
+};
+
+TEST(Survey, RegistrationListsEachTargetOnceAsFirstFound) {
+  struct Case {
+    const char* name;
+    std::string page;
+    Texts linked;
+  } cases[] = {
+      {"twice in one page", "<img src=\"a.gif\"><a href=\"a.gif\">", {u"a.gif"}},
+      {"slash and backslash meet", "<img src=\"img/a.gif\"><img src=\"img\\a.gif\">",
+       {u"img/a.gif"}},
+      {"letter case differs", "<img src=\"img/A.gif\"><img src=\"img/a.gif\">",
+       {u"img/A.gif", u"img/a.gif"}},
+      {"page names never listed", "<a href=\"index.html\"><a href=\"other.htm#x\">", {}},
+      {"page name in other case is a link", "<a href=\"INDEX.html\">", {u"INDEX.html"}},
+      {"attribute names match exactly", "<IMG SRC=\"a.gif\"><a HREF=\"b.gif\"><img src =\"c\">",
+       {}},
+      {"keyword inside longer names", "<img lowsrc=\"a.gif\" data-src=\"b.gif\">",
+       {u"a.gif", u"b.gif"}},
+      {"unquoted value takes the next quoted one", "<img src=a.gif alt=\"Photo\">", {u"Photo"}},
+      {"empty value", "<img src=\"\">", {u""}},
+      {"keyword with no quote after it", "<img src=a.gif>", {u""}},
+      {"pass order", "<body background=\"d.gif\"><a href=\"c.gif\" onmouseover=\"f('x', 'b.gif')\">"
+                     "<img src=\"a.gif\">",
+       {u"a.gif", u"b.gif", u"c.gif", u"d.gif"}},
+      {"handler without comma runs on", "<a onmouseover=\"go()\">x</a><i title='t1'>",
+       {u"t1"}},
+      {"shorthand expands", "<a href=\"A-Z.wav\">",
+       {u"A.wav", u"B.wav", u"C.wav", u"D.wav", u"E.wav", u"F.wav", u"G.wav", u"H.wav",
+        u"I.wav", u"J.wav", u"K.wav", u"L.wav", u"M.wav", u"N.wav", u"O.wav", u"P.wav",
+        u"Q.wav", u"R.wav", u"S.wav", u"T.wav", u"U.wav", u"V.wav", u"W.wav", u"X.wav",
+        u"Y.wav", u"Z.wav"}},
+  };
+  for (const Case& c : cases) {
+    SubSite s;
+    s.page(u"index.html", c.page);
+    s.page(u"other.htm", "");
+    s.site.open();
+    s.site.state.pageList.items().setSelected(1, false);  // other.htm protects unselected
+    s.site.survey.HTMLALL();
+    EXPECT_EQ(s.site.state.linkedList.items(), c.linked) << c.name;
+  }
+}
+
+TEST(Survey, MarkerIsSearchedInTheTextAsLoaded) {
+  SubSite s;
+  s.page(u"a.html", "<a href=\"x&&&y\">");  // expansion splits the marker away
+  s.page(u"b.html", "<a href=\"x&&\">");
+  s.page(u"c.html", "Ｘ漢字Ｙ");
+  Site& site = s.run();
+  EXPECT_EQ(site.state.markerColumn.items(), (Texts{u"found", u"-", u"-"}));
+  site.state.markerText = u"漢字";
+  site.survey.HTMLALL();
+  EXPECT_EQ(site.state.markerColumn.items(), (Texts{u"-", u"-", u"found"}));
+  site.state.markerText.clear();
+  site.survey.HTMLALL();
+  EXPECT_EQ(site.state.markerColumn.items(), (Texts{u"-", u"-", u"-"}));
+}
+
+TEST(Survey, BrokenLinkRules) {
+  SubSite s;
+  s.page(u"index.html",
+         "<a href=\"http://x/y.gif\"><a href=\"https://x/\"><a href=\"mailto:info\">"
+         "<a href=\"http_notes.txt\"><a href=\"#TOP\"><a href=\"#top\"><a href=\"#Top\">"
+         "<a href=\"#\"><a href=\"#sec\"><img src=\"\"><a href=\"img\"><a href=\"img/\">"
+         "<img src=\"A.GIF\"><img src=\"x$y.gif\"><a href=\"gone.gif\"><a href=\"page.html#p\">"
+         "<p name=\"top\"> NAME=\"Top\" name='sec' id=\"sec\"");
+  s.page(u"second.html", "<a href=\"#top\"><a href=\"#second\"><a href=\"gone.gif\">");
+  s.file(u"http_notes.txt");
+  s.file(u"a.gif");
+  s.file(u"img\\pic.gif");
+  s.fs.addFile(u"C:\\site\\sub\\page.html");
+  Site& site = s.run();
+  EXPECT_EQ(site.state.brokenLinks.items(),
+            (Texts{u"", u"x$y.gif", u"http://x/y.gif", u"https://x/", u"mailto:info", u"#Top",
+                   u"#", u"#sec", u"img", u"img/", u"gone.gif", u"#second"}));
+  EXPECT_EQ(site.state.brokenLinkPages.items(),
+            (Texts{u"index.html", u"index.html", u"index.html", u"index.html", u"index.html",
+                   u"index.html", u"index.html", u"index.html", u"index.html", u"index.html",
+                   u"index.html", u"second.html"}));
+}
+
+TEST(Survey, AnchorLinkIsTestedAgainstTheFirstPageThatHoldsIt) {
+  SubSite s;
+  s.page(u"a.html", "<a href=\"#top\">");  // lacks the anchor
+  s.page(u"b.html", "<a href=\"#top\"><a name=\"top\">");
+  Site& site = s.run();
+  EXPECT_EQ(site.state.brokenLinks.items(), Texts{u"#top"});
+  EXPECT_EQ(site.state.brokenLinkPages.items(), Texts{u"a.html"});
+}
+
+TEST(Survey, OrphanRules) {
+  SubSite s;
+  s.page(u"index.html",
+         "<img src=\"A.GIF\"><img src=\"ａ.gif\"><img src=\"q.gif?v=1\"><img src=\"./d.gif\">"
+         "<img src=\"img/../e.gif\"><img src=\"f.gif#part\"><img src=\"../sub/g.gif\">"
+         "<img src=\"C:\\site\\sub\\h.gif\"><img src=\"a#c.gif\">");
+  s.page(u"unselected.html", "<img src=\"only-unselected.gif\">");
+  for (const char16_t* f : {u"a.gif", u"Ａ.gif", u"q.gif", u"d.gif", u"e.gif", u"f.gif",
+                            u"g.gif", u"h.gif", u"only-unselected.gif", u"a#b.gif",
+                            u"#hash.gif", u"x$1.gif", u"x$2.gif", u"http.gif"}) {
+    s.file(f);
+  }
+  s.site.open();
+  s.site.state.pageList.items().setSelected(1, false);
+  s.site.surveyAll();
+  EXPECT_EQ(s.site.state.orphans.items(),
+            (Texts{u"#hash.gif", u"d.gif", u"e.gif", u"http.gif", u"only-unselected.gif",
+                   u"q.gif", u"x$1.gif", u"x$2.gif", u"Ａ.gif"}));
+
+  // One link that normalises to the base folder protects every "$" file.
+  s.page(u"index.html", "<img src=\"$x.gif\">");
+  s.site.surveyAll();
+  EXPECT_EQ(s.site.state.orphans.size(), 12u);
+  for (const std::u16string& orphan : s.site.state.orphans.items()) {
+    EXPECT_EQ(orphan.find(u'$'), std::u16string::npos) << u8(orphan);
+  }
+}
+
+TEST(Survey, NoPageSelectedOnlyEmptiesTheLists) {
+  SubSite s;
+  s.page(u"index.html", "<img src=\"a.gif\">");
+  s.file(u"a.gif");
+  Site& site = s.run();
+  EXPECT_EQ(site.state.linkedList.size(), 1u);
+  site.state.pageList.items().clearSelection();
+  site.surveyAll();
+  EXPECT_TRUE(site.state.linkedList.empty());
+  EXPECT_TRUE(site.state.markerColumn.empty());
+  EXPECT_EQ(site.state.orphans.items(), Texts{u"a.gif"});
+}
+
+TEST(Survey, MissingPageIsReportedAndTheSurveyGoesOn) {
+  SubSite s;
+  s.page(u"a.html", "&&&");
+  s.page(u"b.html", "<img src=\"x.gif\">");
+  s.page(u"c.html", "-");
+  s.site.open();
+  s.fs.remove(u"C:\\site\\sub\\b.html");
+  s.site.surveyAll();
+  EXPECT_EQ(s.site.state.markerColumn.items(), (Texts{u"found", u"-"}));
+  EXPECT_EQ(s.site.host.events, (Texts{u"beep", u"error:b.htmlがありません。"}));
+  EXPECT_EQ(s.site.host.errors.at(0).first, u"エラー");
+  EXPECT_TRUE(s.site.state.linkedList.empty());
+
+  s.site.survey.HTMLALL0();
+  EXPECT_EQ(s.site.state.markerColumn.items(), (Texts{u"found", u"-"}));
+  EXPECT_EQ(s.site.host.beeps, 2);
+}
+
+TEST(Survey, UnreadablePageEndsTheSurveyAndKeepsTheLists) {
+  SubSite s;
+  s.page(u"a.html", "<img src=\"one.gif\">");
+  s.page(u"b.html", "<img src=\"two.gif\">");
+  s.page(u"c.html", "<img src=\"three.gif\">");
+  s.fs.denyRead(u"C:\\site\\sub\\b.html");
+  s.site.open();
+  try {
+    s.site.survey.HTMLALL();
+    FAIL() << "no error";
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.message().rfind(u"ファイル C:\\site\\sub\\b.html は開けません。 ", 0), 0u)
+        << e.what();
+  }
+  EXPECT_EQ(s.site.state.linkedList.items(), Texts{u"one.gif"});
+  EXPECT_EQ(s.site.state.markerColumn.size(), 1u);
+  EXPECT_EQ(s.fs.readCount(u"C:\\site\\sub\\c.html"), 0);
+}
+
+TEST(Survey, MarkerPassGivesUnselectedPagesASpace) {
+  SubSite s;
+  s.page(u"a.html", "&&&");
+  s.page(u"b.html", "&&&");
+  s.page(u"c.html", "x");
+  s.site.open();
+  s.site.state.pageList.items().setSelected(1, false);
+  s.site.state.brokenLinks.append(u"stale");
+  s.site.state.linkedList.append(u"kept");
+  s.site.survey.HTMLALL0();
+  EXPECT_EQ(s.site.state.markerColumn.items(), (Texts{u"found", u" ", u"-"}));
+  EXPECT_TRUE(s.site.state.brokenLinks.empty());
+  EXPECT_EQ(s.site.state.linkedList.items(), Texts{u"kept"});
+  EXPECT_EQ(s.fs.readCount(u"C:\\site\\sub\\b.html"), 0);
+}
+
+TEST(Survey, DriveRootAsBaseFolder) {
+  MemoryFileSystem fs(PathStyle::Windows, u"C:\\");
+  fs.addFile(u"C:\\index.html", "<img src=\"a.gif\"><img src=\"b.gif\">&&&");
+  fs.addFile(u"C:\\a.gif");
+  fs.addFile(u"C:\\c.gif");
+  Site site(fs, u"C:\\");
+  site.open();
+  site.surveyAll();
+  EXPECT_EQ(site.state.markerColumn.items(), Texts{u"found"});
+  EXPECT_EQ(site.state.brokenLinks.items(), Texts{u"b.gif"});
+  EXPECT_EQ(site.state.orphans.items(), Texts{u"c.gif"});
+}
+
+TEST(Survey, BaseFolderWithHashMakesEveryPageProtectEveryFile) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/web#2/index.html", "<img src=\"a.gif\">");
+  fs.addFile(u"/web#2/a.gif");
+  fs.addFile(u"/web#2/b.gif");
+  fs.addFile(u"/web#2/#c.gif");
+  Site site(fs, u"/web#2");
+  site.open();
+  site.surveyAll();
+  // a.gif normalises to the base folder, as every page name does: a page link, never listed.
+  EXPECT_TRUE(site.state.linkedList.empty());
+  EXPECT_EQ(site.state.orphans.items(), Texts{u"#c.gif"});
+}
+
+// Random small sites: the indexed survey must give exactly the lists of the
+// literal step-by-step survey, in both path styles.
+TEST(SurveyOracle, RandomSitesMatchTheLiteralSurvey) {
+  const char* pieces[] = {
+      "<img src=\"", "<a href=\"", "\" onmouseover=\"sw('a', '", "<body background=\"", "\"",
+      "'", ",", "\">", "a.gif", "A.GIF", "img/b.gif", "img\\b.gif", "../sub/a.gif", "../x.gif",
+      "#top", "#TOP", "name=\"top\"", "http://h/p.gif", "x$y.gif", "p1.html", "P1.html",
+      "p2.htm#q", "a-z.wav", "&&&", "c.gif?v", "./a.gif", "img/", "missing.png", " ", "src=",
+      "href=", "#",
+  };
+  const char16_t* files[] = {u"a.gif", u"c.gif", u"z.wav", u"A.wav", u"x$y.gif", u"#top",
+                             u"http.gif"};
+  std::mt19937 rng(20261215);
+  std::size_t linkedSeen = 0, brokenSeen = 0, orphansSeen = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const PathStyle style = round % 2 ? PathStyle::Windows : PathStyle::Posix;
+    const std::u16string root = style == PathStyle::Windows ? u"C:\\" : u"/";
+    const char16_t sep = separatorOf(style);
+    const std::u16string base =
+        root + (round % 7 == 0 ? u"w$" : u"site") + sep + u"sub";
+    MemoryFileSystem fs(style, root);
+    fs.addFolder(base);
+    const int pageCount = 1 + static_cast<int>(rng() % 3);
+    for (int p = 1; p <= pageCount; ++p) {
+      std::string content;
+      for (int k = static_cast<int>(rng() % 40); k > 0; --k) {
+        content += pieces[rng() % std::size(pieces)];
+      }
+      const std::u16string name = p == 2 ? u"p2.htm" : u"p" + std::u16string(1, u'0' + p) + u".html";
+      fs.addFile(base + sep + name, content);
+    }
+    for (const char16_t* f : files) {
+      if (rng() % 2) fs.addFile(base + sep + f);
+    }
+    fs.addFile(base + sep + u"img" + sep + u"b.gif");
+
+    Site fast(fs, base);
+    Site slow(fs, base);
+    for (Site* site : {&fast, &slow}) {
+      site->open();
+      for (std::size_t i = 0; i < site->state.pageList.items().size(); ++i) {
+        site->state.pageList.items().setSelected(i, (round + i) % 3 != 0);
+      }
+    }
+    fast.surveyAll();
+    oracle::LiteralSurvey literal(slow.state, fs, slow.host);
+    literal.HTMLALL();
+    literal.CHECK();
+    const std::string where = "round " + std::to_string(round);
+    ASSERT_EQ(fast.state.linkedList.items(), slow.state.linkedList.items()) << where;
+    ASSERT_EQ(fast.state.brokenLinks.items(), slow.state.brokenLinks.items()) << where;
+    ASSERT_EQ(fast.state.brokenLinkPages.items(), slow.state.brokenLinkPages.items()) << where;
+    ASSERT_EQ(fast.state.markerColumn.items(), slow.state.markerColumn.items()) << where;
+    ASSERT_EQ(fast.state.orphans.items(), slow.state.orphans.items()) << where;
+    linkedSeen += fast.state.linkedList.size();
+    brokenSeen += fast.state.brokenLinks.size();
+    orphansSeen += fast.state.orphans.size();
+  }
+  // The generator must exercise every list, or the comparison proves little.
+  EXPECT_GT(linkedSeen, 1000u);
+  EXPECT_GT(brokenSeen, 500u);
+  EXPECT_GT(orphansSeen, 100u);
+}
+
+TEST(Survey, LargeInputsStayLinear) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  std::string page;
+  for (int i = 0; i < 100000; ++i) page += "<img src=\"i" + std::to_string(i) + ".gif\">";
+  page += "<a href=\"" + std::string(1 << 20, 'x') + "\">";
+  for (int i = 0; i < 50000; ++i) page += "src=";  // keywords with no quote after them
+  fs.addFile(u"/site/big.html", page);
+  for (int i = 0; i < 100000; i += 2) {
+    fs.addFile(u"/site/i" + fromNativeName(std::to_string(i)) + u".gif");
+  }
+  fs.addFile(u"/site/lonely.gif");
+  Site site(fs, u"/site");
+  site.open();
+  site.surveyAll();
+  // 100,000 images, the 1 MB link and the empty text of the bare keywords.
+  EXPECT_EQ(site.state.linkedList.size(), 100002u);
+  EXPECT_EQ(site.state.brokenLinks.size(), 50002u);
+  EXPECT_EQ(site.state.orphans.items(), Texts{u"lonely.gif"});
+}
+
+}  // namespace
+}  // namespace sweepkit

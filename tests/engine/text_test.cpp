@@ -1,1 +1,48 @@
+#include "sweepkit/text.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
+
+namespace sweepkit {
+namespace {
+
+TEST(NativeName, EveryByteStringRoundTrips) {
+  const std::string cases[] = {
+      "plain.gif",
+      "\xE3\x82\xAE\xE3\x83\xA3\xE3\x82\xB0.jpg",  // UTF-8 Japanese
+      "\x83\x5A\x83\x43\x83\x6F\x81\x5B.jpg",      // Shift_JIS bytes: not UTF-8
+      "cut\xE3\x82",                               // a sequence cut short
+      "\xED\xA0\x80surrogate",                     // an encoded surrogate is not UTF-8
+      "\xC0\xAFoverlong",
+      "\xFF\xFE",
+      std::string("nul\0inside", 10),
+  };
+  for (const std::string& bytes : cases) {
+    EXPECT_EQ(toNativeName(fromNativeName(bytes)), bytes) << bytes;
+  }
+  std::mt19937 rng(7);
+  for (int n = 0; n < 2000; ++n) {
+    std::string bytes(rng() % 12, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng() % 256);
+    ASSERT_EQ(toNativeName(fromNativeName(bytes)), bytes);
+  }
+}
+
+TEST(NativeName, ValidUtf8DecodesAsTextAndBadBytesAsLoneSurrogates) {
+  EXPECT_EQ(fromNativeName("\xE3\x82\xAE"), u"ギ");
+  EXPECT_FALSE(hasLoneSurrogate(fromNativeName("\xE3\x82\xAE")));
+  const std::u16string bad = fromNativeName("a\x83z");
+  EXPECT_EQ(bad, std::u16string(u"a\xDC83z"));
+  EXPECT_TRUE(hasLoneSurrogate(bad));
+  EXPECT_EQ(fromNativeName("\xF0\x9F\x98\x80"), u"\U0001F600");
+}
+
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+  EXPECT_EQ(utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(utf16ToUtf8(std::u16string(u"x\xD800y")), "x\xEF\xBF\xBDy");
+  EXPECT_EQ(utf16ToUtf8(u"ゴミ"), "\xE3\x82\xB4\xE3\x83\x9F");
+}
+
+}  // namespace
+}  // namespace sweepkit
