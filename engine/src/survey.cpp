@@ -110,6 +110,7 @@ bool Survey::pageListHas(const std::u16string& exactPath) {
 }
 
 void Survey::reportMissingPage(std::u16string_view HTML) {
+  m_host.pageMissing(HTML);
   m_host.beep();
   std::u16string text(HTML);
   text.append(kMissingPageSuffix);

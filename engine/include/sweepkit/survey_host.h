@@ -14,6 +14,10 @@ class SurveyHost {
   // The system's default sound.
   virtual void beep() = 0;
 
+  // A selected page was not found; the missing-page report (a beep, then the
+  // error box) follows at once. For hosts that keep a record of such pages.
+  virtual void pageMissing(std::u16string_view name) { (void)name; }
+
   // A modal error box with the error icon, `title` and `text`, and one Yes
   // button; returns when it is closed.
   virtual void showError(std::u16string_view title, std::u16string_view text) = 0;

@@ -1,0 +1,155 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "json_writer.h"
+#include "sweepkit/memory_file_system.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit::report {
+namespace {
+
+const char kIndex[] =
+    "<html><body background=\"img/bg.gif\">\n"
+    "<a href=\"page2.html\" onmouseover=\"swap('b1', 'img/b1_on.gif')\"><img "
+    "src=\"img/b1.gif\"></a>\n"
+    "<img src=\"img/logo.gif\"><!-- &&& -->\n"
+    "</body></html>\n";
+const char kPage2[] =
+    "<html><body background=\"img/bg.gif\">\n"
+    "<a href=\"index.html#top\">Top</a> <a href=\"data/list.pdf\">List</a>\n"
+    "</body></html>\n";
+
+// The example site under /site on an in-memory file system whose current directory is /.
+struct Fixture {
+  Fixture() : fs(PathStyle::Posix, u"/") {
+    fs.addFile(u"/site/index.html", kIndex);
+    fs.addFile(u"/site/page2.html", kPage2);
+    fs.addFile(u"/site/old.gif");
+    fs.addFile(u"/site/img/bg.gif");
+    fs.addFile(u"/site/img/b1.gif");
+    fs.addFile(u"/site/img/logo.gif");
+    fs.addFile(u"/site/data/list.pdf");
+  }
+  int run(std::vector<std::string> args) {
+    Options options;
+    std::string error;
+    if (!parseArguments(args, &options, &error)) {
+      err << error;
+      return kExitFailed;
+    }
+    return report::run(options, fs, out, err, false);
+  }
+  MemoryFileSystem fs;
+  std::ostringstream out, err;
+};
+
+TEST(Report, JsonOfTheExampleSite) {
+  Fixture f;
+  EXPECT_EQ(f.run({"--json", "site/"}), kExitBrokenLinks);
+  EXPECT_EQ(f.out.str(),
+            "{\n"
+            "  \"base\": \"/site\",\n"
+            "  \"pages\": [\"index.html\", \"page2.html\"],\n"
+            "  \"selected\": [\"index.html\", \"page2.html\"],\n"
+            "  \"markers\": [\"found\", \"-\"],\n"
+            "  \"missing\": [],\n"
+            "  \"linked\": [\"img/b1.gif\", \"img/logo.gif\", \"img/b1_on.gif\", \"img/bg.gif\", "
+            "\"data/list.pdf\"],\n"
+            "  \"broken\": [\n"
+            "    {\"page\": \"index.html\", \"link\": \"img/b1_on.gif\"}\n"
+            "  ],\n"
+            "  \"files\": [\"index.html\", \"old.gif\", \"page2.html\"],\n"
+            "  \"orphans\": [\"old.gif\"],\n"
+            "  \"counts\": {\"linked\": 5, \"files\": 3}\n"
+            "}\n");
+  EXPECT_EQ(f.err.str(), "");
+}
+
+TEST(Report, TextOfTheExampleSite) {
+  Fixture f;
+  EXPECT_EQ(f.run({"/site"}), kExitBrokenLinks);
+  const std::string text = f.out.str();
+  for (const char* expected : {
+           "基準フォルダ: /site\n",
+           "  index.html\tfound\n  page2.html\t-\n",
+           "HTMLからのリンクファイル (5)\n  img/b1.gif\n",
+           "リンクしているのに存在していない　リンク切れファイル名 (1)\n  index.html\timg/b1_on.gif\n",
+           "HTML以外の ゴミファイル (1)\n  old.gif\n",
+           "フォルダにある全ファイル (3)\n  index.html\n  old.gif\n  page2.html\n",
+       }) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n--- in ---\n" << text;
+  }
+}
+
+TEST(Report, PageSelectionLeavesOtherPagesListedButUnread) {
+  Fixture f;
+  EXPECT_EQ(f.run({"--json", "--page", "page2.html", "--marker", "Top", "/site"}), kExitClean);
+  const std::string json = f.out.str();
+  EXPECT_NE(json.find("\"pages\": [\"index.html\", \"page2.html\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"selected\": [\"page2.html\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"markers\": [\"found\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"linked\": [\"data/list.pdf\", \"img/bg.gif\"]"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"orphans\": [\"old.gif\"]"), std::string::npos) << json;
+  EXPECT_EQ(f.fs.readCount(u"/site/index.html"), 0);
+
+  Fixture unknown;
+  EXPECT_EQ(unknown.run({"--page", "nope.html", "/site"}), kExitFailed);
+}
+
+TEST(Report, FailuresExitWithTwoAndSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* stderrHas;
+  } cases[] = {
+      {{}, "FOLDER"},
+      {{"--marker"}, "--marker"},
+      {{"--bogus", "/site"}, "--bogus"},
+      {{"/site", "/other"}, "FOLDER"},
+      {{"/no/such/folder"}, "/no/such/folder"},
+      {{"/locked"}, "/locked"},
+      {{"/unreadable"}, "ファイル /unreadable/a.html は開けません。"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.fs.addFolder(u"/locked");
+    f.fs.denyEnter(u"/locked");
+    f.fs.addFile(u"/unreadable/a.html", "<img src=\"x.gif\">");
+    f.fs.denyRead(u"/unreadable/a.html");
+    EXPECT_EQ(f.run(c.args), kExitFailed) << c.stderrHas;
+    EXPECT_NE(f.err.str().find(c.stderrHas), std::string::npos) << f.err.str();
+    EXPECT_EQ(f.out.str(), "") << c.stderrHas;
+  }
+}
+
+TEST(Report, NamesThatAreNotUtf8SurviveInJsonAndText) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  const std::u16string sjis = fromNativeName("\x83\x5A.jpg");
+  fs.addFile(u"/s/" + sjis);
+  fs.addFile(u"/s/a\"b\\c.gif");
+  Options options;
+  options.folder = u"/s";
+  options.json = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(run(options, fs, out, err, false), kExitClean);
+  EXPECT_NE(out.str().find("\"orphans\": [\"a\\\"b\\\\c.gif\", \"\\uDC83Z.jpg\"]"),
+            std::string::npos)
+      << out.str();
+
+  options.json = false;
+  std::ostringstream text;
+  run(options, fs, text, err, false);
+  EXPECT_NE(text.str().find("  \x83\x5A.jpg\n"), std::string::npos);
+}
+
+TEST(JsonString, EscapesWhatJsonNeedsAndKeepsTheRestAsUtf8) {
+  EXPECT_EQ(jsonString(u"ゴミ\t\"x\"\n\x01"), "\"ゴミ\\t\\\"x\\\"\\n\\u0001\"");
+  EXPECT_EQ(jsonString(u"\U0001F600"), "\"\xF0\x9F\x98\x80\"");
+  EXPECT_EQ(jsonString(std::u16string(u"\xD800")), "\"\\uD800\"");
+}
+
+}  // namespace
+}  // namespace sweepkit::report
