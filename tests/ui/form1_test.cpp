@@ -1,0 +1,355 @@
+// The main window end to end on temporary site folders: start-up, the survey
+// command, a folder change after a survey, the paired scrolling, resizing, the
+// tab order and the texts the user reads.
+#include "form1.h"
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTest>
+#include <memory>
+
+#include "sweepkit/file_system.h"
+#include "ui_test_support.h"
+#include "window_font.h"
+
+using namespace Qt::Literals::StringLiterals;
+using sweepkit::ui::TForm1;
+using sweepkit::ui::toQString;
+using sweepkit::ui::toU16;
+using sweepkit::ui::test::entries;
+using sweepkit::ui::test::RecordingHost;
+using sweepkit::ui::test::selectedEntries;
+using sweepkit::ui::test::writeFile;
+
+namespace {
+
+// A small site: two pages, a picture they use, two files nobody links, a subfolder.
+void writeSurveySite(const QString& root) {
+  writeFile(root, u"index.html"_s,
+            "<img src=\"logo.gif\"><img src=\"missing.png\">\n"
+            "<a href=\"about.html\">about</a> <a href=\"#nowhere\">x</a>\n");
+  writeFile(root, u"about.html"_s, "<p>&&&</p><a href=\"index.html\">top</a>\n");
+  writeFile(root, u"logo.gif"_s, "GIF89a");
+  writeFile(root, u"orphan.txt"_s);
+  writeFile(root, u"Orphan2.GIF"_s);
+  writeFile(root, u"sub/p.html"_s, "&&&");
+  writeFile(root, u"sub/x.txt"_s);
+}
+
+QString textOf(const QObject* control) {
+  if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+  if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+  if (auto* action = qobject_cast<const QAction*>(control)) return action->text();
+  return {};
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_root = QDir(m_dir->path()).canonicalPath();
+    m_fs = sweepkit::newNativeFileSystem();
+    m_host = std::make_unique<RecordingHost>();
+  }
+
+  void cleanup() {
+    m_form.reset();
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  void startUpListsTheStartFolderWithEveryPageSelected() {
+    for (const QString& name : {u"b.htm"_s, u"a.html"_s, u"C.HTML"_s, u"d.htmlx"_s, u"e.ht"_s,
+                                u"README"_s, u".hidden.html"_s}) {
+      writeFile(m_root, name);
+    }
+    QDir().mkpath(m_root + u"/sub"_s);
+    TForm1& form = show(m_root);
+
+    QCOMPARE(toQString(form.state().KIJUNDIR), m_root);
+    QCOMPARE(entries(form.state().pageList.items()), QStringList({u"a.html"_s, u"b.htm"_s, u"C.HTML"_s}));
+    QCOMPARE(selectedEntries(form.state().pageList.items()),
+             entries(form.state().pageList.items()));
+    QCOMPARE(form.FileListBox1->selectionModel()->selectedRows().size(), 3);
+    QCOMPARE(form.FileListBox3->count(), 6);
+    QCOMPARE(form.Edit3->text(), u"6"_s);
+    QCOMPARE(form.Edit2->text(), QString());
+    QCOMPARE(form.ListBox1->count(), 0);
+    QCOMPARE(form.DirectoryListBox1->item(form.DirectoryListBox1->count() - 1)->text(), u"sub"_s);
+    QCOMPARE(form.Edit1->text(), u"&&&"_s);
+    QCOMPARE(m_host->beeps, 0);
+    QVERIFY(m_host->errors.empty());
+  }
+
+  void surveyFillsListsSelectsOrphansCountsAndBeepsOnce() {
+    writeSurveySite(m_root);
+    TForm1& form = show(m_root);
+
+    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+
+    const sweepkit::SurveyState& state = form.state();
+    QCOMPARE(entries(state.linkedList), QStringList({u"logo.gif"_s, u"missing.png"_s, u"#nowhere"_s}));
+    QCOMPARE(entries(state.markerColumn), QStringList({u"found"_s, u"-"_s}));
+    QCOMPARE(entries(state.brokenLinks), QStringList({u"missing.png"_s, u"#nowhere"_s}));
+    QCOMPARE(entries(state.brokenLinkPages), QStringList({u"index.html"_s, u"index.html"_s}));
+    QCOMPARE(entries(state.orphans), QStringList({u"orphan.txt"_s, u"Orphan2.GIF"_s}));
+    QCOMPARE(selectedEntries(state.orphans), entries(state.orphans));
+    QCOMPARE(form.ListBox3->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(form.Edit2->text(), u"3"_s);
+    QCOMPARE(form.Edit3->text(), u"5"_s);
+    QCOMPARE(m_host->beeps, 1);
+    QVERIFY(m_host->errors.empty());
+    QVERIFY(m_host->pendingSteps >= 4);
+  }
+
+  void surveyReadsOnlyTheSelectedPages() {
+    writeSurveySite(m_root);
+    TForm1& form = show(m_root);
+    form.state().pageList.items().setSelected(0, false);  // about.html
+
+    form.BitBtn5Click();
+
+    QCOMPARE(entries(form.state().markerColumn), QStringList({u"-"_s}));
+    QCOMPARE(entries(form.state().linkedList), QStringList({u"logo.gif"_s, u"missing.png"_s, u"#nowhere"_s}));
+  }
+
+  void folderChangeAfterSurveyEmptiesPerFolderListsAndKeepsLinked() {
+    writeSurveySite(m_root);
+    TForm1& form = show(m_root);
+    form.BitBtn5Click();
+    sweepkit::ui::DirectoryListBox& tree = *form.DirectoryListBox1;
+
+    tree.setCurrentRow(tree.count() - 1);  // "sub"
+    QTest::keyClick(&tree, Qt::Key_Return);
+
+    const sweepkit::SurveyState& state = form.state();
+    QCOMPARE(toQString(state.KIJUNDIR), m_root + u"/sub"_s);
+    QCOMPARE(QDir::currentPath(), m_root + u"/sub"_s);
+    QCOMPARE(entries(state.pageList.items()), QStringList({u"p.html"_s}));
+    QCOMPARE(selectedEntries(state.pageList.items()), QStringList({u"p.html"_s}));
+    QCOMPARE(entries(state.markerColumn), QStringList({u"found"_s}));
+    QVERIFY(state.brokenLinks.empty());
+    QVERIFY(state.brokenLinkPages.empty());
+    QVERIFY(state.orphans.empty());
+    QCOMPARE(state.linkedList.size(), std::size_t{3});
+    QCOMPARE(form.Edit2->text(), u"3"_s);
+    QCOMPARE(form.Edit3->text(), u"2"_s);
+    QCOMPARE(m_host->beeps, 1);
+
+    // A double click on the current folder's own entry re-lists it: every page selected again.
+    form.state().pageList.items().clearSelection();
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {},
+                       tree.visualItemRect(tree.item(tree.itemIndex())).center());
+    QCOMPARE(selectedEntries(state.pageList.items()), QStringList({u"p.html"_s}));
+    QCOMPARE(entries(state.markerColumn), QStringList({u"found"_s}));
+
+    // A double click on the parent runs the change twice and ends in the parent.
+    const int parent = tree.itemIndex() - 1;
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {},
+                       tree.visualItemRect(tree.item(parent)).center());
+    QCOMPARE(toQString(state.KIJUNDIR), m_root);
+    QCOMPARE(entries(state.markerColumn), QStringList({u"found"_s, u"-"_s}));
+    QVERIFY(m_host->errors.empty());
+  }
+
+  void folderThatCannotBeEnteredShowsTheErrorAndKeepsTheLists() {
+    writeSurveySite(m_root);
+    TForm1& form = show(m_root);
+    sweepkit::ui::DirectoryListBox& tree = *form.DirectoryListBox1;
+    QDir(m_root + u"/sub"_s).removeRecursively();
+
+    tree.setCurrentRow(tree.count() - 1);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {},
+                       tree.visualItemRect(tree.item(tree.count() - 1)).center());
+
+    QCOMPARE(m_host->errors.size(), std::size_t{1});  // once, though the click both notifies and opens
+    QCOMPARE(m_host->errors.front().first, u"SweepkitP"_s);
+    QVERIFY(m_host->errors.front().second.contains(m_root + u"/sub"_s));
+    QCOMPARE(toQString(form.state().KIJUNDIR), m_root);
+    QCOMPARE(form.state().pageList.items().size(), std::size_t{2});
+    QCOMPARE(form.Edit3->text(), u"5"_s);
+  }
+
+  void scrollButtonsMoveBothListsWithinTheirGuards_data() {
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<int>("pageTop");
+    QTest::addColumn<int>("markerTop");
+    QTest::addColumn<int>("expectedPageTop");
+    QTest::addColumn<int>("expectedMarkerTop");
+    QTest::newRow("▲ with the focus on the first page does nothing, though scrolled")
+        << false << 0 << 5 << 5 << 5 << 5;
+    QTest::newRow("▲ with a lower page focused moves both") << false << 10 << 5 << 5 << 4 << 4;
+    QTest::newRow("▲ moves each from its own row") << false << 10 << 0 << 3 << 0 << 2;
+    QTest::newRow("▼ moves both") << true << 0 << 0 << 0 << 1 << 1;
+    QTest::newRow("▼ moves each from its own row") << true << 0 << 2 << 7 << 3 << 8;
+  }
+
+  void scrollButtonsMoveBothListsWithinTheirGuards() {
+    QFETCH(bool, down);
+    QFETCH(int, focus);
+    QFETCH(int, pageTop);
+    QFETCH(int, markerTop);
+    for (int i = 0; i < 60; ++i) writeFile(m_root, u"p%1.html"_s.arg(i, 2, 10, QLatin1Char('0')));
+    TForm1& form = show(m_root);
+    form.BitBtn5Click();
+    QCOMPARE(form.ListBox1->count(), 60);
+    if (focus > 0) form.FileListBox1->setCurrentIndex(form.FileListBox1->model()->index(focus, 0));
+    form.FileListBox1->setTopIndex(pageTop);
+    form.ListBox1->setTopIndex(markerTop);
+
+    QTest::mouseClick(down ? form.BitBtn2 : form.BitBtn1, Qt::LeftButton);
+
+    QTEST(form.FileListBox1->topIndex(), "expectedPageTop");
+    QTEST(form.ListBox1->topIndex(), "expectedMarkerTop");
+  }
+
+  void downDoesNothingWithNoPageOrOnePage_data() {
+    QTest::addColumn<int>("pages");
+    QTest::newRow("no page") << 0;
+    QTest::newRow("one page") << 1;
+  }
+
+  void downDoesNothingWithNoPageOrOnePage() {
+    QFETCH(int, pages);
+    for (int i = 0; i < pages; ++i) writeFile(m_root, u"p%1.html"_s.arg(i));
+    TForm1& form = show(m_root);
+    for (int i = 0; i < 60; ++i) form.state().markerColumn.append(u" ");
+
+    form.BitBtn2Click();
+    QCOMPARE(form.ListBox1->topIndex(), 0);
+  }
+
+  void resizingFollowsTheAnchors() {
+    TForm1& form = show(m_root);
+    form.resize(1446 + 100, 861 + 60);
+
+    const std::pair<QWidget*, QRect> expected[] = {
+        {form.ListBox5, {832, 26, 706, 458}},        // wider
+        {form.ListBox1, {735, 48, 182, 436}},        // wider, over the linked list
+        {form.ListBox3, {1199, 512, 339, 355}},      // wider and taller
+        {form.FileListBox3, {951, 512, 242, 405}},   // taller
+        {form.ListBox2, {287, 512, 658, 405}},       // taller
+        {form.ListBox4, {8, 512, 273, 405}},         // taller
+        {form.SpeedButton1, {1288, 873, 187, 44}},   // centre at its fraction, 4 above the bottom
+        {form.Label6, {18, 494, 284, 12}},           // centre at its fraction
+        {form.DirectoryListBox1, {8, 32, 393, 452}}, // stays
+        {form.Edit2, {1356, 6, 82, 20}},             // stays
+    };
+    for (const auto& [control, rect] : expected) {
+      QTRY_COMPARE(control->geometry(), rect);
+    }
+    QCOMPARE(form.SpeedButton1->y() - form.ListBox3->geometry().bottom() - 1, 6);
+    QCOMPARE(form.height() - form.SpeedButton1->geometry().bottom() - 1, 4);
+  }
+
+  void tabVisitsTheFifteenControlsInOrder() {
+    TForm1& form = show(m_root);
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), form.FileListBox3);
+
+    QStringList visited;
+    for (int i = 0; i < 15; ++i) {
+      visited.push_back(QApplication::focusWidget()->objectName());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, QStringList({u"FileListBox3"_s, u"ListBox3"_s, u"ListBox4"_s, u"ListBox5"_s,
+                                   u"DirectoryListBox1"_s, u"FileListBox1"_s, u"DriveComboBox1"_s,
+                                   u"BitBtn8"_s, u"ListBox2"_s, u"Edit1"_s, u"ListBox1"_s,
+                                   u"Edit2"_s, u"Edit3"_s, u"BitBtn1"_s, u"BitBtn2"_s}));
+    QCOMPARE(QApplication::focusWidget(), form.FileListBox3);
+    for (QWidget* never : {static_cast<QWidget*>(form.SpeedButton1), static_cast<QWidget*>(form.SpeedButton2),
+                           static_cast<QWidget*>(form.Label4)}) {
+      QCOMPARE(never->focusPolicy(), Qt::NoFocus);
+    }
+  }
+
+  void textsAndHintsAsWritten_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("SpeedButton1") << u"SpeedButton1"_s << u"② ゴミファイルの削除"_s << u"選択されたファイルを削除"_s;
+    QTest::newRow("SpeedButton2") << u"SpeedButton2"_s << u"① HTMLリンク調査"_s << u"HTMLにあるリンクファイルを調査"_s;
+    QTest::newRow("Label3") << u"Label3"_s << u"HTMLからのリンクファイル"_s << QString();
+    QTest::newRow("Label6") << u"Label6"_s << u"リンクしているのに存在していない\u3000リンク切れファイル名"_s << QString();
+    QTest::newRow("Label1") << u"Label1"_s << u"フォルダにある全ファイル"_s << QString();
+    QTest::newRow("Label2") << u"Label2"_s << u"HTML以外の ゴミファイル"_s << QString();
+    QTest::newRow("Label4") << u"Label4"_s << u"検索"_s << QString();
+    QTest::newRow("BitBtn8") << u"BitBtn8"_s << u"htmlの削除"_s << QString();
+    QTest::newRow("BitBtn1") << u"BitBtn1"_s << u"▲"_s << QString();
+    QTest::newRow("BitBtn2") << u"BitBtn2"_s << u"▼"_s << QString();
+    QTest::newRow("Edit1") << u"Edit1"_s << u"&&&"_s << QString();
+    QTest::newRow("N1") << u"N1"_s << u"フォルダの削除"_s << QString();
+    QTest::newRow("FileListBox3") << u"FileListBox3"_s << QString() << u"ダブルクリックで開く"_s;
+    QTest::newRow("ListBox3") << u"ListBox3"_s << QString() << u"削除するファイルを選択する"_s;
+    QTest::newRow("ListBox4") << u"ListBox4"_s << QString() << u"ダブルクリックで開く"_s;
+    QTest::newRow("ListBox5") << u"ListBox5"_s << QString() << u"ダブルクリックで開く"_s;
+    QTest::newRow("FileListBox1") << u"FileListBox1"_s << QString() << u"調査するファイルを選択する"_s;
+    QTest::newRow("ListBox2") << u"ListBox2"_s << QString() << u"リンク先に無いファイル"_s;
+    QTest::newRow("ListBox1") << u"ListBox1"_s << QString() << u"ダブルクリックで開く"_s;
+    QTest::newRow("DirectoryListBox1") << u"DirectoryListBox1"_s << QString() << QString();
+    QTest::newRow("DriveComboBox1") << u"DriveComboBox1"_s << QString() << QString();
+  }
+
+  void textsAndHintsAsWritten() {
+    QFETCH(QString, name);
+    TForm1& form = show(m_root);
+    const QObject* control = form.findChild<QObject*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QTEST(textOf(control), "text");
+    if (auto* widget = qobject_cast<const QWidget*>(control)) QTEST(widget->toolTip(), "hint");
+  }
+
+  void windowAsDesigned() {
+    TForm1& form = show(m_root);
+    QCOMPARE(form.objectName(), u"Form1"_s);
+    QCOMPARE(form.windowTitle(), u"ゴミファイル削除"_s);
+    QCOMPARE(form.size(), QSize(1446, 861));
+    QVERIFY(form.toolTip().isEmpty());
+    QCOMPARE(form.font().family(), u"ＭＳ Ｐゴシック"_s);
+    QCOMPARE(form.font().pixelSize(), 12);
+    // Whatever font stands in for it draws Japanese, not boxes.
+    QVERIFY2(QFontMetrics(form.font()).inFontUcs4(U'ゴ'), qPrintable(QFontInfo(form.font()).family()));
+    for (const QString& name :
+         {u"SpeedButton1"_s, u"FileListBox3"_s, u"Label3"_s, u"ListBox3"_s, u"ListBox4"_s,
+          u"ListBox5"_s, u"Label6"_s, u"DirectoryListBox1"_s, u"FileListBox1"_s,
+          u"DriveComboBox1"_s, u"BitBtn8"_s, u"ListBox2"_s, u"Label1"_s, u"Label2"_s,
+          u"PopupMenu1"_s, u"N1"_s, u"SpeedButton2"_s, u"Label4"_s, u"Edit1"_s, u"ListBox1"_s,
+          u"Edit2"_s, u"Edit3"_s, u"BitBtn1"_s, u"BitBtn2"_s}) {
+      QVERIFY2(form.findChild<QObject*>(name), qPrintable(name));
+    }
+    for (const QString& list : {u"FileListBox3"_s, u"ListBox3"_s, u"ListBox2"_s, u"FileListBox1"_s}) {
+      QCOMPARE(form.findChild<sweepkit::ui::ListBox*>(list)->itemHeight(), 12);
+    }
+    QCOMPARE(form.ListBox2->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(form.ListBox4->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(form.FileListBox3->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(form.ListBox5->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(form.progressBar()->isHidden());
+  }
+
+ private:
+  // The window on `folder` as the current directory, shown.
+  TForm1& show(const QString& folder) {
+    QDir::setCurrent(folder);
+    m_form = std::make_unique<TForm1>(*m_fs, *m_host);
+    m_form->show();
+    return *m_form;
+  }
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_root;
+  std::unique_ptr<sweepkit::FileSystem> m_fs;
+  std::unique_ptr<RecordingHost> m_host;
+  std::unique_ptr<TForm1> m_form;
+};
+
+SWEEPKIT_UI_TEST_MAIN(Form1Test)
+#include "form1_test.moc"

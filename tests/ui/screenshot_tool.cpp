@@ -1,0 +1,49 @@
+// sweepkit_screenshot OUTPUT.png: opens the main window on the current
+// directory, as the program does, runs the survey command and saves the
+// window as a picture. For the README's screenshot; not part of the program.
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+#include "form1.h"
+#include "qt_text.h"
+#include "sweepkit/file_system.h"
+#include "sweepkit/survey_host.h"
+
+namespace {
+
+// Boxes would wait for a click nobody gives: report them on the console instead.
+class ConsoleHost : public sweepkit::NullSurveyHost {
+ public:
+  void showError(std::u16string_view title, std::u16string_view text) override {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(sweepkit::ui::toQString(title)),
+                 qPrintable(sweepkit::ui::toQString(text)));
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sweepkit_screenshot OUTPUT.png\n");
+    return 2;
+  }
+  const QString output = QString::fromLocal8Bit(argv[1]);
+  auto fs = sweepkit::newNativeFileSystem();
+  ConsoleHost host;
+  sweepkit::ui::TForm1 form(*fs, host);
+  form.show();
+  int status = 1;
+  QTimer::singleShot(300, &form, [&] {
+    form.BitBtn5Click();
+    // Show a marker row and a page selected as the user would see them.
+    QTimer::singleShot(300, &form, [&] {
+      status = form.grab().save(output) ? 0 : 1;
+      QApplication::quit();
+    });
+  });
+  QApplication::exec();
+  return status;
+}

@@ -1,0 +1,148 @@
+// TForm1: the main window. It holds the survey state, whose lists are its list
+// controls, and every handler of the window's commands: start-up, choosing the
+// folder, the survey command, the count boxes and the paired scrolling of the
+// page list and the marker column.
+//
+// The controls keep their names (as members and as object names) so that the
+// handlers read as the commands they carry out. Every command runs inside one
+// boundary: an EngineError it raises (a folder that cannot be entered, a page
+// that cannot be opened) ends it and is shown in an error box; the window then
+// stays usable and the lists keep what they held.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
+#include <string_view>
+
+#include "anchor_layout.h"
+#include "directory_list_box.h"
+#include "drive_combo_box.h"
+#include "file_list_box.h"
+#include "list_box.h"
+#include "qt_survey_host.h"
+#include "sweepkit/file_system.h"
+#include "sweepkit/survey.h"
+#include "sweepkit/survey_host.h"
+
+namespace sweepkit::ui {
+
+// The client area the controls are laid out for.
+inline constexpr QSize kDesignedClientSize{1446, 861};
+// Where the window opens on the screen.
+inline constexpr QPoint kDesignedPosition{247, 105};
+// The title of the error box that shows a failed command's error.
+inline constexpr std::u16string_view kCommandErrorTitle = u"SweepkitP";
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The window on the computer's own file system, with boxes, beeps and
+  // progress shown by Qt. Starts on the process's current directory.
+  explicit TForm1(QWidget* parent = nullptr);
+  // The window on `fs`, reporting to `host`; both must outlive the window.
+  TForm1(FileSystem& fs, SurveyHost& host, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  SurveyState& state() { return m_state; }
+  // Shows the survey's progress; hidden while no survey runs.
+  QProgressBar* progressBar() const { return m_progress; }
+
+  // The 24 components, in the order of the window's layout declaration.
+  QToolButton* SpeedButton1;             // garbage deletion command "② ゴミファイルの削除"
+  FileListBox* FileListBox3;             // folder file list: every plain file
+  QLabel* Label3;                        // heading of the linked list
+  ListBox* ListBox3;                     // orphan list: the garbage files
+  ListBox* ListBox4;                     // broken-link page list, beside ListBox2
+  ListBox* ListBox5;                     // linked list: each distinct link
+  QLabel* Label6;                        // heading of the two broken-link lists
+  DirectoryListBox* DirectoryListBox1;   // directory tree
+  FileListBox* FileListBox1;             // page list: "*.htm?", the pages to survey
+  DriveComboBox* DriveComboBox1;         // drive box
+  QPushButton* BitBtn8;                  // page deletion command "htmlの削除"
+  ListBox* ListBox2;                     // broken-link list
+  QLabel* Label1;                        // heading of the folder file list
+  QLabel* Label2;                        // heading of the orphan list
+  QMenu* PopupMenu1;                     // folder menu of the directory tree
+  QAction* N1;                           // folder menu item "フォルダの削除"
+  QToolButton* SpeedButton2;             // survey command "① HTMLリンク調査"
+  QLabel* Label4;                        // heading of the marker text "検索"
+  QLineEdit* Edit1;                      // marker text
+  ListBox* ListBox1;                     // marker column, beside the page list
+  QLineEdit* Edit2;                      // linked count box
+  QLineEdit* Edit3;                      // file count box
+  QPushButton* BitBtn1;                  // "▲": scrolls the pages and markers up
+  QPushButton* BitBtn2;                  // "▼": scrolls the pages and markers down
+
+ public slots:
+  // The window is shown: the base folder becomes the tree's folder, every page is selected.
+  void FormShow();
+  // The drive box changed: the directory tree moves to that drive.
+  void DriveComboBox1Change();
+  // The folder change: opens the tree's highlighted folder and makes it the
+  // base folder; empties the survey's per-folder lists (not the linked list),
+  // re-reads both file lists, selects every page, refills the marker column
+  // and scrolls every list to its top.
+  void DirectoryListBox1Change();
+  // The survey command: full survey, orphans (all selected), both counts, one beep.
+  void BitBtn5Click();
+  // The folder file list changed: the file count box shows its count.
+  void FileListBox3Change();
+  // "▲": both the page list and the marker column one row up, unless the page
+  // list's focused entry is its first.
+  void BitBtn1Click();
+  // "▼": both one row down, unless the page list's first visible row is its last entry.
+  void BitBtn2Click();
+  // A click on the label "検索": does nothing.
+  void Label4Click();
+
+  // The deletion and open commands; empty until those commands are written.
+  void SpeedButton1Click();
+  void BitBtn8Click();
+  void N1Click();
+  void FileListBox1DblClick();
+  void FileListBox3DblClick();
+  void ListBox2Click();
+  void ListBox3DblClick();
+  void ListBox4DblClick();
+  void ListBox5DblClick();
+  void DirectoryListBox1MouseDown(Qt::MouseButton button, QPoint position);
+  void DirectoryListBox1Exit();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, SurveyHost* host,
+         QWidget* parent);
+  void createControls();
+  void placeControls();
+  void connectHandlers();
+  // Runs `command`; an error it raises is shown and ends it.
+  template <typename Command>
+  void runCommand(Command&& command);
+  void showCommandError(std::u16string_view message);
+  void writeLinkedCount();
+  void writeFileCount();
+
+  std::unique_ptr<FileSystem> m_ownFileSystem;
+  std::unique_ptr<QtSurveyHost> m_qtHost;
+  FileSystem& m_fs;
+  SurveyHost& m_host;
+  SurveyState m_state;
+  Survey m_survey;
+  AnchorLayout m_anchors;
+  QProgressBar* m_progress = nullptr;
+  bool m_listsRead = false;
+};
+
+}  // namespace sweepkit::ui

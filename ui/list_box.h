@@ -1,0 +1,50 @@
+// ListBox: a list control over one engine ItemList, with what the commands
+// expect of a list box: rows of a fixed height, entries in the order they were
+// added, `itemIndex` (the focused or selected entry), `topIndex` (the first
+// visible row, settable), and selecting every entry.
+#pragma once
+
+#include <QListView>
+
+#include "item_list_model.h"
+#include "sweepkit/item_list.h"
+
+namespace sweepkit::ui {
+
+class ListBox : public QListView {
+  Q_OBJECT
+
+ public:
+  enum class Selection { Single, Multiple };
+
+  // Shows `list`, which must outlive the control. Rows are `itemHeight` pixels.
+  ListBox(ItemList& list, Selection selection, int itemHeight, QWidget* parent = nullptr);
+
+  ItemList& items() { return m_model->list(); }
+  ItemListModel* itemModel() const { return m_model; }
+  int count() const { return m_model->rowCount(); }
+  int itemHeight() const { return m_itemHeight; }
+  Selection selection() const { return m_selectionKind; }
+
+  // In a multiple-selection list, the entry that holds the focus (the first
+  // one when none has been focused yet); in a single-selection list, the
+  // selected entry. −1 when the list is empty or, single, nothing is selected.
+  int itemIndex() const;
+
+  // The first visible row (0 for an empty list).
+  int topIndex();
+  // Scrolls so that `row` is the first visible row, as far as the list can
+  // scroll: values below 0 or past the last full page are held at the ends.
+  void setTopIndex(int row);
+
+  // Selects every entry of a multiple-selection list; a single-selection list
+  // is left as it is.
+  void selectAll() override;
+
+ private:
+  ItemListModel* m_model;
+  Selection m_selectionKind;
+  int m_itemHeight;
+};
+
+}  // namespace sweepkit::ui

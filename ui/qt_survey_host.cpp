@@ -1,0 +1,44 @@
+#include "qt_survey_host.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "qt_text.h"
+
+namespace sweepkit::ui {
+namespace {
+
+// Repaints at most this often during a pass, so a large site is not slowed by painting.
+constexpr qint64 kRepaintMs = 40;
+
+}  // namespace
+
+void QtSurveyHost::beep() { QApplication::beep(); }
+
+void QtSurveyHost::showError(std::u16string_view title, std::u16string_view text) {
+  QMessageBox box(QMessageBox::Critical, toQString(title), toQString(text), QMessageBox::Yes,
+                  m_window);
+  box.exec();
+}
+
+void QtSurveyHost::showMessage(std::u16string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+                  toQString(text), QMessageBox::Ok, m_window);
+  box.exec();
+}
+
+void QtSurveyHost::processPendingMessages() { QCoreApplication::processEvents(); }
+
+void QtSurveyHost::progress(std::size_t done, std::size_t total) {
+  if (!m_bar) return;
+  const bool running = done < total;
+  if (done == 0 || !running || !m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintMs) {
+    m_bar->setRange(0, static_cast<int>(total));
+    m_bar->setValue(static_cast<int>(done));
+    m_bar->setVisible(running);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceRepaint.start();
+  }
+}
+
+}  // namespace sweepkit::ui
