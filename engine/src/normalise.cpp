@@ -1,6 +1,40 @@
 #include "sweepkit/normalise.h"
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 namespace sweepkit {
+namespace {
+
+// True when `needle` occurs in `text`; an empty needle never does. A plain
+// search can take |text| * |needle| steps on a base folder made of one repeated
+// character; this one (Knuth-Morris-Pratt) takes |text| + |needle|, with its
+// table on the stack for a needle of usual path length.
+bool contains(std::u16string_view text, std::u16string_view needle) {
+  if (needle.empty() || needle.size() > text.size()) return false;
+  std::array<std::size_t, 512> local;
+  std::vector<std::size_t> large;
+  std::size_t* border = local.data();
+  if (needle.size() > local.size()) {
+    large.resize(needle.size());
+    border = large.data();
+  }
+  // border[i]: length of the longest proper border of needle[0..i].
+  border[0] = 0;
+  for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+    while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
+    if (needle[i] == needle[k]) ++k;
+    border[i] = k;
+  }
+  for (std::size_t i = 0, k = 0; i < text.size(); ++i) {
+    while (k > 0 && text[i] != needle[k]) k = border[k - 1];
+    if (text[i] == needle[k] && ++k == needle.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::u16string BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathStyle style) {
   const char16_t sep = separatorOf(style);
@@ -9,9 +43,7 @@ std::u16string BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathSt
   // Texts left as they are: addresses, in-page anchors, paths already under the base folder.
   if (S.find(u"http") != std::u16string_view::npos) return std::u16string(S);
   if (!S.empty() && S.front() == u'#') return std::u16string(S);
-  if (!KIJUNDIR.empty() && S.find(KIJUNDIR) != std::u16string_view::npos) {
-    return std::u16string(S);
-  }
+  if (contains(S, KIJUNDIR)) return std::u16string(S);
 
   // The anchor goes first: turning slashes cannot create or move a "#".
   std::u16string_view link = S.substr(0, S.find(u'#'));
