@@ -24,6 +24,7 @@ std::u16string reasonOf(int error) { return utf8ToUtf16(std::strerror(error)); }
 class PosixFileSystem : public FileSystem {
  public:
   PathStyle style() const override { return PathStyle::Posix; }
+  bool concurrentReads() const override { return true; }
 
   std::vector<DirEntry> listFolder(std::u16string_view path) override {
     const std::string native = toNativeName(path);

@@ -1,9 +1,13 @@
 #include "sweepkit/survey.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <thread>
 
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
+#include "page_scan.h"
 #include "sweepkit/page_text.h"
 
 namespace sweepkit {
@@ -11,64 +15,20 @@ namespace {
 
 constexpr std::size_t npos = std::u16string_view::npos;
 
-// Finds a needle at or after positions that only ever grow, remembering the
-// last answer, so a pass over a text costs time linear in the text even when
-// the needle is missing from the rest of it.
-class ForwardFinder {
- public:
-  ForwardFinder(std::u16string_view text, std::u16string_view needle)
-      : m_text(text), m_needle(needle) {}
+}  // namespace
 
-  // The first occurrence at or after `from`, or npos.
-  std::size_t find(std::size_t from) {
-    if (m_exhausted) return npos;
-    if (m_last != npos && m_last >= from && m_searchedFrom <= from) return m_last;
-    m_searchedFrom = from;
-    m_last = m_text.find(m_needle, from);
-    if (m_last == npos) m_exhausted = true;
-    return m_last;
+std::size_t Survey::TextHash::operator()(const std::u16string& text) const {
+  // FNV-1a over the code units: short paths and names hash fast and spread well.
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char16_t c : text) {
+    h = (h ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
   }
-
- private:
-  std::u16string_view m_text;
-  std::u16string_view m_needle;
-  std::size_t m_last = npos;
-  std::size_t m_searchedFrom = 0;
-  bool m_exhausted = false;
-};
-
-// One extraction pass: for each `keyword`, the value between the next two
-// double quotes (or, for the handler pass, between the first pair of single
-// quotes after the first "," after the next double quote).
-template <typename Emit>
-void extractPass(std::u16string_view text, std::u16string_view keyword, bool handler, Emit emit) {
-  ForwardFinder keywords(text, keyword);
-  ForwardFinder dquote(text, u"\"");
-  ForwardFinder comma(text, u",");
-  ForwardFinder squote(text, u"'");
-  // Cut through the first `finder` needle at or after pos, when there is one.
-  auto cutThrough = [](ForwardFinder& finder, std::size_t& pos) {
-    const std::size_t at = finder.find(pos);
-    if (at != npos) pos = at + 1;
-  };
-  std::size_t pos = 0;
-  for (std::size_t at = keywords.find(pos); at != npos; at = keywords.find(pos)) {
-    pos = at + keyword.size();
-    cutThrough(dquote, pos);
-    if (handler) {
-      cutThrough(comma, pos);
-      cutThrough(squote, pos);
-      const std::size_t end = squote.find(pos);
-      emit(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
-    } else {
-      const std::size_t end = dquote.find(pos);
-      emit(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
-      if (end != npos) pos = end + 1;
-    }
-  }
+  return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-}  // namespace
+bool Survey::TextEqual::operator()(const std::u16string& a, const std::u16string& b) const noexcept {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 std::u16string foldAsciiUpper(std::u16string_view text) {
   std::u16string out(text);
@@ -79,7 +39,8 @@ std::u16string foldAsciiUpper(std::u16string_view text) {
 }
 
 Survey::Survey(SurveyState& state, FileSystem& fs, SurveyHost& host)
-    : m_state(state), m_fs(fs), m_host(host) {}
+    : m_state(state), m_fs(fs), m_host(host),
+      m_readAheadThreads(std::max(1u, std::thread::hardware_concurrency())) {}
 
 std::u16string Survey::normalise(std::u16string_view text) const {
   return BToEn(text, m_state.KIJUNDIR, m_fs.style());
@@ -125,15 +86,42 @@ void Survey::HTMLALL() {
 
   const ItemList& pages = m_state.pageList.items();
   const std::size_t count = pages.size();
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) total += pages.isSelected(i) ? 1 : 0;
-  std::size_t done = 0;
+  std::vector<std::u16string> selected;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pages.isSelected(i)) selected.push_back(pages.at(i));
+  }
+  const std::size_t total = selected.size();
+
+  // Pages are read and scanned ahead on worker threads; existence tests,
+  // registrations and reports stay here, in page order, so the lists come out
+  // exactly as if each page were scanned in turn.
+  std::unique_ptr<PageReadAhead> readAhead;
+  if (m_readAheadThreads > 0 && m_fs.concurrentReads() && total > 1) {
+    std::vector<std::u16string> paths;
+    paths.reserve(total);
+    for (const std::u16string& HTML : selected) {
+      paths.push_back(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()));
+    }
+    readAhead = std::make_unique<PageReadAhead>(m_fs, std::move(paths), m_state.markerText,
+                                                m_readAheadThreads, 4 * m_readAheadThreads + 8);
+  }
+
   m_host.progress(0, total);
-  for (std::size_t i = 0; i < count && i < pages.size(); ++i) {
-    if (!pages.isSelected(i)) continue;
-    const std::u16string HTML = pages.at(i);
-    LOOKLINK(HTML);
-    m_host.progress(++done, total);
+  for (std::size_t k = 0; k < total; ++k) {
+    const std::u16string& HTML = selected[k];
+    if (!readAhead) {
+      LOOKLINK(HTML);
+    } else if (!m_fs.fileExists(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()))) {
+      reportMissingPage(HTML);
+    } else {
+      PageReadAhead::Result result = readAhead->take(k);
+      if (result.ok) {
+        registerPage(HTML, result.links.markerFound, result.links.links);
+      } else {
+        LOOKLINK(HTML);  // read again here: this reports the failure as it stands now
+      }
+    }
+    m_host.progress(k + 1, total);
   }
 }
 
@@ -143,22 +131,33 @@ void Survey::LOOKLINK(std::u16string_view HTML) {
     reportMissingPage(HTML);
     return;
   }
-  const std::u16string DUMMY0 = loadPageText(m_fs, path);
-  const std::u16string DUMMY00 = KAKUTYO(DUMMY0);
-  m_state.markerColumn.append(markerResult(DUMMY0, m_state.markerText));
+  const PageLinks scan = scanPageText(loadPageText(m_fs, path), m_state.markerText);
+  registerPage(HTML, scan.markerFound, scan.links);
+}
 
-  const auto registerLink = [&](std::u16string_view S2) { L5ADD(HTML, S2); };
-  extractPass(DUMMY00, u"src=", false, registerLink);
-  extractPass(DUMMY00, u"onmouseover=", true, registerLink);
-  extractPass(DUMMY00, u"href=", false, registerLink);
-  extractPass(DUMMY00, u"background=", false, registerLink);
+void Survey::registerPage(std::u16string_view HTML, bool markerFound,
+                          const std::vector<std::u16string>& links) {
+  m_state.markerColumn.append(markerFound ? u"found" : u"-");
+  for (const std::u16string& S2 : links) L5ADD(HTML, S2);
 }
 
 void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
-  std::u16string S2 = normalise(S);
   ItemList& linked = m_state.linkedList;
   refresh(m_linked, linked, false, SIZE_MAX);
-  if (m_linked.paths.count(S2) != 0 || pageListHas(S2)) return;
+  // The seen-texts shortcut holds while the linked list only grew and the
+  // base folder and page list stayed as they were (the path index checks both).
+  if (m_seenGeneration != linked.generation() || m_linked.indexed != linked.size() ||
+      m_pages.generation != m_state.pageList.items().generation() ||
+      m_pages.base != m_state.KIJUNDIR) {
+    m_seenLinks.clear();
+    m_seenGeneration = linked.generation();
+  }
+  std::u16string raw(S);
+  if (m_seenLinks.count(raw) != 0) return;
+  std::u16string S2 = normalise(S);
+  const bool known = m_linked.paths.count(S2) != 0 || pageListHas(S2);
+  m_seenLinks.insert(std::move(raw));
+  if (known) return;
   linked.append(std::u16string(S));
   m_linked.paths.insert(std::move(S2));
   m_linked.indexed = linked.size();

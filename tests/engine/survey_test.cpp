@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
@@ -148,6 +149,35 @@ TEST_F(RealFolder, SymbolicLinksAreFollowedAndLoopsDoNotHang) {
   EXPECT_EQ(site.state.folderFileList.items().items(),
             (Texts{u"alias.gif", u"index.html", u"real.gif"}));
   EXPECT_EQ(site.state.orphans.items(), Texts{u"real.gif"});
+}
+
+TEST_F(RealFolder, ReadAheadGivesTheSameListsAsReadingInTurn) {
+  std::mt19937 rng(5);
+  const char* pieces[] = {"<img src=\"", "<a href=\"", "\"", "a.gif", "b.gif", "#top",
+                          "name=\"top\"", "p7.html", "../x.gif", "&&&", "A-Z.wav", "gone.gif",
+                          "\">", " "};
+  for (int p = 0; p < 150; ++p) {
+    std::string content;
+    for (int k = 0; k < 60; ++k) content += pieces[rng() % std::size(pieces)];
+    write("p" + std::to_string(p) + ".html", content);
+  }
+  write("a.gif");
+  write("A.wav");
+  Site inTurn(*m_fs, base());
+  Site ahead(*m_fs, base());
+  inTurn.survey.setReadAheadThreads(0);
+  ahead.survey.setReadAheadThreads(3);
+  for (Site* site : {&inTurn, &ahead}) site->open();
+  std::filesystem::remove(m_root / "p42.html");  // vanishes after listing
+  for (Site* site : {&inTurn, &ahead}) site->surveyAll();
+  EXPECT_GT(inTurn.state.linkedList.size(), 10u);
+  EXPECT_EQ(ahead.state.linkedList.items(), inTurn.state.linkedList.items());
+  EXPECT_EQ(ahead.state.markerColumn.items(), inTurn.state.markerColumn.items());
+  EXPECT_EQ(ahead.state.brokenLinks.items(), inTurn.state.brokenLinks.items());
+  EXPECT_EQ(ahead.state.brokenLinkPages.items(), inTurn.state.brokenLinkPages.items());
+  EXPECT_EQ(ahead.state.orphans.items(), inTurn.state.orphans.items());
+  EXPECT_EQ(ahead.host.events, (Texts{u"beep", u"error:p42.htmlがありません。"}));
+  EXPECT_EQ(ahead.host.events, inTurn.host.events);
 }
 
 // A site in Windows style under C:\site\sub for the rule tables below.

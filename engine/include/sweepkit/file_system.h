@@ -52,6 +52,10 @@ class FileSystem {
 
   // The current directory as a full path.
   virtual std::u16string currentDirectory() = 0;
+
+  // True when readFile may be called from several threads at once while the
+  // calling thread goes on with the other calls.
+  virtual bool concurrentReads() const { return false; }
 };
 
 #ifdef _WIN32

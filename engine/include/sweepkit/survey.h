@@ -76,8 +76,24 @@ class Survey {
   // The missing-page report: beep, then the error box "エラー" / name + "がありません。".
   void reportMissingPage(std::u16string_view HTML);
 
+  // Worker threads that read and scan pages ahead of the full survey, on a
+  // file system that allows concurrent reads; 0 reads every page in turn. The
+  // lists come out the same either way. Defaults to the number of cores.
+  void setReadAheadThreads(unsigned threads) { m_readAheadThreads = threads; }
+
  private:
   // Normalised paths of a list's entries, kept while the list only grows.
+  // Hashing and equality of texts by their code units (memcmp, not a per-character loop).
+  // Not noexcept on purpose: the standard library then keeps each entry's hash
+  // beside it instead of hashing the whole path again at every probe.
+  struct TextHash {
+    std::size_t operator()(const std::u16string& text) const;
+  };
+  struct TextEqual {
+    bool operator()(const std::u16string& a, const std::u16string& b) const noexcept;
+  };
+  using TextSet = std::unordered_set<std::u16string, TextHash, TextEqual>;
+
   struct PathIndex {
     const ItemList* list = nullptr;
     std::uint64_t generation = UINT64_MAX;
@@ -85,9 +101,12 @@ class Survey {
     std::u16string base;
     PathStyle style = PathStyle::Posix;
     bool folded = false;
-    std::unordered_set<std::u16string> paths;
+    TextSet paths;
   };
   void refresh(PathIndex& index, const ItemList& list, bool folded, std::size_t limit);
+  // The marker entry and link registrations of a page whose text was scanned.
+  void registerPage(std::u16string_view HTML, bool markerFound,
+                    const std::vector<std::u16string>& links);
   std::u16string normalise(std::u16string_view text) const;
   bool pageListHas(const std::u16string& exactPath);
 
@@ -97,6 +116,12 @@ class Survey {
   PathIndex m_linked;
   PathIndex m_pages;
   PathIndex m_broken;
+  // Link texts registered or dropped since the linked list was last emptied: a
+  // text seen before has a normalised path already listed or a page's, so it
+  // is dropped without normalising it again.
+  TextSet m_seenLinks;
+  std::uint64_t m_seenGeneration = UINT64_MAX;
+  unsigned m_readAheadThreads;
 };
 
 // ASCII-only upper-casing ("a" to "z"), the fold of orphan detection.

@@ -1,0 +1,138 @@
+#include "page_scan.h"
+
+#include "sweepkit/error.h"
+#include "sweepkit/expand.h"
+#include "sweepkit/page_text.h"
+
+namespace sweepkit {
+namespace {
+
+constexpr std::size_t npos = std::u16string_view::npos;
+
+// Finds a needle at or after positions that only ever grow, remembering the
+// last answer, so a pass over a text costs time linear in the text even when
+// the needle is missing from the rest of it.
+class ForwardFinder {
+ public:
+  ForwardFinder(std::u16string_view text, std::u16string_view needle)
+      : m_text(text), m_needle(needle) {}
+
+  // The first occurrence at or after `from`, or npos. REQUIRES: `from` never decreases.
+  std::size_t find(std::size_t from) {
+    if (m_exhausted) return npos;
+    if (m_last != npos && m_last >= from) return m_last;
+    m_last = m_text.find(m_needle, from);
+    if (m_last == npos) m_exhausted = true;
+    return m_last;
+  }
+
+ private:
+  std::u16string_view m_text;
+  std::u16string_view m_needle;
+  std::size_t m_last = npos;
+  bool m_exhausted = false;
+};
+
+// One extraction pass: after each `keyword`, cut through the next double quote
+// and take the text up to the following one; the handler pass instead cuts
+// through the next double quote, ",", and single quote, and takes the text up
+// to the next single quote (which stays for the next search).
+void extractPass(std::u16string_view text, std::u16string_view keyword, bool handler,
+                 std::vector<std::u16string>& out) {
+  ForwardFinder keywords(text, keyword);
+  ForwardFinder dquote(text, u"\"");
+  ForwardFinder comma(text, u",");
+  ForwardFinder squote(text, u"'");
+  auto cutThrough = [](ForwardFinder& finder, std::size_t& pos) {
+    const std::size_t at = finder.find(pos);
+    if (at != npos) pos = at + 1;
+  };
+  std::size_t pos = 0;
+  for (std::size_t at = keywords.find(pos); at != npos; at = keywords.find(pos)) {
+    pos = at + keyword.size();
+    cutThrough(dquote, pos);
+    if (handler) {
+      cutThrough(comma, pos);
+      cutThrough(squote, pos);
+      const std::size_t end = squote.find(pos);
+      out.emplace_back(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
+    } else {
+      const std::size_t end = dquote.find(pos);
+      out.emplace_back(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
+      if (end != npos) pos = end + 1;
+    }
+  }
+}
+
+}  // namespace
+
+void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
+  extractPass(expanded, u"src=", false, out);
+  extractPass(expanded, u"onmouseover=", true, out);
+  extractPass(expanded, u"href=", false, out);
+  extractPass(expanded, u"background=", false, out);
+}
+
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
+  PageLinks result;
+  result.markerFound = containsMarker(pageText, marker);
+  extractLinks(KAKUTYO(pageText), result.links);
+  return result;
+}
+
+PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
+                             std::u16string marker, unsigned threads, std::size_t window)
+    : m_fs(fs),
+      m_paths(std::move(paths)),
+      m_marker(std::move(marker)),
+      m_window(window == 0 ? 1 : window),
+      m_results(m_paths.size()) {
+  for (unsigned t = 0; t < threads; ++t) m_threads.emplace_back([this] { work(); });
+}
+
+PageReadAhead::~PageReadAhead() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+  }
+  m_changed.notify_all();
+  for (std::thread& thread : m_threads) thread.join();
+}
+
+void PageReadAhead::work() {
+  for (;;) {
+    std::size_t index;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_changed.wait(lock, [&] {
+        return m_stop || m_next >= m_paths.size() || m_next < m_consumer + m_window;
+      });
+      if (m_stop || m_next >= m_paths.size()) return;
+      index = m_next++;
+    }
+    Result result;
+    try {
+      result.links = scanPageText(decodePageText(m_fs.readFile(m_paths[index])), m_marker);
+      result.ok = true;
+    } catch (...) {
+      result = Result{};  // the consumer reads the page again and reports what it finds
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_results[index] = std::move(result);
+    }
+    m_changed.notify_all();
+  }
+}
+
+PageReadAhead::Result PageReadAhead::take(std::size_t index) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_consumer = index;
+  m_changed.notify_all();
+  m_changed.wait(lock, [&] { return m_results[index].has_value(); });
+  Result result = std::move(*m_results[index]);
+  m_results[index].reset();
+  return result;
+}
+
+}  // namespace sweepkit

@@ -1,0 +1,65 @@
+// The page scan's pure part: from a page text to its marker result and its
+// link values in registration order, and a read-ahead that does this for many
+// pages on worker threads while the survey registers links in page order.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "sweepkit/file_system.h"
+
+namespace sweepkit {
+
+struct PageLinks {
+  bool markerFound = false;
+  std::vector<std::u16string> links;  // pass 1 values, then pass 2, 3 and 4, each in page order
+};
+
+// Appends the values of the four extraction passes ("src=", "onmouseover=",
+// "href=", "background=") over the expanded text `expanded`, in pass order.
+void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out);
+
+// The marker test of `pageText` and the links of its range-expanded form.
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker);
+
+// Reads and scans the pages at `paths` on worker threads, at most `window`
+// pages ahead of the consumer. REQUIRES: fs.concurrentReads().
+class PageReadAhead {
+ public:
+  struct Result {
+    bool ok = false;  // false: reading failed; the consumer reads again itself
+    PageLinks links;
+  };
+
+  PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths, std::u16string marker,
+                unsigned threads, std::size_t window);
+  ~PageReadAhead();  // stops and joins the workers
+  PageReadAhead(const PageReadAhead&) = delete;
+  PageReadAhead& operator=(const PageReadAhead&) = delete;
+
+  // The result for page `index`, waiting for it. REQUIRES: indices taken in increasing order.
+  Result take(std::size_t index);
+
+ private:
+  void work();
+
+  FileSystem& m_fs;
+  const std::vector<std::u16string> m_paths;
+  const std::u16string m_marker;
+  const std::size_t m_window;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::optional<Result>> m_results;
+  std::size_t m_next = 0;      // next page a worker claims
+  std::size_t m_consumer = 0;  // page the consumer waits for
+  bool m_stop = false;
+  std::vector<std::thread> m_threads;
+};
+
+}  // namespace sweepkit
