@@ -1,0 +1,67 @@
+// The shell on POSIX hosts: moves to the trash (trash.h), opens through the
+// desktop's opener (desktop_opener.h) and beeps through the application. Where
+// the Windows shell shows its own windows (the confirmation before a move, the
+// error naming an item that could not be moved), this shell asks its confirmer
+// and its error reporter; by default they are Japanese message boxes, and
+// tests replace them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sweepkit/shell/shell.h"
+
+namespace sweepkit::shell {
+
+// The question asked before moving `items` (texts of full paths) to the trash:
+// "「<name>」をごみ箱に移動しますか?" naming the one item's own name, or
+// "<n> 個の項目をごみ箱に移動しますか?" for n items.
+std::u16string confirmationText(const std::vector<std::u16string>& items);
+
+class PosixShell : public Shell {
+ public:
+  // Asks whether `items` may move to the trash; true means yes.
+  using Confirmer = std::function<bool(QWidget* owner, const std::vector<std::u16string>& items)>;
+  // Shows `message`, an error in Japanese.
+  using ErrorReporter = std::function<void(QWidget* owner, const std::u16string& message)>;
+  // Starts a program detached; see launchDetached.
+  using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+
+  // A shell with the default confirmer and error reporter (message boxes owned
+  // by the request's owner window) and the real launcher.
+  PosixShell();
+
+  void setConfirmer(Confirmer confirmer) { m_confirmer = std::move(confirmer); }
+  void setErrorReporter(ErrorReporter reporter) { m_reportError = std::move(reporter); }
+  void setLauncher(Launcher launcher) { m_launch = std::move(launcher); }
+
+  // As Shell::fileOperation. The request is checked first: nothing moves and
+  // no question is asked when it is not a delete with FOF_ALLOWUNDO, when the
+  // list holds no item, or when an item does not exist (the error reporter then
+  // names every missing item). Then, unless FOF_NOCONFIRMATION is set, the
+  // confirmer is asked once for all items; on "no" nothing moves and the result
+  // is kOperationCancelled. Then every item is moved with moveToTrash; when any
+  // fails, the error reporter is called once naming each such item and its
+  // reason, and the result is kOperationFailed.
+  int fileOperation(const FileOperationRecord& record) override;
+
+  // As Shell::execute: opens openerArgv(file, directory, current directory)
+  // through the launcher. Starts nothing for a verb other than "open" (in any
+  // letter case), for non-empty `parameters` or for an empty `file`; reports an
+  // error naming `file` when the opener cannot be started.
+  void execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,
+               std::u16string_view parameters, std::u16string_view directory,
+               int showCommand) override;
+
+  // QApplication::beep(). REQUIRES: a QApplication exists.
+  void beep() override;
+
+ private:
+  Confirmer m_confirmer;
+  ErrorReporter m_reportError;
+  Launcher m_launch;
+};
+
+}  // namespace sweepkit::shell

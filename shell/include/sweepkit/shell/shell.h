@@ -1,0 +1,82 @@
+// The shell: everything the window asks of the operating system's desktop.
+// Three requests: move items to the trash with undo (fileOperation), open a
+// file or a web address with its associated program (execute), and sound the
+// default beep. The window holds a Shell&, so its tests substitute a recording
+// fake; newNativeShell() gives the real one for the host (the Windows shell
+// calls on Windows, shell_posix elsewhere).
+//
+// Every call runs on the user-interface thread and returns once the request is
+// over (a move) or handed to the desktop (an open); the program opened is never
+// waited for.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "sweepkit/shell/file_operation.h"
+
+class QWidget;
+
+namespace sweepkit::shell {
+
+// The verb of every open.
+inline constexpr std::u16string_view kOpenVerb = u"OPEN";
+#ifndef SW_SHOW
+// Show command of every open: show the program's window in its current size
+// and place. (<windows.h> defines the same name as a macro of the same value.)
+inline constexpr int SW_SHOW = 5;
+#endif
+// The outside HTML editor, a fixed value that no setting changes. Used only on
+// Windows: the path cannot exist elsewhere (see Shell::openInHtmlEditor).
+inline constexpr std::u16string_view kHtmlEditorPath =
+    u"C:\\Program Files (x86)\\IBM Homepage Builder V13\\bin\\hpbpage.exe";
+
+// `text` with one double quote put before it and one after it; nothing inside
+// is escaped.
+std::u16string quoted(std::u16string_view text);
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Carries out `record`: with wFunc FO_DELETE and FOF_ALLOWUNDO, moves every
+  // item of record.pFrom (files and folders alike, each with all it holds) to
+  // the trash, where the user can restore it. Unless FOF_NOCONFIRMATION is set
+  // the user is asked first. Returns 0 when every item moved. Otherwise returns
+  // non-zero: kOperationCancelled when the user declined (nothing moved),
+  // kOperationFailed when an item could not be moved (that item stays where it
+  // was; the shell has shown its own error naming it) or when the request is
+  // refused: an empty list, a missing item, another operation, or no
+  // FOF_ALLOWUNDO. Nothing is ever deleted outright.
+  virtual int fileOperation(const FileOperationRecord& record) = 0;
+
+  // Asks the desktop to apply `verb` to `file` with its associated program
+  // (on Windows, starts `file` when it is a program, with `parameters` as its
+  // command line). `file` may be quoted (see quoted()); a name that is not an
+  // absolute path is looked up in `directory`, or in the process's current
+  // directory when `directory` is empty; a web address is handed over as it is.
+  // What follows (the program chosen, its errors) is the desktop's; the caller
+  // learns nothing. On POSIX hosts the only verb is open, and a request with
+  // non-empty `parameters` starts nothing: a parameter text is a Windows
+  // command line that could only be honoured by splitting it.
+  virtual void execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,
+                       std::u16string_view parameters, std::u16string_view directory,
+                       int showCommand) = 0;
+
+  // Opens the page `pagePath` (a full path, unquoted) for editing. On Windows:
+  // execute(owner, kOpenVerb, kHtmlEditorPath, quoted(pagePath), u"", SW_SHOW),
+  // the outside HTML editor with the page's quoted path as its one parameter.
+  // Elsewhere the editor cannot be installed, so the page is opened with the
+  // desktop's default program instead:
+  // execute(owner, kOpenVerb, quoted(pagePath), u"", u"", SW_SHOW).
+  virtual void openInHtmlEditor(QWidget* owner, std::u16string_view pagePath);
+
+  // Sounds the system's default beep.
+  virtual void beep() = 0;
+};
+
+// The host's real shell, with its own dialogs for confirmations and errors.
+std::unique_ptr<Shell> newNativeShell();
+
+}  // namespace sweepkit::shell

@@ -1,0 +1,44 @@
+// Moving one item to the user's trash on POSIX hosts, where the user can
+// restore it. Linux and other freedesktop systems follow the freedesktop trash
+// layout: the home trash $XDG_DATA_HOME/Trash (by default ~/.local/share/Trash)
+// for items on the home trash's file system, and $topdir/.Trash/$uid (when
+// $topdir/.Trash is a sticky folder) or else $topdir/.Trash-$uid for items on
+// another mount, each with files/ and info/. macOS uses the system's own trash.
+//
+// An item is only ever renamed into the trash on its own file system: never
+// copied, never deleted. Paths are native bytes, so a name that is not UTF-8
+// is moved as itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sweepkit::shell {
+
+struct TrashOutcome {
+  bool moved = false;
+  // Where the item now is (native bytes), when it moved.
+  std::string trashedPath;
+  // Why it did not move, in Japanese, when it did not.
+  std::u16string reason;
+};
+
+// Moves the file, folder or symbolic link (the link itself, never its target)
+// at `nativePath` (absolute, or relative to the current directory) to the
+// user's trash. On success the item is in the trash's files/ under a name no
+// other trashed item has, beside an info/<name>.trashinfo that holds its
+// original path and the deletion time. On failure the item is where it was,
+// no .trashinfo of it is left behind, and `reason` says why. Fails for a
+// missing item, a trash folder itself or an item that holds or sits in one, a
+// file system's root, and when no trash on the item's own file system can be
+// used or created.
+TrashOutcome moveToTrash(std::string_view nativePath);
+
+#ifndef __APPLE__
+// `bytes` with every byte other than ASCII letters, digits, "-_.!~*'()" and "/"
+// written as "%" and two upper-case hexadecimal digits: the form of a trashed
+// item's path in its .trashinfo.
+std::string percentEncodePath(std::string_view bytes);
+#endif
+
+}  // namespace sweepkit::shell

@@ -1,0 +1,97 @@
+#include "sweepkit/shell/desktop_opener.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "sweepkit/text.h"
+
+extern char** environ;
+
+namespace sweepkit::shell {
+namespace {
+
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool isWebAddress(std::u16string_view text) {
+  if (startsWithIgnoringCase(text, u"mailto:")) return true;
+  return !text.empty() && isAsciiLetter(text.front()) &&
+         text.find(u"://") != std::u16string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> openerArgv(std::u16string_view file, std::u16string_view directory,
+                                    std::u16string_view currentDirectory) {
+  if (file.size() >= 2 && file.front() == u'"' && file.back() == u'"') {
+    file = file.substr(1, file.size() - 2);
+  }
+  if (file.empty()) return {};
+  std::u16string target;
+  if (isWebAddress(file) || file.front() == u'/') {
+    target = file;
+  } else {
+    const auto join = [&target](std::u16string_view part) {
+      if (!target.empty() && target.back() != u'/') target.push_back(u'/');
+      target += part;
+    };
+    if (directory.empty() || directory.front() != u'/') target = currentDirectory;
+    if (!directory.empty()) join(directory);
+    join(file);
+  }
+  return {std::string(kDesktopOpener), toNativeName(target)};
+}
+
+bool launchDetached(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Its own process group (an interrupt from a terminal is not passed on), no
+  // blocked signals, and the default action for a broken pipe.
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int result = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) return false;
+  // Reap the child when it ends, so that it never lingers as a zombie.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace sweepkit::shell

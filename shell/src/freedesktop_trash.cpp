@@ -1,0 +1,339 @@
+// The freedesktop trash: an item is renamed into files/ of the trash on its own
+// file system, after its info/<name>.trashinfo has been written. Writing the
+// .trashinfo first (created exclusively) reserves the name; if the rename then
+// fails, the .trashinfo is removed again and the item has not moved.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "sweepkit/shell/trash.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit::shell {
+namespace {
+
+// Longest name of a trashed item: its .trashinfo name must still fit the
+// file system's limit on a name.
+constexpr std::size_t kInfoSuffixLength = sizeof(".trashinfo") - 1;
+constexpr std::size_t kMaxTrashedNameLength = NAME_MAX - kInfoSuffixLength;
+
+std::u16string text(std::string_view native) { return fromNativeName(native); }
+std::u16string reasonOf(int error) { return utf8ToUtf16(std::strerror(error)); }
+
+TrashOutcome failure(std::u16string reason) {
+  TrashOutcome outcome;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path += name;
+  return path;
+}
+
+// True when `path` is `folder` or lies under it (both canonical).
+bool isWithin(const std::string& path, const std::string& folder) {
+  if (path == folder) return true;
+  if (folder == "/") return true;
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return std::nullopt;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+// `path` resolved when it exists, as written when it does not.
+std::string canonicalOrAsWritten(const std::string& path) { return realPath(path).value_or(path); }
+
+// The user's data folder: $XDG_DATA_HOME when it is absolute, else
+// $HOME/.local/share (the home folder from the user database when HOME is unset).
+std::optional<std::string> dataHome() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg);
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
+    home = env;
+  } else if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
+    home = entry->pw_dir;
+  }
+  if (home.empty() || home[0] != '/') return std::nullopt;
+  return join(home, ".local/share");
+}
+
+// The device of `path`, or of its nearest existing ancestor.
+dev_t deviceOfNearest(std::string path) {
+  struct stat st {};
+  while (::stat(path.c_str(), &st) != 0 && path != "/") path = parentOf(path);
+  return st.st_dev;
+}
+
+// Makes `path` and every missing folder above it (new ones with `mode`).
+// Returns 0, or the error number of the first failure; a non-folder standing
+// in the way is ENOTDIR.
+int makeFolders(const std::string& path, mode_t mode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
+  if (path != "/") {
+    if (const int error = makeFolders(parentOf(path), mode)) return error;
+  }
+  if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return errno;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// A trash folder (the one holding files/ and info/) chosen for an item.
+struct TrashFolder {
+  std::string root;
+  // Where relative paths in its .trashinfo files start; empty for the home
+  // trash, whose .trashinfo files hold absolute paths.
+  std::string topdir;
+};
+
+// The mount point of the file system that holds `path` (canonical) and whose
+// device is `device`: the highest folder above `path` still on that device.
+std::string mountPointOf(const std::string& path, dev_t device) {
+  std::string folder = parentOf(path);
+  while (folder != "/") {
+    struct stat st {};
+    const std::string up = parentOf(folder);
+    if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
+    folder = up;
+  }
+  return folder;
+}
+
+// The trash for an item on another file system than the home trash, below
+// the mount point `topdir`: $topdir/.Trash/$uid when $topdir/.Trash is a
+// sticky folder (not a link) in which that folder exists or can be made, else
+// $topdir/.Trash-$uid, made when missing, which must be a folder of the user.
+std::optional<TrashFolder> topdirTrash(const std::string& topdir, int* error) {
+  const std::string uid = std::to_string(::getuid());
+  const std::string shared = join(topdir, ".Trash");
+  struct stat st {};
+  if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+    const std::string own = join(shared, uid);
+    if (makeFolders(own, 0700) == 0) return TrashFolder{own, topdir};
+  }
+  const std::string own = join(topdir, ".Trash-" + uid);
+  if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = errno;
+    return std::nullopt;
+  }
+  if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    *error = ENOTDIR;
+    return std::nullopt;
+  }
+  return TrashFolder{own, topdir};
+}
+
+// The name of the `attempt`-th try (1, 2, ...) at a name in the trash for an
+// item called `name`: the name itself, then "stem.2.ext", "stem.3.ext", ...,
+// cut short where needed so that its .trashinfo name still fits.
+std::string candidateName(const std::string& name, int attempt) {
+  std::string stem = name;
+  std::string extension;
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    stem = name.substr(0, dot);
+    extension = name.substr(dot);
+  }
+  const std::string counter = attempt > 1 ? "." + std::to_string(attempt) : std::string();
+  if (stem.size() + counter.size() + extension.size() > kMaxTrashedNameLength) {
+    stem = name;
+    extension.clear();
+    std::size_t keep = kMaxTrashedNameLength - counter.size();
+    // Never cut inside a UTF-8 sequence: back up to the start of a character.
+    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+    stem.resize(keep);
+  }
+  return stem + counter + extension;
+}
+
+std::string deletionDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+  return buffer;
+}
+
+bool writeAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Renames `from` to `to` unless `to` exists (EEXIST then).
+int renameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // EINVAL or ENOSYS: the file system cannot rename without replacing, so
+  // check and then rename.
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string percentEncodePath(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr std::string_view kKept = "-_.!~*'()/";
+  std::string encoded;
+  encoded.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool alphanumeric =
+        (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+    if (alphanumeric || kKept.find(c) != std::string_view::npos) {
+      encoded.push_back(c);
+    } else {
+      encoded.push_back('%');
+      encoded.push_back(kHex[b >> 4]);
+      encoded.push_back(kHex[b & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
+TrashOutcome moveToTrash(std::string_view nativePath) {
+  // The item's canonical path: its folder resolved, its own name kept (a
+  // symbolic link is trashed as the link).
+  std::string path(nativePath);
+  if (path.empty()) return failure(u"項目が見つかりません。");
+  if (path[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return failure(reasonOf(errno));
+    path = join(cwd, path);
+    std::free(cwd);
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string name = path.substr(path.rfind('/') + 1);
+  if (name.empty() || name == "." || name == "..") {
+    return failure(u"この項目はごみ箱に移動できません。");
+  }
+  const std::optional<std::string> folder = realPath(parentOf(path));
+  if (!folder) return failure(u"項目が見つかりません。 " + reasonOf(errno));
+  const std::string item = join(*folder, name);
+  struct stat itemStat {};
+  if (::lstat(item.c_str(), &itemStat) != 0) {
+    return failure(u"項目が見つかりません。 " + reasonOf(errno));
+  }
+
+  const std::optional<std::string> data = dataHome();
+  if (!data) return failure(u"ホームフォルダがわかりません。");
+  const std::string homeTrash = join(*data, "Trash");
+  const std::string homeTrashCanonical = canonicalOrAsWritten(homeTrash);
+  if (isWithin(item, homeTrashCanonical) || isWithin(homeTrashCanonical, item)) {
+    return failure(u"ごみ箱のフォルダそのものや、それを含むフォルダは移動できません。");
+  }
+
+  TrashFolder trash;
+  if (deviceOfNearest(homeTrash) == itemStat.st_dev) {
+    trash.root = homeTrash;
+  } else {
+    struct stat folderStat {};
+    if (::stat(folder->c_str(), &folderStat) != 0 || folderStat.st_dev != itemStat.st_dev) {
+      return failure(u"ファイルシステムの最上位のフォルダはごみ箱に移動できません。");
+    }
+    const std::string topdir = mountPointOf(item, itemStat.st_dev);
+    for (const std::string& own :
+         {join(topdir, ".Trash"), join(topdir, ".Trash-" + std::to_string(::getuid()))}) {
+      if (isWithin(item, canonicalOrAsWritten(own))) {
+        return failure(u"ごみ箱のフォルダそのものや、それを含むフォルダは移動できません。");
+      }
+    }
+    int error = 0;
+    const std::optional<TrashFolder> found = topdirTrash(topdir, &error);
+    if (!found) {
+      return failure(u"このファイルシステムにはごみ箱を作れません。 " + reasonOf(error));
+    }
+    trash = *found;
+  }
+
+  const std::string files = join(trash.root, "files");
+  const std::string info = join(trash.root, "info");
+  for (const std::string& needed : {files, info}) {
+    if (const int error = makeFolders(needed, 0700)) {
+      return failure(u"ごみ箱のフォルダ「" + text(needed) + u"」を作れません。 " + reasonOf(error));
+    }
+  }
+
+  std::string recordedPath = item;
+  if (!trash.topdir.empty()) {
+    recordedPath = trash.topdir == "/" ? item.substr(1) : item.substr(trash.topdir.size() + 1);
+  }
+  const std::string infoText = "[Trash Info]\nPath=" + percentEncodePath(recordedPath) +
+                               "\nDeletionDate=" + deletionDate() + "\n";
+
+  for (int attempt = 1; attempt <= 10000; ++attempt) {
+    const std::string trashedName = candidateName(name, attempt);
+    const std::string infoPath = join(info, trashedName + ".trashinfo");
+    const std::string trashedPath = join(files, trashedName);
+    const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return failure(u"ごみ箱に情報を書けません。 " + reasonOf(errno));
+    }
+    struct stat st {};
+    if (::lstat(trashedPath.c_str(), &st) == 0) {  // left over without its .trashinfo
+      ::close(fd);
+      ::unlink(infoPath.c_str());
+      continue;
+    }
+    int error = writeAll(fd, infoText) ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) {
+      error = renameNoReplace(item, trashedPath);
+      if (error == 0) {
+        TrashOutcome outcome;
+        outcome.moved = true;
+        outcome.trashedPath = trashedPath;
+        return outcome;
+      }
+    }
+    // Not moved: take back the .trashinfo so that nothing in the trash claims it.
+    ::unlink(infoPath.c_str());
+    if (error == EEXIST) continue;
+    if (error == EXDEV) {
+      return failure(u"ごみ箱が別のファイルシステムにあるため移動できません。");
+    }
+    return failure(u"ごみ箱に移動できません。 " + reasonOf(error));
+  }
+  return failure(u"ごみ箱に空いている名前がありません。");
+}
+
+}  // namespace sweepkit::shell

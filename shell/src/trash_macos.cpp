@@ -1,0 +1,36 @@
+// The trash on macOS: the system's own trash through Qt, which asks the
+// system to recycle the item (names there are always UTF-8, so nothing is lost
+// in the conversion to a QString).
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cerrno>
+#include <cstring>
+
+#include "sweepkit/shell/trash.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit::shell {
+
+TrashOutcome moveToTrash(std::string_view nativePath) {
+  TrashOutcome outcome;
+  const std::string path(nativePath);
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+    outcome.reason = u"項目が見つかりません。";
+    return outcome;
+  }
+  const QString name = QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
+  QString inTrash;
+  if (!QFile::moveToTrash(name, &inTrash)) {
+    outcome.reason = u"ごみ箱に移動できません。";
+    return outcome;
+  }
+  outcome.moved = true;
+  outcome.trashedPath = QFile::encodeName(inTrash).toStdString();
+  return outcome;
+}
+
+}  // namespace sweepkit::shell

@@ -1,0 +1,70 @@
+#include "sweepkit/shell/desktop_opener.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sweepkit/text.h"
+#include "temp_home.h"
+
+namespace sweepkit::shell {
+namespace {
+
+TEST(OpenerArgv, TargetIsAlwaysExactlyOneArgument) {
+  struct Case {
+    std::u16string file;
+    std::u16string directory;
+    std::u16string current;
+    std::string target;  // empty: nothing to open
+  };
+  const Case cases[] = {
+      {u"a b.htm", u"", u"/site", "/site/a b.htm"},
+      {u"\"a b.htm\"", u"", u"/site", "/site/a b.htm"},  // the quotes the window adds
+      {u"it's \"q\".gif", u"", u"/site", "/site/it's \"q\".gif"},
+      {u"x; rm -rf ~ && echo $(id) `id` | cat > y", u"", u"/site",
+       "/site/x; rm -rf ~ && echo $(id) `id` | cat > y"},
+      {u"-n.gif", u"", u"/site", "/site/-n.gif"},  // never read as an option
+      {u"-a x://y", u"", u"/site", "/site/-a x://y"},
+      {u"sub/../a.gif", u"", u"/site/", "/site/sub/../a.gif"},
+      {u"a.gif", u"", u"/", "/a.gif"},
+      {u"/abs/a.gif", u"", u"/site", "/abs/a.gif"},
+      {u"a.gif", u"/other", u"/site", "/other/a.gif"},
+      {u"a.gif", u"rel", u"/site", "/site/rel/a.gif"},
+      {u"ゴミ\xDC83.gif", u"", u"/site", "/site/\xE3\x82\xB4\xE3\x83\x9F\x83.gif"},
+      {u"http://example.com/a b?x=1&y=$(id)", u"", u"/site", "http://example.com/a b?x=1&y=$(id)"},
+      {u"\"https://example.com/\"", u"", u"/site", "https://example.com/"},
+      {u"MAILTO:someone@example.com", u"", u"/site", "MAILTO:someone@example.com"},
+      {u"", u"", u"/site", ""},
+      {u"\"\"", u"", u"/site", ""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> argv = openerArgv(c.file, c.directory, c.current);
+    if (c.target.empty()) {
+      EXPECT_TRUE(argv.empty()) << utf16ToUtf8(c.file);
+    } else {
+      EXPECT_EQ(argv, (std::vector<std::string>{std::string(kDesktopOpener), c.target}))
+          << utf16ToUtf8(c.file);
+    }
+  }
+}
+
+TEST(LaunchDetached, StartsTheProgramWithEachArgumentAsItIs) {
+  TempHome home;
+  ASSERT_EQ(::chdir(home.site().c_str()), 0);
+  const std::string name = home.site() + "/a b; $(touch injected) `touch injected` \"q\" \x83";
+  ASSERT_TRUE(launchDetached({"touch", name}));
+  for (int i = 0; i < 500 && !exists(name); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(exists(name));
+  EXPECT_EQ(namesIn(home.site()).size(), 1u);
+
+  EXPECT_FALSE(launchDetached({"sweepkit-no-such-program-here"}));
+  EXPECT_FALSE(launchDetached({}));
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
+}  // namespace
+}  // namespace sweepkit::shell

@@ -1,0 +1,208 @@
+#include "sweepkit/shell/posix_shell.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "sweepkit/shell/desktop_opener.h"
+#include "sweepkit/shell/path_list.h"
+#include "sweepkit/text.h"
+#include "temp_home.h"
+
+namespace sweepkit::shell {
+namespace {
+
+// A PosixShell whose dialogs and launcher only record what they were asked.
+class RecordingShell {
+ public:
+  RecordingShell() {
+    m_shell.setConfirmer([this](QWidget*, const std::vector<std::u16string>& items) {
+      m_questions.push_back(items);
+      return m_answer;
+    });
+    m_shell.setErrorReporter(
+        [this](QWidget*, const std::u16string& message) { m_errors.push_back(message); });
+    m_shell.setLauncher([this](const std::vector<std::string>& argv) {
+      m_launches.push_back(argv);
+      return m_launchWorks;
+    });
+  }
+
+  PosixShell m_shell;
+  bool m_answer = true;
+  bool m_launchWorks = true;
+  std::vector<std::vector<std::u16string>> m_questions;
+  std::vector<std::u16string> m_errors;
+  std::vector<std::vector<std::string>> m_launches;
+};
+
+FileOperationRecord deleteRecord(const std::vector<std::string>& nativePaths, std::uint16_t flags) {
+  std::vector<std::u16string> paths;
+  for (const std::string& path : nativePaths) paths.push_back(fromNativeName(path));
+  FileOperationRecord record;
+  record.wFunc = FO_DELETE;
+  record.pFrom = makePathList(paths);
+  record.fFlags = flags;
+  return record;
+}
+
+bool mentions(const std::u16string& message, const std::string& nativePath) {
+  return message.find(fromNativeName(nativePath)) != std::u16string::npos;
+}
+
+TEST(ConfirmationText, NamesTheOneItemOrCountsThem) {
+  const std::pair<std::vector<std::u16string>, std::u16string> cases[] = {
+      {{u"/site/ゴミ.gif"}, u"「ゴミ.gif」をごみ箱に移動しますか?"},
+      {{u"/site/sub/"}, u"「sub」をごみ箱に移動しますか?"},
+      {{u"/site/a.gif", u"/site/b.gif"}, u"2 個の項目をごみ箱に移動しますか?"},
+      {std::vector<std::u16string>(12, u"/x"), u"12 個の項目をごみ箱に移動しますか?"},
+  };
+  for (const auto& [items, question] : cases) {
+    EXPECT_EQ(confirmationText(items), question) << utf16ToUtf8(question);
+  }
+}
+
+TEST(PosixShellFileOperation, MovesEveryItemOfTheList) {
+  TempHome home;
+  RecordingShell recording;
+  ASSERT_TRUE(writeFile(home.site() + "/a.gif", "a"));
+  ASSERT_EQ(::mkdir((home.site() + "/sub").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(home.site() + "/sub/b.gif", "b"));
+
+  const int result = recording.m_shell.fileOperation(
+      deleteRecord({home.site() + "/a.gif", home.site() + "/sub"}, FOF_ALLOWUNDO));
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(exists(home.site() + "/a.gif"));
+  EXPECT_FALSE(exists(home.site() + "/sub"));
+  EXPECT_EQ(namesIn(home.trash() + "/files"), (std::vector<std::string>{"a.gif", "sub"}));
+  EXPECT_EQ(readTrashInfo(home.trash() + "/info/sub.trashinfo")["Path"], home.site() + "/sub");
+  ASSERT_EQ(recording.m_questions.size(), 1u);
+  EXPECT_EQ(recording.m_questions[0].size(), 2u);
+  EXPECT_TRUE(recording.m_errors.empty());
+}
+
+TEST(PosixShellFileOperation, ConfirmationIsAskedUnlessSwitchedOff) {
+  struct Case {
+    std::uint16_t flags;
+    bool answer;
+    bool asked;
+    int result;
+  };
+  const Case cases[] = {
+      {FOF_ALLOWUNDO, true, true, 0},
+      {FOF_ALLOWUNDO, false, true, kOperationCancelled},
+      {FOF_ALLOWUNDO | FOF_NOCONFIRMATION, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    RecordingShell recording;
+    recording.m_answer = c.answer;
+    ASSERT_TRUE(writeFile(home.site() + "/a.gif", "a"));
+    const std::string row =
+        "flags " + std::to_string(c.flags) + ", answer " + std::to_string(c.answer);
+
+    EXPECT_EQ(recording.m_shell.fileOperation(deleteRecord({home.site() + "/a.gif"}, c.flags)),
+              c.result)
+        << row;
+    EXPECT_EQ(recording.m_questions.size(), c.asked ? 1u : 0u) << row;
+    if (c.asked && !recording.m_questions.empty()) {
+      EXPECT_EQ(recording.m_questions[0],
+                std::vector<std::u16string>{fromNativeName(home.site() + "/a.gif")})
+          << row;
+    }
+    EXPECT_EQ(exists(home.site() + "/a.gif"), c.result != 0) << row;
+    EXPECT_TRUE(recording.m_errors.empty()) << row;
+  }
+}
+
+TEST(PosixShellFileOperation, RefusedRequestsMoveNothingAndAskNothing) {
+  TempHome home;
+  const std::string kept = home.site() + "/kept.gif";
+  const std::string missing = home.site() + "/missing.gif";
+  ASSERT_TRUE(writeFile(kept, "k"));
+  struct Case {
+    const char* what;
+    FileOperationRecord record;
+    bool reported;  // the error reporter names the missing item
+  };
+  FileOperationRecord move = deleteRecord({kept}, FOF_ALLOWUNDO);
+  move.wFunc = 0x0001;
+  FileOperationRecord empty = deleteRecord({}, FOF_ALLOWUNDO);
+  FileOperationRecord blank = empty;
+  blank.pFrom.clear();
+  const Case cases[] = {
+      {"not a delete", move, false},
+      {"delete without undo", deleteRecord({kept}, FOF_NOCONFIRMATION), false},
+      {"empty list", empty, false},
+      {"empty text", blank, false},
+      {"one item missing", deleteRecord({kept, missing}, FOF_ALLOWUNDO), true},
+  };
+  for (const Case& c : cases) {
+    RecordingShell recording;
+    EXPECT_NE(recording.m_shell.fileOperation(c.record), 0) << c.what;
+    EXPECT_TRUE(recording.m_questions.empty()) << c.what;
+    EXPECT_EQ(readFile(kept), "k") << c.what;
+    ASSERT_EQ(recording.m_errors.size(), c.reported ? 1u : 0u) << c.what;
+    if (c.reported) {
+      EXPECT_TRUE(mentions(recording.m_errors[0], missing)) << c.what;
+      EXPECT_FALSE(mentions(recording.m_errors[0], kept)) << c.what;
+    }
+  }
+  EXPECT_FALSE(exists(home.trash()));
+}
+
+TEST(PosixShellFileOperation, ItemThatCannotMoveStaysAndIsReported) {
+  TempHome home;
+  RecordingShell recording;
+  ASSERT_EQ(::mkdir((home.root() + "/data").c_str(), 0700), 0);
+  ASSERT_TRUE(writeFile(home.trash(), "a file standing where the trash folder should be"));
+  const std::string name = home.site() + "/\xE3\x82\xB4\xE3\x83\x9F x\x83.gif";
+  ASSERT_TRUE(writeFile(name, "stays"));
+
+  EXPECT_EQ(recording.m_shell.fileOperation(deleteRecord({name}, FOF_ALLOWUNDO)), kOperationFailed);
+  EXPECT_EQ(readFile(name), "stays");
+  ASSERT_EQ(recording.m_errors.size(), 1u);
+  EXPECT_TRUE(mentions(recording.m_errors[0], name));
+}
+
+TEST(PosixShellExecute, OpensTheFileAsOneArgumentThroughTheOpener) {
+  TempHome home;
+  ASSERT_EQ(::chdir(home.site().c_str()), 0);
+  const std::string opener(kDesktopOpener);
+  struct Case {
+    std::u16string verb, file, parameters;
+    std::vector<std::string> argv;  // empty: nothing is started
+  };
+  const Case cases[] = {
+      {u"OPEN", u"\"a b; $(rm x).gif\"", u"", {opener, home.site() + "/a b; $(rm x).gif"}},
+      {u"open", u"http://example.com/?a=1&b=2", u"", {opener, "http://example.com/?a=1&b=2"}},
+      {u"OPEN", std::u16string(kHtmlEditorPath), u"\"/site/a.htm\"", {}},  // a command line
+      {u"PRINT", u"a.gif", u"", {}},
+      {u"OPEN", u"\"\"", u"", {}},
+  };
+  for (const Case& c : cases) {
+    RecordingShell recording;
+    recording.m_shell.execute(nullptr, c.verb, c.file, c.parameters, u"", SW_SHOW);
+    if (c.argv.empty()) {
+      EXPECT_TRUE(recording.m_launches.empty()) << utf16ToUtf8(c.file);
+    } else {
+      EXPECT_EQ(recording.m_launches, std::vector<std::vector<std::string>>{c.argv})
+          << utf16ToUtf8(c.file);
+    }
+    EXPECT_TRUE(recording.m_errors.empty());
+  }
+
+  RecordingShell editor;
+  editor.m_shell.openInHtmlEditor(nullptr, u"/site/my \"page\".htm");
+  EXPECT_EQ(editor.m_launches,
+            (std::vector<std::vector<std::string>>{{opener, "/site/my \"page\".htm"}}));
+
+  RecordingShell broken;
+  broken.m_launchWorks = false;
+  broken.m_shell.execute(nullptr, kOpenVerb, u"\"a.gif\"", u"", u"", SW_SHOW);
+  ASSERT_EQ(broken.m_errors.size(), 1u);
+  EXPECT_NE(broken.m_errors[0].find(u"a.gif"), std::u16string::npos);
+  ASSERT_EQ(::chdir("/"), 0);
+}
+
+}  // namespace
+}  // namespace sweepkit::shell

@@ -1,0 +1,299 @@
+#include "sweepkit/shell/trash.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+#include "sweepkit/text.h"
+#include "temp_home.h"
+
+namespace sweepkit::shell {
+namespace {
+
+// True for a local time written as YYYY-MM-DDThh:mm:ss.
+bool isDeletionDate(const std::string& text) {
+  const std::string pattern = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool ok = pattern[i] == 'd' ? (text[i] >= '0' && text[i] <= '9') : text[i] == pattern[i];
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// What moving one item left behind: the item gone, its entry in files/, and a
+// .trashinfo naming `recordedPath`.
+void expectTrashed(const std::string& original, const std::string& trashRoot,
+                   const std::string& trashedName, const std::string& recordedPath) {
+  EXPECT_FALSE(exists(original)) << original;
+  EXPECT_TRUE(exists(trashRoot + "/files/" + trashedName)) << trashedName;
+  auto info = readTrashInfo(trashRoot + "/info/" + trashedName + ".trashinfo");
+  EXPECT_EQ(info[""], "[Trash Info]") << trashedName;
+  EXPECT_EQ(info["Path"], recordedPath) << trashedName;
+  EXPECT_TRUE(isDeletionDate(info["DeletionDate"])) << trashedName << ": " << info["DeletionDate"];
+}
+
+TEST(PercentEncodePath, KeepsUnreservedCharactersAndSlashesOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/site/a-b_c.d!~*'()/Z9", "/site/a-b_c.d!~*'()/Z9"},
+      {"/my page.htm", "/my%20page.htm"},
+      {"%#?&=+:;@$,\"", "%25%23%3F%26%3D%2B%3A%3B%40%24%2C%22"},
+      {"\xE3\x82\xAE", "%E3%82%AE"},  // UTF-8 bytes, each escaped
+      {"caf\xE9", "caf%E9"},          // a byte that is not UTF-8
+  };
+  for (const auto& [bytes, encoded] : cases) EXPECT_EQ(percentEncodePath(bytes), encoded) << bytes;
+}
+
+TEST(FreedesktopTrash, FileAndFolderMoveWithTheirInfo) {
+  TempHome home;
+  ASSERT_TRUE(writeFile(home.site() + "/my page.htm", "page"));
+  ASSERT_EQ(::mkdir((home.site() + "/img").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(home.site() + "/img/a.gif", "gif"));
+
+  const TrashOutcome file = moveToTrash(home.site() + "/my page.htm");
+  ASSERT_TRUE(file.moved) << utf16ToUtf8(file.reason);
+  EXPECT_EQ(file.trashedPath, home.trash() + "/files/my page.htm");
+  expectTrashed(home.site() + "/my page.htm", home.trash(), "my page.htm",
+                home.site() + "/my%20page.htm");
+  EXPECT_EQ(readFile(home.trash() + "/files/my page.htm"), "page");
+
+  // A repeated separator, as a join at a root makes, and a trailing one.
+  const TrashOutcome folder = moveToTrash(home.site() + "//img/");
+  ASSERT_TRUE(folder.moved) << utf16ToUtf8(folder.reason);
+  expectTrashed(home.site() + "/img", home.trash(), "img", home.site() + "/img");
+  EXPECT_EQ(readFile(home.trash() + "/files/img/a.gif"), "gif");
+
+  struct stat st {};
+  ASSERT_EQ(::stat(home.trash().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(FreedesktopTrash, RelativePathResolvesAgainstTheCurrentDirectory) {
+  TempHome home;
+  ASSERT_TRUE(writeFile(home.site() + "/a.htm", "a"));
+  ASSERT_EQ(::chdir(home.site().c_str()), 0);
+  const TrashOutcome outcome = moveToTrash("a.htm");
+  ASSERT_EQ(::chdir("/"), 0);
+  ASSERT_TRUE(outcome.moved) << utf16ToUtf8(outcome.reason);
+  expectTrashed(home.site() + "/a.htm", home.trash(), "a.htm", home.site() + "/a.htm");
+}
+
+TEST(FreedesktopTrash, SameNameAgainGetsItsOwnTrashName) {
+  TempHome home;
+  const std::string names[] = {"a.htm", ".htaccess", "noext"};
+  const std::string second[] = {"a.2.htm", ".htaccess.2", "noext.2"};
+  for (int i = 0; i < 3; ++i) {
+    for (const char* content : {"first", "second", "third"}) {
+      ASSERT_TRUE(writeFile(home.site() + "/" + names[i], content));
+      ASSERT_TRUE(moveToTrash(home.site() + "/" + names[i]).moved) << names[i];
+    }
+    EXPECT_EQ(readFile(home.trash() + "/files/" + names[i]), "first");
+    EXPECT_EQ(readFile(home.trash() + "/files/" + second[i]), "second");
+    expectTrashed(home.site() + "/" + names[i], home.trash(), second[i],
+                  home.site() + "/" + names[i]);
+  }
+  EXPECT_EQ(namesIn(home.trash() + "/files").size(), 9u);
+  EXPECT_EQ(namesIn(home.trash() + "/info").size(), 9u);
+}
+
+TEST(FreedesktopTrash, NameThatIsNotUtf8MovesAsItself) {
+  TempHome home;
+  const std::string name = "caf\xE9 \x83\x5A.htm";  // Latin-1 and Shift_JIS bytes
+  ASSERT_TRUE(writeFile(home.site() + "/" + name, "bytes"));
+  const std::u16string text = fromNativeName(home.site() + "/" + name);
+  ASSERT_TRUE(hasLoneSurrogate(text));
+
+  const TrashOutcome outcome = moveToTrash(toNativeName(text));
+  ASSERT_TRUE(outcome.moved) << utf16ToUtf8(outcome.reason);
+  expectTrashed(home.site() + "/" + name, home.trash(), name, home.site() + "/caf%E9%20%83Z.htm");
+  EXPECT_EQ(readFile(home.trash() + "/files/" + name), "bytes");
+}
+
+TEST(FreedesktopTrash, SymbolicLinkMovesAsTheLink) {
+  TempHome home;
+  ASSERT_TRUE(writeFile(home.root() + "/target.htm", "target"));
+  ASSERT_EQ(::symlink((home.root() + "/target.htm").c_str(), (home.site() + "/link").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (home.site() + "/dangling").c_str()), 0);
+
+  for (const char* name : {"link", "dangling"}) {
+    const TrashOutcome outcome = moveToTrash(home.site() + "/" + name);
+    ASSERT_TRUE(outcome.moved) << name << ": " << utf16ToUtf8(outcome.reason);
+    expectTrashed(home.site() + "/" + name, home.trash(), name, home.site() + "/" + name);
+    struct stat st {};
+    ASSERT_EQ(::lstat(outcome.trashedPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+  }
+  EXPECT_EQ(readFile(home.root() + "/target.htm"), "target");
+}
+
+TEST(FreedesktopTrash, LongestNameIsShortenedWholeCharactersAtATime) {
+  TempHome home;
+  std::string name;
+  while (name.size() + 3 <= 255) name += "\xE3\x81\x82";  // 85 x "あ": 255 bytes
+  ASSERT_TRUE(writeFile(home.site() + "/" + name, "long"));
+
+  const TrashOutcome outcome = moveToTrash(home.site() + "/" + name);
+  ASSERT_TRUE(outcome.moved) << utf16ToUtf8(outcome.reason);
+  const std::string trashedName = outcome.trashedPath.substr(outcome.trashedPath.rfind('/') + 1);
+  EXPECT_LE(trashedName.size() + 10, 255u);
+  EXPECT_FALSE(hasLoneSurrogate(fromNativeName(trashedName)));
+  expectTrashed(home.site() + "/" + name, home.trash(), trashedName,
+                home.site() + "/" + percentEncodePath(name));
+}
+
+TEST(FreedesktopTrash, DataHomeComesFromXdgDataHomeOrTheHomeFolder) {
+  struct Case {
+    const char* xdgDataHome;  // nullptr: unset
+    const char* trashUnderRoot;
+  };
+  const Case cases[] = {
+      {"/data", "/data/Trash"},
+      {nullptr, "/home/.local/share/Trash"},
+      {"relative/data", "/home/.local/share/Trash"},  // not absolute: ignored
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    if (c.xdgDataHome == nullptr) {
+      ::unsetenv("XDG_DATA_HOME");
+    } else {
+      const std::string value =
+          c.xdgDataHome[0] == '/' ? home.root() + c.xdgDataHome : std::string(c.xdgDataHome);
+      ::setenv("XDG_DATA_HOME", value.c_str(), 1);
+    }
+    ASSERT_TRUE(writeFile(home.site() + "/a.htm", "a"));
+    const TrashOutcome outcome = moveToTrash(home.site() + "/a.htm");
+    ASSERT_TRUE(outcome.moved) << utf16ToUtf8(outcome.reason);
+    EXPECT_EQ(outcome.trashedPath, home.root() + c.trashUnderRoot + "/files/a.htm")
+        << (c.xdgDataHome ? c.xdgDataHome : "(unset)");
+  }
+}
+
+TEST(FreedesktopTrash, MissingItemsAndTrashFoldersAreRefused) {
+  TempHome home;
+  ASSERT_TRUE(writeFile(home.site() + "/first.htm", "x"));
+  ASSERT_TRUE(moveToTrash(home.site() + "/first.htm").moved);  // the trash now exists
+  const std::string cases[] = {
+      home.site() + "/missing.htm",
+      "",
+      home.trash(),
+      home.trash() + "/files",
+      home.trash() + "/files/first.htm",
+      home.trash() + "/info/first.htm.trashinfo",
+      home.root() + "/data",  // holds the trash
+      home.site() + "/..",
+      "/",
+  };
+  for (const std::string& path : cases) {
+    const TrashOutcome outcome = moveToTrash(path);
+    EXPECT_FALSE(outcome.moved) << path;
+    EXPECT_FALSE(outcome.reason.empty()) << path;
+  }
+  EXPECT_TRUE(exists(home.trash() + "/files/first.htm"));
+  EXPECT_TRUE(exists(home.trash() + "/info/first.htm.trashinfo"));
+  EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"first.htm"});
+}
+
+// A trash that cannot take the item: the item stays exactly where it was and no
+// .trashinfo of it is left behind.
+TEST(FreedesktopTrash, ItemStaysWhenTheTrashCannotTakeIt) {
+  struct Case {
+    const char* what;
+    std::function<bool(const TempHome&)> breakTrash;  // false: cannot be set up here
+  };
+  const Case cases[] = {
+      {"a file where the trash folder should be",
+       [](const TempHome& home) {
+         return ::mkdir((home.root() + "/data").c_str(), 0700) == 0 &&
+                writeFile(home.trash(), "not a folder");
+       }},
+      {"a file where files/ should be",
+       [](const TempHome& home) {
+         return ::mkdir((home.root() + "/data").c_str(), 0700) == 0 &&
+                ::mkdir(home.trash().c_str(), 0700) == 0 &&
+                writeFile(home.trash() + "/files", "not a folder");
+       }},
+      {"files/ on another file system (the rename fails after the .trashinfo is written)",
+       [](const TempHome& home) {
+         struct stat shm {};
+         struct stat tmp {};
+         if (::stat("/dev/shm", &shm) != 0 || ::stat(home.root().c_str(), &tmp) != 0 ||
+             shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0) {
+           return false;
+         }
+         const std::string elsewhere = makeTempFolder("/dev/shm");
+         ::setenv("SWEEPKIT_TEST_ELSEWHERE", elsewhere.c_str(), 1);
+         return ::mkdir((home.root() + "/data").c_str(), 0700) == 0 &&
+                ::mkdir(home.trash().c_str(), 0700) == 0 &&
+                ::symlink(elsewhere.c_str(), (home.trash() + "/files").c_str()) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    ::unsetenv("SWEEPKIT_TEST_ELSEWHERE");
+    if (!c.breakTrash(home)) {
+      std::cout << "not set up on this host: " << c.what << "\n";
+      continue;
+    }
+    ASSERT_TRUE(writeFile(home.site() + "/a.htm", "stays"));
+    const TrashOutcome outcome = moveToTrash(home.site() + "/a.htm");
+    EXPECT_FALSE(outcome.moved) << c.what;
+    EXPECT_FALSE(outcome.reason.empty()) << c.what;
+    EXPECT_EQ(readFile(home.site() + "/a.htm"), "stays") << c.what;
+    EXPECT_FALSE(exists(home.trash() + "/info/a.htm.trashinfo")) << c.what;
+    if (const char* elsewhere = std::getenv("SWEEPKIT_TEST_ELSEWHERE")) {
+      EXPECT_TRUE(namesIn(elsewhere).empty()) << c.what;
+      removeTree(elsewhere);
+    }
+  }
+}
+
+// An item on another mount goes to the trash at the top of that mount, with a
+// path relative to it. /dev/shm is a separate mount on most Linux hosts.
+TEST(FreedesktopTrash, ItemOnAnotherMountGoesToThatMountsTrash) {
+  TempHome home;
+  struct stat shm {};
+  struct stat tmp {};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(home.root().c_str(), &tmp) != 0 ||
+      shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0) {
+    GTEST_SKIP() << "no writable second mount at /dev/shm";
+  }
+  // Both layouts are tried only where this test makes them itself.
+  const std::string shared = "/dev/shm/.Trash";
+  const std::string own = "/dev/shm/.Trash-" + std::to_string(::getuid());
+  if (exists(shared) || exists(own)) GTEST_SKIP() << "/dev/shm already holds a trash";
+
+  const std::string site = makeTempFolder("/dev/shm");
+  const std::string relativeSite = site.substr(std::string("/dev/shm/").size());
+  struct Case {
+    std::string layout;
+    std::string trashRoot;
+  };
+  const Case cases[] = {
+      {"no .Trash: the user's own .Trash-$uid is made", own},
+      {"a sticky .Trash: its $uid folder is used", shared + "/" + std::to_string(::getuid())},
+  };
+  for (const Case& c : cases) {
+    if (c.trashRoot != own) {
+      removeTree(own);
+      ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+      ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    }
+    ASSERT_TRUE(writeFile(site + "/page one.htm", "far"));
+    const TrashOutcome outcome = moveToTrash(site + "/page one.htm");
+    EXPECT_TRUE(outcome.moved) << c.layout << ": " << utf16ToUtf8(outcome.reason);
+    expectTrashed(site + "/page one.htm", c.trashRoot, "page one.htm",
+                  relativeSite + "/page%20one.htm");
+    EXPECT_EQ(readFile(c.trashRoot + "/files/page one.htm"), "far") << c.layout;
+    EXPECT_FALSE(exists(home.trash())) << c.layout;
+  }
+  removeTree(shared);
+  removeTree(own);
+  removeTree(site);
+}
+
+}  // namespace
+}  // namespace sweepkit::shell
