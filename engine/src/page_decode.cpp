@@ -1,9 +1,280 @@
+// Decoding a page file's bytes into its page text.
+//
+// Most pages are UTF-8, so that route is one pass that validates, converts and
+// applies the line rules together, widening runs of plain ASCII 16 (or 8) bytes
+// at a time. Only when the bytes turn out not to be UTF-8 does the page go the
+// slower way: its declared charset (or Shift_JIS) through ICU, then the line
+// rules.
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SWEEPKIT_DECODE_SSE2 1
+#endif
+
+#include "charset.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit {
+namespace {
 
-// Placeholder until the real decoder lands.
-std::u16string decodePageText(std::string_view bytes) { return utf8ToUtf16(bytes); }
+constexpr char16_t kCr = u'\r';
+constexpr char16_t kLf = u'\n';
+
+// The UTF-8 route keeps room in its output for as many units as there are bytes
+// left to decode, plus kSlack for the CR LF after the last line.
+constexpr std::size_t kSlack = 2;
+
+// The high bit of each byte of a 64-bit word: set in bytes that are not ASCII.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+#ifdef SWEEPKIT_DECODE_SSE2
+
+constexpr std::size_t kBlock = 16;
+
+// Widens the run of plain ASCII text (no NUL, CR, LF or byte of 0x80 and more) at
+// the start of [p, end) into `o` and returns its length. Works in whole blocks and
+// so writes past the run, but never past as many units as there are bytes left.
+inline std::size_t widenPlainAscii(const unsigned char* p, const unsigned char* end, char16_t* o) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::size_t done = 0;
+  while (static_cast<std::size_t>(end - p) - done >= kBlock) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + done), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + done + 8), _mm_unpackhi_epi8(v, zero));
+    const __m128i special = _mm_or_si128(
+        _mm_cmpeq_epi8(v, zero), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    // The sign bit of each byte flags it: set for 0x80 and more, and for the specials.
+    const auto care = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, v)));
+    if (care != 0) return done + static_cast<std::size_t>(std::countr_zero(care));
+    done += kBlock;
+  }
+  return done;
+}
+
+#else
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Nonzero when some byte of `w` is zero; the flag of the first zero byte in
+// memory order is exact on little-endian hosts.
+constexpr std::uint64_t zeroByteIn(std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; }
+
+// As above, eight bytes at a time in a 64-bit word.
+inline std::size_t widenPlainAscii(const unsigned char* p, const unsigned char* end, char16_t* o) {
+  std::size_t done = 0;
+  while (static_cast<std::size_t>(end - p) - done >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + done, 8);
+    for (std::size_t k = 0; k < 8; ++k) o[done + k] = p[done + k];
+    const std::uint64_t care = (w & kHighBits) | zeroByteIn(w) | zeroByteIn(w ^ (kOnes * '\n')) |
+                               zeroByteIn(w ^ (kOnes * '\r'));
+    if (care != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return done + static_cast<std::size_t>(std::countr_zero(care)) / 8;
+      }
+      return done;  // the per-byte route sorts the word out
+    }
+    done += 8;
+  }
+  return done;
+}
+
+#endif
+
+// Length of the well-formed UTF-8 sequence that starts with the non-ASCII byte at
+// p, or 0 when it is not one; stores its code point in *cp.
+inline std::size_t utf8SequenceAt(const unsigned char* p, const unsigned char* end, char32_t* cp) {
+  const unsigned char c = p[0];
+  const std::size_t left = static_cast<std::size_t>(end - p);
+  if (c >= 0xC2 && c <= 0xDF) {
+    if (left < 2 || (p[1] & 0xC0) != 0x80) return 0;
+    *cp = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    return 2;
+  }
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (left < 3) return 0;
+    const unsigned char lo = (c == 0xE0) ? 0xA0 : 0x80;  // no overlong forms
+    const unsigned char hi = (c == 0xED) ? 0x9F : 0xBF;  // no surrogates
+    if (p[1] < lo || p[1] > hi || (p[2] & 0xC0) != 0x80) return 0;
+    *cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (left < 4) return 0;
+    const unsigned char lo = (c == 0xF0) ? 0x90 : 0x80;
+    const unsigned char hi = (c == 0xF4) ? 0x8F : 0xBF;
+    if (p[1] < lo || p[1] > hi || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
+    *cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    return 4;
+  }
+  return 0;
+}
+
+// True when every UTF-8 sequence of [p, end) that starts before p + limit is
+// well-formed (a sequence may run on past that point).
+bool isWellFormedUtf8(const unsigned char* p, const unsigned char* end, std::size_t limit) {
+  const unsigned char* const stop = p + std::min(limit, static_cast<std::size_t>(end - p));
+  while (p < stop) {
+    if (stop - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & kHighBits) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    char32_t cp;
+    const std::size_t len = utf8SequenceAt(p, end, &cp);
+    if (len == 0) return false;
+    p += len;
+  }
+  return true;
+}
+
+// How far the UTF-8 route checks a page before it sets up the page's output: far
+// enough for the title of a page that is not UTF-8 to turn it away cheaply.
+constexpr std::size_t kCheckFirst = 4096;
+
+// The page text of `bytes` when they are well-formed UTF-8; false, with *out
+// unchanged, when they are not. Bytes after a NUL add no text but are still
+// checked, since they decide whether the page is UTF-8 at all.
+bool utf8PageText(std::string_view bytes, std::u16string* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  if (!isWellFormedUtf8(p, end, kCheckFirst)) return false;
+  // UTF-8 never takes fewer bytes than UTF-16 units; only a lone CR or LF
+  // (one byte, two units) makes the text outgrow the bytes, so room is checked
+  // there and the text grows when a page has many of them.
+  std::u16string text(bytes.size() + bytes.size() / 16 + kSlack, u'\0');
+  char16_t* o = text.data();
+  const auto ensureRoom = [&] {
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    const std::size_t used = static_cast<std::size_t>(o - text.data());
+    if (text.size() - used < left + kSlack + 2) {
+      text.resize(used + left + left / 8 + kSlack + 2);
+      o = text.data() + used;
+    }
+  };
+  while (p < end) {
+    const std::size_t plain = widenPlainAscii(p, end, o);
+    o += plain;
+    p += plain;
+    if (p == end) break;
+    const unsigned char c = *p;
+    if (c >= 0x80) {
+      char32_t cp;
+      const std::size_t len = utf8SequenceAt(p, end, &cp);
+      if (len == 0) return false;
+      if (cp < 0x10000) {
+        *o++ = static_cast<char16_t>(cp);
+      } else {
+        cp -= 0x10000;
+        *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      }
+      p += len;
+    } else if (c == '\r' || c == '\n') {
+      ensureRoom();
+      *o++ = kCr;
+      *o++ = kLf;
+      p += (c == '\r' && end - p >= 2 && p[1] == '\n') ? 2 : 1;
+    } else if (c == 0) {
+      if (!isWellFormedUtf8(p, end, bytes.size())) return false;
+      break;
+    } else {
+      *o++ = c;
+      ++p;
+    }
+  }
+  // Every LF written ends a CR LF pair, so a last line without a break is one
+  // whose last unit is not LF.
+  if (o != text.data() && o[-1] != kLf) {
+    *o++ = kCr;
+    *o++ = kLf;
+  }
+  text.resize(static_cast<std::size_t>(o - text.data()));
+  *out = std::move(text);
+  return true;
+}
+
+// The page text of an already decoded text: cut at its first NUL, every CR LF,
+// lone CR and lone LF made CR LF, and a last line without a break given one.
+// Works in place: one pass finds the NUL and counts the breaks that grow, and
+// only when some do is the text widened, back to front.
+std::u16string applyLineRules(std::u16string text) {
+  std::size_t length = 0, growth = 0;
+  for (; length < text.size(); ++length) {
+    const char16_t c = text[length];
+    if (c == u'\0') break;
+    if (c == kLf) {
+      growth += length == 0 || text[length - 1] != kCr;
+    } else if (c == kCr) {
+      growth += length + 1 == text.size() || text[length + 1] != kLf;
+    }
+  }
+  if (length > 0 && text[length - 1] != kCr && text[length - 1] != kLf) growth += 2;
+  text.resize(length + growth);
+  std::size_t from = length, to = length + growth;
+  if (to > from && text[from - 1] != kCr && text[from - 1] != kLf) {
+    text[--to] = kLf;
+    text[--to] = kCr;
+  }
+  while (to > from) {
+    const char16_t c = text[--from];
+    if (c == kCr || c == kLf) {
+      text[--to] = kLf;
+      text[--to] = kCr;
+      if (c == kLf && from > 0 && text[from - 1] == kCr) --from;
+    } else {
+      text[--to] = c;
+    }
+  }
+  return text;
+}
+
+// `text` without the spare room a decoding route left it when that is more than
+// the text itself, as when a NUL cut a large page short.
+std::u16string fitted(std::u16string text) {
+  if (text.capacity() > 2 * text.size() + 4096) text.shrink_to_fit();
+  return text;
+}
+
+bool startsWith(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::u16string decodePageText(std::string_view bytes) {
+  std::u16string text;
+  if (startsWith(bytes, "\xEF\xBB\xBF")) {
+    bytes.remove_prefix(3);
+    if (utf8PageText(bytes, &text)) return fitted(std::move(text));
+    return fitted(applyLineRules(utf8ToUtf16(bytes)));
+  }
+  if (startsWith(bytes, "\xFF\xFE")) {
+    return fitted(applyLineRules(decodeWithConverter(bytes.substr(2), "UTF-16LE")));
+  }
+  if (startsWith(bytes, "\xFE\xFF")) {
+    return fitted(applyLineRules(decodeWithConverter(bytes.substr(2), "UTF-16BE")));
+  }
+  if (utf8PageText(bytes, &text)) return fitted(std::move(text));
+  std::string converter = converterForLabel(declaredCharset(bytes));
+  if (converter.empty()) converter = kShiftJisConverter;
+  if (converter == kUtf8Converter) return fitted(applyLineRules(utf8ToUtf16(bytes)));
+  return fitted(applyLineRules(decodeWithConverter(bytes, converter.c_str())));
+}
 
 }  // namespace sweepkit
