@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "sweepkit/file_system.h"
+#include "sweepkit/memory_file_system.h"
 #include "ui_test_support.h"
 #include "window_font.h"
 
@@ -174,6 +175,53 @@ class Form1Test : public QObject {
     QCOMPARE(toQString(form.state().KIJUNDIR), m_root);
     QCOMPARE(form.state().pageList.items().size(), std::size_t{2});
     QCOMPARE(form.Edit3->text(), u"5"_s);
+  }
+
+  void fileCountFollowsRereadsAndClicks() {
+    writeSurveySite(m_root);
+    TForm1& form = show(m_root);
+    QCOMPARE(form.Edit3->text(), u"5"_s);
+
+    writeFile(m_root, u"new.txt"_s);
+    form.FileListBox3->Update();
+    QCOMPARE(form.Edit3->text(), u"6"_s);
+
+    form.Edit3->clear();
+    QTest::mouseClick(form.FileListBox3->viewport(), Qt::LeftButton, {},
+                      form.FileListBox3->visualRect(form.FileListBox3->model()->index(2, 0)).center());
+    QCOMPARE(form.FileListBox3->itemIndex(), 2);
+    QCOMPARE(form.Edit3->text(), u"6"_s);
+  }
+
+  void pageErrorsEndTheSurveyOrAreReported() {
+    sweepkit::MemoryFileSystem fs(sweepkit::PathStyle::Posix, u"/site");
+    fs.addFile(u"/site/a.html", "<img src=\"x.gif\">");
+    fs.addFile(u"/site/b.html", "<img src=\"y.gif\">");
+    fs.addFile(u"/site/c.html", "&&&");
+    fs.addFile(u"/site/old.txt");
+    TForm1 form(fs, *m_host);
+    form.show();
+    QCOMPARE(toQString(form.state().KIJUNDIR), u"/site"_s);
+
+    // A page that vanished since the list was read: reported, and the survey goes on.
+    fs.remove(u"/site/a.html");
+    form.BitBtn5Click();
+    QCOMPARE(m_host->errors.size(), std::size_t{1});
+    QCOMPARE(m_host->errors.back(), std::make_pair(u"エラー"_s, u"a.htmlがありません。"_s));
+    QCOMPARE(entries(form.state().markerColumn), QStringList({u"-"_s, u"found"_s}));
+    QCOMPARE(entries(form.state().orphans), QStringList({u"old.txt"_s}));
+    QCOMPARE(m_host->beeps, 2);  // the report's and the survey's own
+
+    // A page that cannot be opened ends the command: no orphans, counts or beep follow.
+    fs.denyRead(u"/site/b.html");
+    form.Edit2->clear();
+    form.BitBtn5Click();
+    QCOMPARE(m_host->errors.size(), std::size_t{3});
+    QCOMPARE(m_host->errors.back().first, u"SweepkitP"_s);
+    QVERIFY(m_host->errors.back().second.startsWith(u"ファイル /site/b.html は開けません。"_s));
+    QCOMPARE(m_host->beeps, 3);
+    QCOMPARE(entries(form.state().orphans), QStringList({u"old.txt"_s}));
+    QCOMPARE(form.Edit2->text(), QString());
   }
 
   void scrollButtonsMoveBothListsWithinTheirGuards_data() {
