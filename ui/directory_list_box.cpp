@@ -14,7 +14,7 @@
 namespace sweepkit::ui {
 namespace {
 
-constexpr int kIndent = 10;             // pixels a level
+constexpr int kIndent = 10;  // pixels a level
 constexpr int kDepthRole = Qt::UserRole + 1;
 
 // Draws each entry shifted right by its depth.
@@ -72,8 +72,7 @@ void DirectoryListBox::setDirectory(std::u16string_view folder) {
 void DirectoryListBox::setDrive(std::u16string_view root) {
   if (sameDrive(root, m_drive)) return;
   const auto remembered = m_lastFolderOfDrive.find(std::u16string(root));
-  setDirectory(remembered != m_lastFolderOfDrive.end() ? remembered->second
-                                                       : std::u16string(root));
+  setDirectory(remembered != m_lastFolderOfDrive.end() ? remembered->second : std::u16string(root));
 }
 
 void DirectoryListBox::openCurrent() {

@@ -102,7 +102,8 @@ void TForm1::createControls() {
   SpeedButton1 = newSpeedButton(u"② ゴミファイルの削除"_s, treeGlyphA(), this);
   SpeedButton1->setToolTip(u"選択されたファイルを削除"_s);
 
-  FileListBox3 = new FileListBox(m_state.folderFileList, ListBox::Selection::Single, kItemHeight, this);
+  FileListBox3 =
+      new FileListBox(m_state.folderFileList, ListBox::Selection::Single, kItemHeight, this);
   FileListBox3->setToolTip(u"ダブルクリックで開く"_s);
 
   Label3 = newLabel(u"HTMLからのリンクファイル"_s, this);
@@ -164,18 +165,30 @@ void TForm1::createControls() {
   m_progress->hide();
 
   const std::pair<QObject*, QString> names[] = {
-      {SpeedButton1, u"SpeedButton1"_s}, {FileListBox3, u"FileListBox3"_s},
-      {Label3, u"Label3"_s},             {ListBox3, u"ListBox3"_s},
-      {ListBox4, u"ListBox4"_s},         {ListBox5, u"ListBox5"_s},
-      {Label6, u"Label6"_s},             {DirectoryListBox1, u"DirectoryListBox1"_s},
-      {FileListBox1, u"FileListBox1"_s}, {DriveComboBox1, u"DriveComboBox1"_s},
-      {BitBtn8, u"BitBtn8"_s},           {ListBox2, u"ListBox2"_s},
-      {Label1, u"Label1"_s},             {Label2, u"Label2"_s},
-      {PopupMenu1, u"PopupMenu1"_s},     {N1, u"N1"_s},
-      {SpeedButton2, u"SpeedButton2"_s}, {Label4, u"Label4"_s},
-      {Edit1, u"Edit1"_s},               {ListBox1, u"ListBox1"_s},
-      {Edit2, u"Edit2"_s},               {Edit3, u"Edit3"_s},
-      {BitBtn1, u"BitBtn1"_s},           {BitBtn2, u"BitBtn2"_s},
+      {SpeedButton1, u"SpeedButton1"_s},
+      {FileListBox3, u"FileListBox3"_s},
+      {Label3, u"Label3"_s},
+      {ListBox3, u"ListBox3"_s},
+      {ListBox4, u"ListBox4"_s},
+      {ListBox5, u"ListBox5"_s},
+      {Label6, u"Label6"_s},
+      {DirectoryListBox1, u"DirectoryListBox1"_s},
+      {FileListBox1, u"FileListBox1"_s},
+      {DriveComboBox1, u"DriveComboBox1"_s},
+      {BitBtn8, u"BitBtn8"_s},
+      {ListBox2, u"ListBox2"_s},
+      {Label1, u"Label1"_s},
+      {Label2, u"Label2"_s},
+      {PopupMenu1, u"PopupMenu1"_s},
+      {N1, u"N1"_s},
+      {SpeedButton2, u"SpeedButton2"_s},
+      {Label4, u"Label4"_s},
+      {Edit1, u"Edit1"_s},
+      {ListBox1, u"ListBox1"_s},
+      {Edit2, u"Edit2"_s},
+      {Edit3, u"Edit3"_s},
+      {BitBtn1, u"BitBtn1"_s},
+      {BitBtn2, u"BitBtn2"_s},
   };
   for (const auto& [object, name] : names) object->setObjectName(name);
 }

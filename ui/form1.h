@@ -56,30 +56,30 @@ class TForm1 : public QWidget {
   QProgressBar* progressBar() const { return m_progress; }
 
   // The 24 components, in the order of the window's layout declaration.
-  QToolButton* SpeedButton1;             // garbage deletion command "② ゴミファイルの削除"
-  FileListBox* FileListBox3;             // folder file list: every plain file
-  QLabel* Label3;                        // heading of the linked list
-  ListBox* ListBox3;                     // orphan list: the garbage files
-  ListBox* ListBox4;                     // broken-link page list, beside ListBox2
-  ListBox* ListBox5;                     // linked list: each distinct link
-  QLabel* Label6;                        // heading of the two broken-link lists
-  DirectoryListBox* DirectoryListBox1;   // directory tree
-  FileListBox* FileListBox1;             // page list: "*.htm?", the pages to survey
-  DriveComboBox* DriveComboBox1;         // drive box
-  QPushButton* BitBtn8;                  // page deletion command "htmlの削除"
-  ListBox* ListBox2;                     // broken-link list
-  QLabel* Label1;                        // heading of the folder file list
-  QLabel* Label2;                        // heading of the orphan list
-  QMenu* PopupMenu1;                     // folder menu of the directory tree
-  QAction* N1;                           // folder menu item "フォルダの削除"
-  QToolButton* SpeedButton2;             // survey command "① HTMLリンク調査"
-  QLabel* Label4;                        // heading of the marker text "検索"
-  QLineEdit* Edit1;                      // marker text
-  ListBox* ListBox1;                     // marker column, beside the page list
-  QLineEdit* Edit2;                      // linked count box
-  QLineEdit* Edit3;                      // file count box
-  QPushButton* BitBtn1;                  // "▲": scrolls the pages and markers up
-  QPushButton* BitBtn2;                  // "▼": scrolls the pages and markers down
+  QToolButton* SpeedButton1;  // garbage deletion command "② ゴミファイルの削除"
+  FileListBox* FileListBox3;  // folder file list: every plain file
+  QLabel* Label3;             // heading of the linked list
+  ListBox* ListBox3;          // orphan list: the garbage files
+  ListBox* ListBox4;          // broken-link page list, beside ListBox2
+  ListBox* ListBox5;          // linked list: each distinct link
+  QLabel* Label6;             // heading of the two broken-link lists
+  DirectoryListBox* DirectoryListBox1;  // directory tree
+  FileListBox* FileListBox1;            // page list: "*.htm?", the pages to survey
+  DriveComboBox* DriveComboBox1;        // drive box
+  QPushButton* BitBtn8;                 // page deletion command "htmlの削除"
+  ListBox* ListBox2;                    // broken-link list
+  QLabel* Label1;                       // heading of the folder file list
+  QLabel* Label2;                       // heading of the orphan list
+  QMenu* PopupMenu1;                    // folder menu of the directory tree
+  QAction* N1;                          // folder menu item "フォルダの削除"
+  QToolButton* SpeedButton2;            // survey command "① HTMLリンク調査"
+  QLabel* Label4;                       // heading of the marker text "検索"
+  QLineEdit* Edit1;                     // marker text
+  ListBox* ListBox1;                    // marker column, beside the page list
+  QLineEdit* Edit2;                     // linked count box
+  QLineEdit* Edit3;                     // file count box
+  QPushButton* BitBtn1;                 // "▲": scrolls the pages and markers up
+  QPushButton* BitBtn2;                 // "▼": scrolls the pages and markers down
 
  public slots:
   // The window is shown: the base folder becomes the tree's folder, every page is selected.

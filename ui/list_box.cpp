@@ -9,7 +9,8 @@ namespace {
 // Every row the same height, whatever the font asks for.
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
-  FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
+  FixedHeightDelegate(int height, QObject* parent)
+      : QStyledItemDelegate(parent), m_height(height) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};

@@ -22,8 +22,8 @@ void QtSurveyHost::showError(std::u16string_view title, std::u16string_view text
 }
 
 void QtSurveyHost::showMessage(std::u16string_view text) {
-  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
-                  toQString(text), QMessageBox::Ok, m_window);
+  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), toQString(text),
+                  QMessageBox::Ok, m_window);
   box.exec();
 }
 
@@ -32,7 +32,8 @@ void QtSurveyHost::processPendingMessages() { QCoreApplication::processEvents();
 void QtSurveyHost::progress(std::size_t done, std::size_t total) {
   if (!m_bar) return;
   const bool running = done < total;
-  if (done == 0 || !running || !m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kRepaintMs) {
+  if (done == 0 || !running || !m_sinceRepaint.isValid() ||
+      m_sinceRepaint.elapsed() >= kRepaintMs) {
     m_bar->setRange(0, static_cast<int>(total));
     m_bar->setValue(static_cast<int>(done));
     m_bar->setVisible(running);

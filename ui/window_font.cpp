@@ -11,9 +11,9 @@ QString windowFontFamily() { return u"ＭＳ Ｐゴシック"_s; }
 QFont windowFont() {
   static const bool registered = [] {
     // Proportional Japanese gothics with the same widths, best first.
-    QFont::insertSubstitutions(windowFontFamily(),
-                               {u"MS PGothic"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s,
-                                u"IPAexGothic"_s, u"VL PGothic"_s, u"Noto Sans CJK JP"_s});
+    QFont::insertSubstitutions(
+        windowFontFamily(), {u"MS PGothic"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s, u"IPAexGothic"_s,
+                             u"VL PGothic"_s, u"Noto Sans CJK JP"_s});
     return true;
   }();
   (void)registered;

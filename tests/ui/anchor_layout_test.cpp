@@ -20,10 +20,11 @@ class AnchorLayoutTest : public QObject {
     const Qt::Edges ltb = lt | Qt::BottomEdge;
     const Qt::Edges ltr = lt | Qt::RightEdge;
 
-    QTest::newRow("designed size: unchanged") << QRect(1199, 813, 187, 44) << Qt::Edges(Qt::BottomEdge)
-                                              << QSize(1446, 861) << QRect(1199, 813, 187, 44);
-    QTest::newRow("left, top: stays") << QRect(8, 32, 393, 452) << lt << QSize(1600, 1000)
-                                      << QRect(8, 32, 393, 452);
+    QTest::newRow("designed size: unchanged")
+        << QRect(1199, 813, 187, 44) << Qt::Edges(Qt::BottomEdge) << QSize(1446, 861)
+        << QRect(1199, 813, 187, 44);
+    QTest::newRow("left, top: stays")
+        << QRect(8, 32, 393, 452) << lt << QSize(1600, 1000) << QRect(8, 32, 393, 452);
     QTest::newRow("left, top, bottom: taller stretches down")
         << QRect(951, 512, 242, 345) << ltb << QSize(1446, 961) << QRect(951, 512, 242, 445);
     QTest::newRow("left, top, right: wider stretches right")

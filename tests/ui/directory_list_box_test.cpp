@@ -94,10 +94,12 @@ class DirectoryListBoxTest : public QObject {
             [&] { order.push_back(u"changed to "_s + toQString(tree.directory())); });
 
     const int sub = tree.itemIndex() + 1;
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(tree.item(sub)).center());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      tree.visualItemRect(tree.item(sub)).center());
     QVERIFY(order.isEmpty());  // a single click only moves the highlight
     QCOMPARE(tree.itemIndex(), sub);
-    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(tree.item(sub)).center());
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {},
+                       tree.visualItemRect(tree.item(sub)).center());
     QCOMPARE(order, QStringList({u"double-click in "_s + m_root + u"/site"_s,
                                  u"changed to "_s + m_root + u"/site/sub"_s}));
 

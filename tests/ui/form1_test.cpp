@@ -74,7 +74,8 @@ class Form1Test : public QObject {
     TForm1& form = show(m_root);
 
     QCOMPARE(toQString(form.state().KIJUNDIR), m_root);
-    QCOMPARE(entries(form.state().pageList.items()), QStringList({u"a.html"_s, u"b.htm"_s, u"C.HTML"_s}));
+    QCOMPARE(entries(form.state().pageList.items()),
+             QStringList({u"a.html"_s, u"b.htm"_s, u"C.HTML"_s}));
     QCOMPARE(selectedEntries(form.state().pageList.items()),
              entries(form.state().pageList.items()));
     QCOMPARE(form.FileListBox1->selectionModel()->selectedRows().size(), 3);
@@ -95,7 +96,8 @@ class Form1Test : public QObject {
     QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
 
     const sweepkit::SurveyState& state = form.state();
-    QCOMPARE(entries(state.linkedList), QStringList({u"logo.gif"_s, u"missing.png"_s, u"#nowhere"_s}));
+    QCOMPARE(entries(state.linkedList),
+             QStringList({u"logo.gif"_s, u"missing.png"_s, u"#nowhere"_s}));
     QCOMPARE(entries(state.markerColumn), QStringList({u"found"_s, u"-"_s}));
     QCOMPARE(entries(state.brokenLinks), QStringList({u"missing.png"_s, u"#nowhere"_s}));
     QCOMPARE(entries(state.brokenLinkPages), QStringList({u"index.html"_s, u"index.html"_s}));
@@ -117,7 +119,8 @@ class Form1Test : public QObject {
     form.BitBtn5Click();
 
     QCOMPARE(entries(form.state().markerColumn), QStringList({u"-"_s}));
-    QCOMPARE(entries(form.state().linkedList), QStringList({u"logo.gif"_s, u"missing.png"_s, u"#nowhere"_s}));
+    QCOMPARE(entries(form.state().linkedList),
+             QStringList({u"logo.gif"_s, u"missing.png"_s, u"#nowhere"_s}));
   }
 
   void folderChangeAfterSurveyEmptiesPerFolderListsAndKeepsLinked() {
@@ -169,7 +172,8 @@ class Form1Test : public QObject {
     QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {},
                        tree.visualItemRect(tree.item(tree.count() - 1)).center());
 
-    QCOMPARE(m_host->errors.size(), std::size_t{1});  // once, though the click both notifies and opens
+    QCOMPARE(m_host->errors.size(),
+             std::size_t{1});  // once, though the click both notifies and opens
     QCOMPARE(m_host->errors.front().first, u"SweepkitP"_s);
     QVERIFY(m_host->errors.front().second.contains(m_root + u"/sub"_s));
     QCOMPARE(toQString(form.state().KIJUNDIR), m_root);
@@ -187,8 +191,9 @@ class Form1Test : public QObject {
     QCOMPARE(form.Edit3->text(), u"6"_s);
 
     form.Edit3->clear();
-    QTest::mouseClick(form.FileListBox3->viewport(), Qt::LeftButton, {},
-                      form.FileListBox3->visualRect(form.FileListBox3->model()->index(2, 0)).center());
+    QTest::mouseClick(
+        form.FileListBox3->viewport(), Qt::LeftButton, {},
+        form.FileListBox3->visualRect(form.FileListBox3->model()->index(2, 0)).center());
     QCOMPARE(form.FileListBox3->itemIndex(), 2);
     QCOMPARE(form.Edit3->text(), u"6"_s);
   }
@@ -279,16 +284,16 @@ class Form1Test : public QObject {
     form.resize(1446 + 100, 861 + 60);
 
     const std::pair<QWidget*, QRect> expected[] = {
-        {form.ListBox5, {832, 26, 706, 458}},        // wider
-        {form.ListBox1, {735, 48, 182, 436}},        // wider, over the linked list
-        {form.ListBox3, {1199, 512, 339, 355}},      // wider and taller
-        {form.FileListBox3, {951, 512, 242, 405}},   // taller
-        {form.ListBox2, {287, 512, 658, 405}},       // taller
-        {form.ListBox4, {8, 512, 273, 405}},         // taller
-        {form.SpeedButton1, {1288, 873, 187, 44}},   // centre at its fraction, 4 above the bottom
-        {form.Label6, {18, 494, 284, 12}},           // centre at its fraction
-        {form.DirectoryListBox1, {8, 32, 393, 452}}, // stays
-        {form.Edit2, {1356, 6, 82, 20}},             // stays
+        {form.ListBox5, {832, 26, 706, 458}},         // wider
+        {form.ListBox1, {735, 48, 182, 436}},         // wider, over the linked list
+        {form.ListBox3, {1199, 512, 339, 355}},       // wider and taller
+        {form.FileListBox3, {951, 512, 242, 405}},    // taller
+        {form.ListBox2, {287, 512, 658, 405}},        // taller
+        {form.ListBox4, {8, 512, 273, 405}},          // taller
+        {form.SpeedButton1, {1288, 873, 187, 44}},    // centre at its fraction, 4 above the bottom
+        {form.Label6, {18, 494, 284, 12}},            // centre at its fraction
+        {form.DirectoryListBox1, {8, 32, 393, 452}},  // stays
+        {form.Edit2, {1356, 6, 82, 20}},              // stays
     };
     for (const auto& [control, rect] : expected) {
       QTRY_COMPARE(control->geometry(), rect);
@@ -313,8 +318,9 @@ class Form1Test : public QObject {
                                    u"BitBtn8"_s, u"ListBox2"_s, u"Edit1"_s, u"ListBox1"_s,
                                    u"Edit2"_s, u"Edit3"_s, u"BitBtn1"_s, u"BitBtn2"_s}));
     QCOMPARE(QApplication::focusWidget(), form.FileListBox3);
-    for (QWidget* never : {static_cast<QWidget*>(form.SpeedButton1), static_cast<QWidget*>(form.SpeedButton2),
-                           static_cast<QWidget*>(form.Label4)}) {
+    for (QWidget* never :
+         {static_cast<QWidget*>(form.SpeedButton1), static_cast<QWidget*>(form.SpeedButton2),
+          static_cast<QWidget*>(form.Label4)}) {
       QCOMPARE(never->focusPolicy(), Qt::NoFocus);
     }
   }
@@ -323,10 +329,14 @@ class Form1Test : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("SpeedButton1") << u"SpeedButton1"_s << u"② ゴミファイルの削除"_s << u"選択されたファイルを削除"_s;
-    QTest::newRow("SpeedButton2") << u"SpeedButton2"_s << u"① HTMLリンク調査"_s << u"HTMLにあるリンクファイルを調査"_s;
+    QTest::newRow("SpeedButton1") << u"SpeedButton1"_s << u"② ゴミファイルの削除"_s
+                                  << u"選択されたファイルを削除"_s;
+    QTest::newRow("SpeedButton2") << u"SpeedButton2"_s << u"① HTMLリンク調査"_s
+                                  << u"HTMLにあるリンクファイルを調査"_s;
     QTest::newRow("Label3") << u"Label3"_s << u"HTMLからのリンクファイル"_s << QString();
-    QTest::newRow("Label6") << u"Label6"_s << u"リンクしているのに存在していない\u3000リンク切れファイル名"_s << QString();
+    QTest::newRow("Label6") << u"Label6"_s
+                            << u"リンクしているのに存在していない\u3000リンク切れファイル名"_s
+                            << QString();
     QTest::newRow("Label1") << u"Label1"_s << u"フォルダにある全ファイル"_s << QString();
     QTest::newRow("Label2") << u"Label2"_s << u"HTML以外の ゴミファイル"_s << QString();
     QTest::newRow("Label4") << u"Label4"_s << u"検索"_s << QString();
@@ -339,7 +349,8 @@ class Form1Test : public QObject {
     QTest::newRow("ListBox3") << u"ListBox3"_s << QString() << u"削除するファイルを選択する"_s;
     QTest::newRow("ListBox4") << u"ListBox4"_s << QString() << u"ダブルクリックで開く"_s;
     QTest::newRow("ListBox5") << u"ListBox5"_s << QString() << u"ダブルクリックで開く"_s;
-    QTest::newRow("FileListBox1") << u"FileListBox1"_s << QString() << u"調査するファイルを選択する"_s;
+    QTest::newRow("FileListBox1") << u"FileListBox1"_s << QString()
+                                  << u"調査するファイルを選択する"_s;
     QTest::newRow("ListBox2") << u"ListBox2"_s << QString() << u"リンク先に無いファイル"_s;
     QTest::newRow("ListBox1") << u"ListBox1"_s << QString() << u"ダブルクリックで開く"_s;
     QTest::newRow("DirectoryListBox1") << u"DirectoryListBox1"_s << QString() << QString();
@@ -364,16 +375,19 @@ class Form1Test : public QObject {
     QCOMPARE(form.font().family(), u"ＭＳ Ｐゴシック"_s);
     QCOMPARE(form.font().pixelSize(), 12);
     // Whatever font stands in for it draws Japanese, not boxes.
-    QVERIFY2(QFontMetrics(form.font()).inFontUcs4(U'ゴ'), qPrintable(QFontInfo(form.font()).family()));
+    QVERIFY2(QFontMetrics(form.font()).inFontUcs4(U'ゴ'),
+             qPrintable(QFontInfo(form.font()).family()));
     for (const QString& name :
-         {u"SpeedButton1"_s, u"FileListBox3"_s, u"Label3"_s, u"ListBox3"_s, u"ListBox4"_s,
-          u"ListBox5"_s, u"Label6"_s, u"DirectoryListBox1"_s, u"FileListBox1"_s,
-          u"DriveComboBox1"_s, u"BitBtn8"_s, u"ListBox2"_s, u"Label1"_s, u"Label2"_s,
-          u"PopupMenu1"_s, u"N1"_s, u"SpeedButton2"_s, u"Label4"_s, u"Edit1"_s, u"ListBox1"_s,
-          u"Edit2"_s, u"Edit3"_s, u"BitBtn1"_s, u"BitBtn2"_s}) {
+         {u"SpeedButton1"_s, u"FileListBox3"_s,   u"Label3"_s,     u"ListBox3"_s,
+          u"ListBox4"_s,     u"ListBox5"_s,       u"Label6"_s,     u"DirectoryListBox1"_s,
+          u"FileListBox1"_s, u"DriveComboBox1"_s, u"BitBtn8"_s,    u"ListBox2"_s,
+          u"Label1"_s,       u"Label2"_s,         u"PopupMenu1"_s, u"N1"_s,
+          u"SpeedButton2"_s, u"Label4"_s,         u"Edit1"_s,      u"ListBox1"_s,
+          u"Edit2"_s,        u"Edit3"_s,          u"BitBtn1"_s,    u"BitBtn2"_s}) {
       QVERIFY2(form.findChild<QObject*>(name), qPrintable(name));
     }
-    for (const QString& list : {u"FileListBox3"_s, u"ListBox3"_s, u"ListBox2"_s, u"FileListBox1"_s}) {
+    for (const QString& list :
+         {u"FileListBox3"_s, u"ListBox3"_s, u"ListBox2"_s, u"FileListBox1"_s}) {
       QCOMPARE(form.findChild<sweepkit::ui::ListBox*>(list)->itemHeight(), 12);
     }
     QCOMPARE(form.ListBox2->palette().color(QPalette::Text), QColor(Qt::red));

@@ -4,8 +4,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QListView>
-#include <algorithm>
 #include <QTest>
+#include <algorithm>
 
 #include "list_box.h"
 #include "ui_test_support.h"
@@ -39,11 +39,12 @@ class ItemListModelTest : public QObject {
     ItemListModel model(list);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    list.append(u"");  // an empty link text is a blank row
+    list.append(u"");                // an empty link text is a blank row
     list.append(u"名前\xDC80.gif");  // a name byte that is not UTF-8
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.index(1).data().toString(), QString());
-    QCOMPARE(sweepkit::ui::toU16(model.index(2).data().toString()), std::u16string(u"名前\xDC80.gif"));
+    QCOMPARE(sweepkit::ui::toU16(model.index(2).data().toString()),
+             std::u16string(u"名前\xDC80.gif"));
 
     list.replaceAll({u"x", u"y"});
     QCOMPARE(model.rowCount(), 2);

@@ -8,8 +8,8 @@
 #include "icons.h"
 #include "ui_test_support.h"
 
-using sweepkit::ui::PixelArt;
 using sweepkit::ui::paletteIndex;
+using sweepkit::ui::PixelArt;
 
 namespace {
 
@@ -64,7 +64,8 @@ class PixelArtTest : public QObject {
     for (char c : {'G', 'Y', 'R'}) QVERIFY(ground.count(c));
     for (int y = 0; y < 36; ++y) {
       for (int x = 0; x < 40; ++x) {
-        QCOMPARE(sweepkit::ui::treeGlyphA().rows[y][x] == 'M', sweepkit::ui::treeGlyphB().rows[y][x] == 'K');
+        QCOMPARE(sweepkit::ui::treeGlyphA().rows[y][x] == 'M',
+                 sweepkit::ui::treeGlyphB().rows[y][x] == 'K');
       }
     }
   }
@@ -76,9 +77,10 @@ class PixelArtTest : public QObject {
     // Directory (6), one entry (16), bitmap header (40), palette (64), 4-bit rows, 1-bit mask.
     QCOMPARE(ico.size(), std::size_t{6 + 16 + 40 + 64 + 16 * 32 + 4 * 32});
     QCOMPARE(ico.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
-    QCOMPARE(static_cast<unsigned char>(ico[6]), 32u);   // width
-    QCOMPARE(static_cast<unsigned char>(ico[8]), 16u);   // colours
-    // Rows run bottom to top, so the mask's last row is the picture's top: its top-left pixel is ground.
+    QCOMPARE(static_cast<unsigned char>(ico[6]), 32u);  // width
+    QCOMPARE(static_cast<unsigned char>(ico[8]), 16u);  // colours
+    // Rows run bottom to top, so the mask's last row is the picture's top: its top-left pixel is
+    // ground.
     const std::size_t maskTopRow = ico.size() - 4;
     QVERIFY(static_cast<unsigned char>(ico[maskTopRow]) & 0x80);
   }

@@ -46,7 +46,8 @@ class RecordingHost : public SurveyHost {
 };
 
 // Writes `content` to `relativePath` under `root`, making the folders on the way.
-inline void writeFile(const QString& root, const QString& relativePath, const QByteArray& content = {}) {
+inline void writeFile(const QString& root, const QString& relativePath,
+                      const QByteArray& content = {}) {
   const QString path = root + u'/' + relativePath;
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
@@ -71,10 +72,10 @@ inline QStringList selectedEntries(const ItemList& list) {
 }  // namespace sweepkit::ui::test
 
 // A test main on a headless platform.
-#define SWEEPKIT_UI_TEST_MAIN(TestClass)                \
-  int main(int argc, char* argv[]) {                    \
-    sweepkit::ui::test::prepareHeadless();              \
-    QApplication application(argc, argv);               \
-    TestClass test;                                     \
-    return QTest::qExec(&test, argc, argv);             \
+#define SWEEPKIT_UI_TEST_MAIN(TestClass)    \
+  int main(int argc, char* argv[]) {        \
+    sweepkit::ui::test::prepareHeadless();  \
+    QApplication application(argc, argv);   \
+    TestClass test;                         \
+    return QTest::qExec(&test, argc, argv); \
   }
