@@ -160,13 +160,15 @@ std::vector<DirEntry> MemoryFileSystem::listFolder(std::u16string_view path) {
     entry.hidden = node.hidden || (m_style == PathStyle::Posix && node.name.front() == u'.');
     entries.push_back(std::move(entry));
   }
+  if (m_hook) m_hook(Call::ListFolder, path);
   return entries;
 }
 
 bool MemoryFileSystem::fileExists(std::u16string_view path) {
-  if (path.empty()) return false;
-  const Node* node = find(path);
-  return node && !node->folder;
+  const Node* node = path.empty() ? nullptr : find(path);
+  const bool exists = node && !node->folder;
+  if (m_hook) m_hook(Call::FileExists, path);
+  return exists;
 }
 
 std::string MemoryFileSystem::readFile(std::u16string_view path) {
@@ -176,7 +178,9 @@ std::string MemoryFileSystem::readFile(std::u16string_view path) {
   if (it == m_nodes.end()) throw EngineError(cannotOpenMessage(path, u"No such file or directory"));
   if (it->second.folder) throw EngineError(cannotOpenMessage(path, u"Is a directory"));
   if (m_denyRead.count(k)) throw EngineError(cannotOpenMessage(path, u"Permission denied"));
-  return it->second.content;
+  std::string content = it->second.content;
+  if (m_hook) m_hook(Call::ReadFile, path);
+  return content;
 }
 
 void MemoryFileSystem::setCurrentDirectory(std::u16string_view path) {
@@ -188,6 +192,7 @@ void MemoryFileSystem::setCurrentDirectory(std::u16string_view path) {
                       (it == m_nodes.end() ? u"No such file or directory" : u"Permission denied"));
   }
   m_current = full;
+  if (m_hook) m_hook(Call::SetCurrentDirectory, path);
 }
 
 }  // namespace sweepkit

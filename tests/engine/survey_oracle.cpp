@@ -38,6 +38,37 @@ std::u16string before(const std::u16string& text, const std::u16string& x) {
 
 }  // namespace
 
+std::vector<std::u16string> literalExtractLinks(const std::u16string& expanded) {
+  std::vector<std::u16string> links;
+  const std::u16string q = u"\"";
+  auto quotedPass = [&](const std::u16string& keyword) {
+    std::u16string DUMMY = expanded;
+    while (Pos(keyword, DUMMY) > 0) {
+      const long x1 = static_cast<long>(Pos(keyword, DUMMY));
+      DeleteFront(DUMMY, x1 + static_cast<long>(keyword.size()) - 1);
+      cutThrough(DUMMY, q);
+      links.push_back(before(DUMMY, q));
+      cutThrough(DUMMY, q);
+    }
+  };
+  quotedPass(u"src=");
+  {
+    std::u16string DUMMY = expanded;
+    const std::u16string keyword = u"onmouseover=";
+    while (Pos(keyword, DUMMY) > 0) {
+      const long x1 = static_cast<long>(Pos(keyword, DUMMY));
+      DeleteFront(DUMMY, x1 + 11);
+      cutThrough(DUMMY, q);
+      cutThrough(DUMMY, u",");
+      cutThrough(DUMMY, u"'");
+      links.push_back(before(DUMMY, u"'"));
+    }
+  }
+  quotedPass(u"href=");
+  quotedPass(u"background=");
+  return links;
+}
+
 std::u16string LiteralSurvey::norm(const std::u16string& text) const {
   return BToEn(text, m_state.KIJUNDIR, m_fs.style());
 }
@@ -66,34 +97,7 @@ void LiteralSurvey::LOOKLINK(const std::u16string& HTML) {
   m_state.markerColumn.append(
       Pos(m_state.markerText, DUMMY0) > 0 ? std::u16string(u"found") : std::u16string(u"-"));
 
-  const std::u16string q = u"\"";
-  auto quotedPass = [&](const std::u16string& keyword) {
-    std::u16string DUMMY = DUMMY00;
-    while (Pos(keyword, DUMMY) > 0) {
-      const long x1 = static_cast<long>(Pos(keyword, DUMMY));
-      DeleteFront(DUMMY, x1 + static_cast<long>(keyword.size()) - 1);
-      cutThrough(DUMMY, q);
-      const std::u16string S2 = before(DUMMY, q);
-      cutThrough(DUMMY, q);
-      L5ADD(HTML, S2);
-    }
-  };
-  quotedPass(u"src=");
-  {
-    std::u16string DUMMY = DUMMY00;
-    const std::u16string keyword = u"onmouseover=";
-    while (Pos(keyword, DUMMY) > 0) {
-      const long x1 = static_cast<long>(Pos(keyword, DUMMY));
-      DeleteFront(DUMMY, x1 + 11);
-      cutThrough(DUMMY, q);
-      cutThrough(DUMMY, u",");
-      cutThrough(DUMMY, u"'");
-      const std::u16string S2 = before(DUMMY, u"'");
-      L5ADD(HTML, S2);
-    }
-  }
-  quotedPass(u"href=");
-  quotedPass(u"background=");
+  for (const std::u16string& S2 : literalExtractLinks(DUMMY00)) L5ADD(HTML, S2);
 }
 
 void LiteralSurvey::L5ADD(const std::u16string& F, const std::u16string& S) {

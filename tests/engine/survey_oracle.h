@@ -7,12 +7,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sweepkit/file_system.h"
 #include "sweepkit/survey.h"
 #include "sweepkit/survey_host.h"
 
 namespace sweepkit::oracle {
+
+// The four extraction passes ("src=", "onmouseover=", "href=", "background=")
+// over an expanded page text, each cutting its working text from the front:
+// the values in registration order.
+std::vector<std::u16string> literalExtractLinks(const std::u16string& expanded);
 
 class LiteralSurvey {
  public:

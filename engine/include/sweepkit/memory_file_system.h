@@ -3,6 +3,7 @@
 // a file unreadable or a folder unenterable without real permissions.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -31,6 +32,17 @@ class MemoryFileSystem : public FileSystem {
   void denyEnter(std::u16string_view path);
   // Counts readFile calls, for tests that check what was opened.
   int readCount(std::u16string_view path) const;
+
+  // The call a hook is told about.
+  enum class Call { ListFolder, FileExists, ReadFile, SetCurrentDirectory };
+  // Runs `hook` with the call and the path it was given after each listFolder,
+  // fileExists, readFile and setCurrentDirectory has done its work and before
+  // it returns (not when it throws), so a test can change the tree between two
+  // steps of the engine: a file that vanishes right after it was listed or
+  // tested, one that appears after the listing. The hook may add, remove and
+  // deny; it must not call this file system's own listing or reading calls.
+  // An empty function removes the hook.
+  void setHook(std::function<void(Call, std::u16string_view)> hook) { m_hook = std::move(hook); }
 
   PathStyle style() const override { return m_style; }
   std::vector<DirEntry> listFolder(std::u16string_view path) override;
@@ -62,6 +74,7 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::u16string> m_denyRead;
   std::set<std::u16string> m_denyEnter;
   mutable std::map<std::u16string, int> m_readCounts;
+  std::function<void(Call, std::u16string_view)> m_hook;
 };
 
 }  // namespace sweepkit

@@ -1,0 +1,30 @@
+// The four extraction passes of the page scan: on any text the values, in
+// registration order, must be exactly those of the literal passes that cut
+// their working text from the front; and the whole scan of a page text
+// (marker test on the text as loaded, expansion, passes) must match the
+// literal chain.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "literal_oracle.h"
+#include "page_scan.h"
+#include "survey_oracle.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace sweepkit;
+  const std::u16string text = fuzz::textOf({reinterpret_cast<const char*>(data), size});
+
+  std::vector<std::u16string> links;
+  extractLinks(text, links);
+  fuzz::expectSame("extraction passes", oracle::literalExtractLinks(text), links);
+
+  const std::u16string marker = u"&&&";
+  const PageLinks scan = scanPageText(text, marker);
+  fuzz::expectSame("marker test", oracle::Pos(marker, text) > 0, scan.markerFound);
+  fuzz::expectSame("page scan", oracle::literalExtractLinks(oracle::literalKAKUTYO(text)),
+                   scan.links);
+  return 0;
+}
