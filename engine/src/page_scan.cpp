@@ -3,6 +3,7 @@
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/text_set.h"
 
 namespace sweepkit {
 namespace {
@@ -76,7 +77,17 @@ void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
-  extractLinks(KAKUTYO(pageText), result.links);
+  std::vector<std::u16string> links;
+  extractLinks(KAKUTYO(pageText), links);
+  // A text met again in the same page is always dropped by registration (its
+  // first occurrence listed it, or found it listed or a page), so only the
+  // first occurrence of each goes on; this keeps the registration, which runs
+  // in turn, to the page's distinct links.
+  TextSet seen;
+  result.links.reserve(links.size());
+  for (std::u16string& link : links) {
+    if (seen.insert(link)) result.links.push_back(std::move(link));
+  }
   return result;
 }
 

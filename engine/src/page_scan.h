@@ -18,14 +18,16 @@ namespace sweepkit {
 
 struct PageLinks {
   bool markerFound = false;
-  std::vector<std::u16string> links;  // pass 1 values, then pass 2, 3 and 4, each in page order
+  // Pass 1 values, then pass 2, 3 and 4, each in page order; a value met
+  // again later in the same page is left out (registration would drop it).
+  std::vector<std::u16string> links;
 };
 
 // Appends the values of the four extraction passes ("src=", "onmouseover=",
 // "href=", "background=") over the expanded text `expanded`, in pass order.
 void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out);
 
-// The marker test of `pageText` and the links of its range-expanded form.
+// The marker test of `pageText` and the distinct links of its range-expanded form.
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker);
 
 // Reads and scans the pages at `paths` on worker threads, at most `window`

@@ -17,19 +17,6 @@ constexpr std::size_t npos = std::u16string_view::npos;
 
 }  // namespace
 
-std::size_t Survey::TextHash::operator()(const std::u16string& text) const {
-  // FNV-1a over the code units: short paths and names hash fast and spread well.
-  std::uint64_t h = 1469598103934665603ull;
-  for (const char16_t c : text) {
-    h = (h ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
-  }
-  return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
-bool Survey::TextEqual::operator()(const std::u16string& a, const std::u16string& b) const noexcept {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
 std::u16string foldAsciiUpper(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) {
@@ -61,13 +48,13 @@ void Survey::refresh(PathIndex& index, const ItemList& list, bool folded, std::s
   const std::size_t end = std::min(limit, list.size());
   for (; index.indexed < end; ++index.indexed) {
     std::u16string path = normalise(list.at(index.indexed));
-    index.paths.insert(folded ? foldAsciiUpper(path) : std::move(path));
+    index.paths.insert(folded ? foldAsciiUpper(path) : path);
   }
 }
 
 bool Survey::pageListHas(const std::u16string& exactPath) {
   refresh(m_pages, m_state.pageList.items(), false, SIZE_MAX);
-  return m_pages.paths.count(exactPath) != 0;
+  return m_pages.paths.contains(exactPath);
 }
 
 void Survey::reportMissingPage(std::u16string_view HTML) {
@@ -152,14 +139,14 @@ void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
     m_seenLinks.clear();
     m_seenGeneration = linked.generation();
   }
-  std::u16string raw(S);
-  if (m_seenLinks.count(raw) != 0) return;
+  const std::uint64_t rawHash = TextSet::hashOf(S);
+  if (m_seenLinks.contains(S, rawHash)) return;
   std::u16string S2 = normalise(S);
-  const bool known = m_linked.paths.count(S2) != 0 || pageListHas(S2);
-  m_seenLinks.insert(std::move(raw));
+  const bool known = m_linked.paths.contains(S2) || pageListHas(S2);
+  m_seenLinks.insert(S, rawHash);
   if (known) return;
   linked.append(std::u16string(S));
-  m_linked.paths.insert(std::move(S2));
+  m_linked.paths.insert(S2);
   m_linked.indexed = linked.size();
   UNLINK(F, S);
 }
@@ -171,7 +158,7 @@ void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
 
   bool LFLG = true;
   refresh(m_broken, m_state.brokenLinks, false, SIZE_MAX);
-  if (m_broken.paths.count(S2) != 0) LFLG = false;
+  if (m_broken.paths.contains(S2)) LFLG = false;
 
   if (!S.empty() && S.front() == u'#') {
     const std::u16string text =
@@ -187,7 +174,7 @@ void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
     m_state.brokenLinks.append(std::u16string(S));
     if (m_broken.generation == m_state.brokenLinks.generation() &&
         m_broken.indexed + 1 == m_state.brokenLinks.size()) {
-      m_broken.paths.insert(std::move(S2));
+      m_broken.paths.insert(S2);
       m_broken.indexed = m_state.brokenLinks.size();
     }
   }
@@ -207,7 +194,7 @@ void Survey::CHECK() {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::u16string& SBAK = files.at(i);
     const std::u16string S2 = foldAsciiUpper(normalise(SBAK));
-    if (linked.paths.count(S2) == 0 && pages.paths.count(S2) == 0) {
+    if (!linked.paths.contains(S2) && !pages.paths.contains(S2)) {
       m_state.orphans.append(SBAK);
     }
   }

@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "sweepkit/file_list.h"
@@ -25,6 +23,7 @@
 #include "sweepkit/item_list.h"
 #include "sweepkit/path_style.h"
 #include "sweepkit/survey_host.h"
+#include "sweepkit/text_set.h"
 
 namespace sweepkit {
 
@@ -83,17 +82,6 @@ class Survey {
 
  private:
   // Normalised paths of a list's entries, kept while the list only grows.
-  // Hashing and equality of texts by their code units (memcmp, not a per-character loop).
-  // Not noexcept on purpose: the standard library then keeps each entry's hash
-  // beside it instead of hashing the whole path again at every probe.
-  struct TextHash {
-    std::size_t operator()(const std::u16string& text) const;
-  };
-  struct TextEqual {
-    bool operator()(const std::u16string& a, const std::u16string& b) const noexcept;
-  };
-  using TextSet = std::unordered_set<std::u16string, TextHash, TextEqual>;
-
   struct PathIndex {
     const ItemList* list = nullptr;
     std::uint64_t generation = UINT64_MAX;
