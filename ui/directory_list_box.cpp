@@ -91,7 +91,9 @@ void DirectoryListBox::Update() {
 }
 
 void DirectoryListBox::mousePressEvent(QMouseEvent* event) {
-  QListWidget::mousePressEvent(event);
+  // The right button opens the folder menu for the highlighted entry, so it
+  // must not move the highlight onto the entry under the pointer.
+  if (event->button() != Qt::RightButton) QListWidget::mousePressEvent(event);
   emit mouseDown(event->button(), event->position().toPoint());
 }
 
@@ -114,7 +116,7 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
 
 void DirectoryListBox::focusOutEvent(QFocusEvent* event) {
   QListWidget::focusOutEvent(event);
-  emit exited();
+  if (event->reason() != Qt::PopupFocusReason) emit exited();
 }
 
 std::vector<std::u16string> DirectoryListBox::subfoldersOf(std::u16string_view folder) {
@@ -172,6 +174,7 @@ void DirectoryListBox::rebuild(const std::vector<std::u16string>& subfolders) {
     at = end;
   }
   const int current = static_cast<int>(m_paths.size()) - 1;
+  m_ownEntry = current;
   for (const std::u16string& name : subfolders) {
     add(name, depth + 1, closedIcon, join(m_directory, name));
   }

@@ -5,7 +5,8 @@
 // by its depth. After every rebuild the highlighted entry is the current
 // folder's own.
 //
-// A single click only moves the highlight. A double click raises
+// A single click only moves the highlight; a right-button press leaves it
+// where it is. A double click raises
 // `doubleClickedEntry` and then opens the highlighted entry; Enter opens it
 // too. Moving to another folder makes it the process's current directory,
 // rebuilds the entries and raises `changed`; moving to the folder it already
@@ -59,6 +60,12 @@ class DirectoryListBox : public QListWidget {
   void Update();
   // The highlighted entry; −1 when none.
   int itemIndex() const { return currentRow(); }
+  // True when entry `index` is one of the current folder's subfolders (the
+  // entries after the current folder's own); false for the root, an ancestor,
+  // the current folder's own entry and an index with no entry.
+  bool isSubfolderEntry(int index) const {
+    return index > m_ownEntry && index < static_cast<int>(m_paths.size());
+  }
 
   // Called by a double-click handler that failed: the tree then skips its own
   // opening of the highlighted entry, as the failed command ended the click.
@@ -69,9 +76,12 @@ class DirectoryListBox : public QListWidget {
   void changed();
   // A double click, raised before the tree opens the highlighted entry.
   void doubleClickedEntry();
-  // A mouse button went down on the control (after the highlight moved).
+  // A mouse button went down on the control (after a left press moved the
+  // highlight).
   void mouseDown(Qt::MouseButton button, QPoint position);
-  // The control lost the keyboard focus.
+  // The control lost the keyboard focus; not raised while a popup menu it
+  // opened holds the keyboard, since the control gets the focus back when
+  // the menu closes.
   void exited();
   // The tree's own opening (double click, Enter) failed with `message`.
   void failed(const QString& message);
@@ -95,6 +105,7 @@ class DirectoryListBox : public QListWidget {
   std::u16string m_directory;
   std::u16string m_drive;
   std::vector<std::u16string> m_paths;  // full path of each entry
+  int m_ownEntry = -1;                  // the current folder's own entry
   std::map<std::u16string, std::u16string> m_lastFolderOfDrive;
   bool m_defaultOpenCancelled = false;
 };

@@ -52,18 +52,24 @@ void paintList(QWidget* list, const QColor& text = Qt::black) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm1(newNativeFileSystem(), nullptr, nullptr, parent) {}
+TForm1::TForm1(QWidget* parent)
+    : TForm1(newNativeFileSystem(), nullptr, nullptr, shell::newNativeShell(), nullptr, parent) {}
 
 TForm1::TForm1(FileSystem& fs, SurveyHost& host, QWidget* parent)
-    : TForm1(nullptr, &fs, &host, parent) {}
+    : TForm1(nullptr, &fs, &host, shell::newNativeShell(), nullptr, parent) {}
+
+TForm1::TForm1(FileSystem& fs, SurveyHost& host, shell::Shell& shell, QWidget* parent)
+    : TForm1(nullptr, &fs, &host, nullptr, &shell, parent) {}
 
 TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, SurveyHost* host,
-               QWidget* parent)
+               std::unique_ptr<shell::Shell> ownShell, shell::Shell* shell, QWidget* parent)
     : QWidget(parent),
       m_ownFileSystem(std::move(ownFileSystem)),
       m_qtHost(host ? nullptr : std::make_unique<QtSurveyHost>(this)),
+      m_ownShell(std::move(ownShell)),
       m_fs(fs ? *fs : *m_ownFileSystem),
       m_host(host ? *host : static_cast<SurveyHost&>(*m_qtHost)),
+      m_shell(shell ? *shell : *m_ownShell),
       m_state(m_fs),
       m_survey(m_state, m_fs, m_host),
       m_anchors(kDesignedClientSize) {
@@ -248,6 +254,7 @@ void TForm1::connectHandlers() {
   connect(DriveComboBox1, &DriveComboBox::changed, this, &TForm1::DriveComboBox1Change);
   connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
   connect(ListBox2, &QAbstractItemView::clicked, this, &TForm1::ListBox2Click);
+  connect(ListBox2, &ListBox::keyboardSelectionChanged, this, &TForm1::ListBox2Click);
   connect(ListBox1, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox5DblClick);
   connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
@@ -257,8 +264,7 @@ void TForm1::connectHandlers() {
           [this](const QString& text) { m_state.markerText = toU16(text); });
 }
 
-template <typename Command>
-void TForm1::runCommand(Command&& command) {
+void TForm1::runCommand(const std::function<void()>& command) {
   try {
     command();
   } catch (const EngineError& error) {
@@ -381,17 +387,5 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::Label4Click() {}
-
-void TForm1::SpeedButton1Click() {}
-void TForm1::BitBtn8Click() {}
-void TForm1::N1Click() {}
-void TForm1::FileListBox1DblClick() {}
-void TForm1::FileListBox3DblClick() {}
-void TForm1::ListBox2Click() {}
-void TForm1::ListBox3DblClick() {}
-void TForm1::ListBox4DblClick() {}
-void TForm1::ListBox5DblClick() {}
-void TForm1::DirectoryListBox1MouseDown(Qt::MouseButton, QPoint) {}
-void TForm1::DirectoryListBox1Exit() {}
 
 }  // namespace sweepkit::ui

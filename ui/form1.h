@@ -1,7 +1,8 @@
 // TForm1: the main window. It holds the survey state, whose lists are its list
 // controls, and every handler of the window's commands: start-up, choosing the
-// folder, the survey command, the count boxes and the paired scrolling of the
-// page list and the marker column.
+// folder, the survey command, the count boxes, the paired scrolling of the
+// page list and the marker column, the three moves to the trash, opening
+// listed files and the directory tree's folder menu.
 //
 // The controls keep their names (as members and as object names) so that the
 // handlers read as the commands they carry out. Every command runs inside one
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -28,6 +30,7 @@
 #include "list_box.h"
 #include "qt_survey_host.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/shell/shell.h"
 #include "sweepkit/survey.h"
 #include "sweepkit/survey_host.h"
 
@@ -47,8 +50,12 @@ class TForm1 : public QWidget {
   // The window on the computer's own file system, with boxes, beeps and
   // progress shown by Qt. Starts on the process's current directory.
   explicit TForm1(QWidget* parent = nullptr);
-  // The window on `fs`, reporting to `host`; both must outlive the window.
+  // The window on `fs`, reporting to `host`, with the host's real shell; both
+  // must outlive the window.
   TForm1(FileSystem& fs, SurveyHost& host, QWidget* parent = nullptr);
+  // The window on `fs`, reporting to `host` and asking `shell` for trash moves,
+  // opens and beeps; all three must outlive the window.
+  TForm1(FileSystem& fs, SurveyHost& host, shell::Shell& shell, QWidget* parent = nullptr);
   ~TForm1() override;
 
   SurveyState& state() { return m_state; }
@@ -103,18 +110,50 @@ class TForm1 : public QWidget {
   // A click on the label "検索": does nothing.
   void Label4Click();
 
-  // The deletion and open commands; empty until those commands are written.
+  // The garbage deletion command: GOMIBAKO, then the orphan list repainted
+  // (its entries stay as they are), the folder file list re-read, one beep
+  // whatever the shell did.
   void SpeedButton1Click();
+  // The page deletion command: moves the selected pages of the page list to
+  // the trash without asking. With none selected only says so. Reports the
+  // number of pages moved and re-reads the page list, or reports the failure.
   void BitBtn8Click();
+  // The folder deletion command of the folder menu: when the tree's selected
+  // entry is a subfolder of the base folder, hands exactly that subfolder to
+  // the trash move (the shell asks first); for any other entry moves nothing
+  // and asks the user to choose a subfolder. Then rebuilds the tree, which
+  // re-lists the base folder (DirectoryListBox1Change).
   void N1Click();
+  // The opens. Each reads the entry at its list's item index and does nothing
+  // when there is none. The page list and the broken-link page list open the
+  // page (the base folder joined with the entry) in the HTML editor; the
+  // folder file list, the orphan list and the broken-link list open their
+  // entry as it is; the linked list (and the marker column, which shares
+  // ListBox5DblClick) opens the base folder joined with the linked list's
+  // entry, with the associated program.
   void FileListBox1DblClick();
   void FileListBox3DblClick();
+  // Runs on every click and every key that changes the broken-link list's selection.
   void ListBox2Click();
   void ListBox3DblClick();
   void ListBox4DblClick();
   void ListBox5DblClick();
+  // A mouse button went down on the tree: while the right button is held,
+  // opens the folder menu at the pointer. The tree's highlight stays put.
   void DirectoryListBox1MouseDown(Qt::MouseButton button, QPoint position);
+  // The tree lost the focus: a folder menu still open is closed.
   void DirectoryListBox1Exit();
+
+  // Moves the orphan list's selected files (each the base folder, a separator
+  // and the entry) to the trash; the shell asks first and its result is not
+  // read. Does nothing when the orphan list is empty; with entries but none
+  // selected, the shell is handed the empty path list (and refuses it).
+  void GOMIBAKO();
+  // Hands the path list `FileListBuffer` to the shell's trash move without
+  // confirmation, owned by this window. True when the shell reported success;
+  // false when it did not, or when `FileListBuffer` is empty (the shell is
+  // then not asked).
+  bool MoveMultiToRecycleBin(const std::u16string& FileListBuffer);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -123,21 +162,30 @@ class TForm1 : public QWidget {
 
  private:
   TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, SurveyHost* host,
-         QWidget* parent);
+         std::unique_ptr<shell::Shell> ownShell, shell::Shell* shell, QWidget* parent);
   void createControls();
   void placeControls();
   void connectHandlers();
   // Runs `command`; an error it raises is shown and ends it.
-  template <typename Command>
-  void runCommand(Command&& command);
+  void runCommand(const std::function<void()>& command);
   void showCommandError(std::u16string_view message);
   void writeLinkedCount();
   void writeFileCount();
+  // The base folder, the file system's separator and `name`: at a root, where
+  // the base folder ends in the separator, two separators in a row.
+  std::u16string joinToBase(std::u16string_view name) const;
+  // Opens the page named by `list`'s entry at its item index in the HTML editor.
+  void openPageInEditor(ListBox& list);
+  // Opens `list`'s entry at its item index, joined to the base folder when
+  // `joinToBase` is set, with its associated program.
+  void openEntry(ListBox& list, bool joinToBase);
 
   std::unique_ptr<FileSystem> m_ownFileSystem;
   std::unique_ptr<QtSurveyHost> m_qtHost;
+  std::unique_ptr<shell::Shell> m_ownShell;
   FileSystem& m_fs;
   SurveyHost& m_host;
+  shell::Shell& m_shell;
   SurveyState m_state;
   Survey m_survey;
   AnchorLayout m_anchors;

@@ -1,5 +1,7 @@
 #include "list_box.h"
 
+#include <QItemSelection>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -60,6 +62,16 @@ void ListBox::setTopIndex(int row) {
 
 void ListBox::selectAll() {
   if (m_selectionKind == Selection::Multiple) items().selectAll();
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+  const QPersistentModelIndex focusBefore = currentIndex();
+  const QItemSelection selectionBefore = selectionModel()->selection();
+  QListView::keyPressEvent(event);
+  if (QModelIndex(focusBefore) != currentIndex() ||
+      selectionModel()->selection() != selectionBefore) {
+    emit keyboardSelectionChanged();
+  }
 }
 
 }  // namespace sweepkit::ui

@@ -1,7 +1,10 @@
 // ListBox: a list control over one engine ItemList, with what the commands
 // expect of a list box: rows of a fixed height, entries in the order they were
 // added, `itemIndex` (the focused or selected entry), `topIndex` (the first
-// visible row, settable), and selecting every entry.
+// visible row, settable), and selecting every entry. It raises
+// `keyboardSelectionChanged` when a key moves the focus or changes the
+// selection, so a command can follow the selection by mouse (clicked) and by
+// keyboard alike.
 #pragma once
 
 #include <QListView>
@@ -40,6 +43,13 @@ class ListBox : public QListView {
   // Selects every entry of a multiple-selection list; a single-selection list
   // is left as it is.
   void selectAll() override;
+
+ signals:
+  // A key press moved the focused entry or changed the selection.
+  void keyboardSelectionChanged();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ItemListModel* m_model;

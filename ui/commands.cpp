@@ -1,0 +1,167 @@
+// The main window's commands on the shell: the three moves to the trash
+// (garbage files, pages, a subfolder), the opens of listed files and the
+// directory tree's folder menu.
+//
+// Every removal is a move to the trash with undo. Names reach the shell as the
+// engine's UTF-16 texts, so a file name that is not UTF-8 keeps its bytes.
+#include <QCursor>
+#include <QGuiApplication>
+#include <string>
+#include <vector>
+
+#include "form1.h"
+#include "qt_text.h"
+#include "sweepkit/shell/path_list.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit::ui {
+// The operation's names stay unqualified: on Windows they are the system's macros.
+using namespace shell;
+
+namespace {
+
+constexpr std::u16string_view kNoPageSelected = u"ファイルが選択されていません。";
+constexpr std::u16string_view kPagesMovedSuffix = u" 件のファイルをゴミ箱に移動しました。";
+constexpr std::u16string_view kMoveFailed = u"ファイルの移動に失敗しました。";
+constexpr std::u16string_view kChooseSubfolder = u"削除するサブフォルダを先に選択してください。";
+
+// The entry at `list`'s item index; false when there is none.
+bool entryAtItemIndex(ListBox& list, std::u16string& entry) {
+  const int index = list.itemIndex();
+  if (index < 0 || static_cast<std::size_t>(index) >= list.items().size()) return false;
+  entry = list.items().at(static_cast<std::size_t>(index));
+  return true;
+}
+
+// A delete with undo of `pathList`, owned by `owner` (null: the application's own window).
+FileOperationRecord trashMove(QWidget* owner, std::u16string pathList, std::uint16_t flags) {
+  FileOperationRecord record;
+  record.hwnd = owner;
+  record.wFunc = FO_DELETE;
+  record.pFrom = std::move(pathList);
+  record.fFlags = flags;
+  return record;
+}
+
+}  // namespace
+
+std::u16string TForm1::joinToBase(std::u16string_view name) const {
+  std::u16string path = m_state.KIJUNDIR;
+  path.push_back(separatorOf(m_fs.style()));
+  path.append(name);
+  return path;
+}
+
+void TForm1::SpeedButton1Click() {
+  runCommand([this] {
+    GOMIBAKO();
+    m_host.processPendingMessages();
+    // The moved files stay listed, and selected, until the next survey or folder change.
+    ListBox3->viewport()->update();
+    FileListBox3->Update();
+    m_host.processPendingMessages();
+    m_host.beep();
+  });
+}
+
+void TForm1::GOMIBAKO() {
+  const ItemList& orphans = m_state.orphans;
+  if (orphans.empty()) return;
+  std::vector<std::u16string> FileNames;
+  for (std::size_t i = 0; i < orphans.size(); ++i) {
+    if (orphans.isSelected(i)) FileNames.push_back(joinToBase(orphans.at(i)));
+  }
+  // Owned by the application's own window; the shell asks before it moves.
+  m_shell.fileOperation(trashMove(nullptr, makePathList(FileNames), FOF_ALLOWUNDO));
+}
+
+void TForm1::BitBtn8Click() {
+  runCommand([this] {
+    std::u16string BaseDir = FileListBox1->directory();
+    const char16_t separator = separatorOf(m_fs.style());
+    if (BaseDir.empty() || BaseDir.back() != separator) BaseDir.push_back(separator);
+
+    const ItemList& pages = m_state.pageList.items();
+    std::vector<std::u16string> paths;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (pages.isSelected(i)) paths.push_back(BaseDir + pages.at(i));
+    }
+    const std::size_t SelectedCount = paths.size();
+    if (SelectedCount == 0) {
+      m_host.showMessage(kNoPageSelected);
+      return;
+    }
+
+    const std::u16string FileBuffer = makePathList(paths);
+    if (MoveMultiToRecycleBin(FileBuffer)) {
+      m_host.showMessage(utf8ToUtf16(std::to_string(SelectedCount)) +
+                         std::u16string(kPagesMovedSuffix));
+      FileListBox1->Update();
+    } else {
+      m_host.showMessage(kMoveFailed);
+    }
+  });
+}
+
+bool TForm1::MoveMultiToRecycleBin(const std::u16string& FileListBuffer) {
+  if (FileListBuffer.empty()) return false;
+  const FileOperationRecord FileOp = trashMove(
+      this, FileListBuffer, static_cast<std::uint16_t>(FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+  return m_shell.fileOperation(FileOp) == 0;
+}
+
+void TForm1::N1Click() {
+  runCommand([this] {
+    if (DirectoryListBox1->count() == 0) return;
+
+    // Only a subfolder of the base folder is ever moved: the root, an ancestor
+    // or the base folder's own entry joined to the base folder would name a
+    // folder the user never picked.
+    const QModelIndexList selected = DirectoryListBox1->selectionModel()->selectedRows();
+    const int row = selected.size() == 1 ? selected.front().row() : -1;
+    const bool subfolderOfBase = DirectoryListBox1->isSubfolderEntry(row) &&
+                                 DirectoryListBox1->directory() == m_state.KIJUNDIR;
+    if (subfolderOfBase) {
+      const std::vector<std::u16string> FileNames{
+          joinToBase(toU16(DirectoryListBox1->item(row)->text()))};
+      // Owned by the application's own window; the shell asks before it moves.
+      m_shell.fileOperation(trashMove(nullptr, makePathList(FileNames), FOF_ALLOWUNDO));
+    } else {
+      m_host.showMessage(kChooseSubfolder);
+    }
+    // Re-lists the base folder through the tree's change notification.
+    DirectoryListBox1->Update();
+  });
+}
+
+void TForm1::openPageInEditor(ListBox& list) {
+  std::u16string entry;
+  if (!entryAtItemIndex(list, entry)) return;
+  const std::u16string S = joinToBase(entry);
+  m_shell.openInHtmlEditor(this, S);
+}
+
+void TForm1::openEntry(ListBox& list, bool joinToBaseFolder) {
+  std::u16string entry;
+  if (!entryAtItemIndex(list, entry)) return;
+  const std::u16string S = joinToBaseFolder ? joinToBase(entry) : entry;
+  m_shell.execute(this, kOpenVerb, quoted(S), u"", u"", SW_SHOW);
+}
+
+void TForm1::FileListBox1DblClick() { openPageInEditor(*FileListBox1); }
+void TForm1::ListBox4DblClick() { openPageInEditor(*ListBox4); }
+void TForm1::FileListBox3DblClick() { openEntry(*FileListBox3, false); }
+void TForm1::ListBox3DblClick() { openEntry(*ListBox3, false); }
+void TForm1::ListBox2Click() { openEntry(*ListBox2, false); }
+// Also the marker column's double click: it opens the linked list's entry.
+void TForm1::ListBox5DblClick() { openEntry(*ListBox5, true); }
+
+void TForm1::DirectoryListBox1MouseDown(Qt::MouseButton, QPoint) {
+  if (QGuiApplication::mouseButtons() & Qt::RightButton) PopupMenu1->popup(QCursor::pos());
+}
+
+void TForm1::DirectoryListBox1Exit() {
+  if (PopupMenu1->isVisible()) PopupMenu1->hide();
+}
+
+}  // namespace sweepkit::ui
