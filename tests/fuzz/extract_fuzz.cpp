@@ -2,9 +2,11 @@
 // registration order, must be exactly those of the literal passes that cut
 // their working text from the front; and the whole scan of a page text
 // (marker test on the text as loaded, expansion, passes) must match the
-// literal chain.
+// literal chain, each value kept where it first occurs (registration drops a
+// value met again in the same page).
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,19 @@
 #include "literal_oracle.h"
 #include "page_scan.h"
 #include "survey_oracle.h"
+
+namespace {
+
+std::vector<std::u16string> firstOccurrences(const std::vector<std::u16string>& values) {
+  std::set<std::u16string> seen;
+  std::vector<std::u16string> out;
+  for (const std::u16string& value : values) {
+    if (seen.insert(value).second) out.push_back(value);
+  }
+  return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace sweepkit;
@@ -24,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string marker = u"&&&";
   const PageLinks scan = scanPageText(text, marker);
   fuzz::expectSame("marker test", oracle::Pos(marker, text) > 0, scan.markerFound);
-  fuzz::expectSame("page scan", oracle::literalExtractLinks(oracle::literalKAKUTYO(text)),
+  fuzz::expectSame("page scan",
+                   firstOccurrences(oracle::literalExtractLinks(oracle::literalKAKUTYO(text))),
                    scan.links);
   return 0;
 }
