@@ -6,11 +6,10 @@
 // folder's own.
 //
 // A single click only moves the highlight; a right-button press leaves it
-// where it is. A double click raises
-// `doubleClickedEntry` and then opens the highlighted entry; Enter opens it
-// too. Moving to another folder makes it the process's current directory,
-// rebuilds the entries and raises `changed`; moving to the folder it already
-// shows does nothing and raises nothing.
+// where it is. A double click raises `doubleClickedEntry` and then opens the
+// highlighted entry; Enter opens it too. Moving to another folder makes it
+// the process's current directory, rebuilds the entries and raises `changed`;
+// moving to the folder it already shows does nothing and raises nothing.
 //
 // Drives are named by their root paths (see volumes.h); the tree remembers the
 // last folder it showed on each drive.

@@ -53,8 +53,8 @@ class TForm1 : public QWidget {
   // The window on `fs`, reporting to `host`, with the host's real shell; both
   // must outlive the window.
   TForm1(FileSystem& fs, SurveyHost& host, QWidget* parent = nullptr);
-  // The window on `fs`, reporting to `host` and asking `shell` for trash moves,
-  // opens and beeps; all three must outlive the window.
+  // The window on `fs`, reporting to `host` and asking `shell` for trash moves
+  // and opens; all three must outlive the window.
   TForm1(FileSystem& fs, SurveyHost& host, shell::Shell& shell, QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -115,8 +115,9 @@ class TForm1 : public QWidget {
   // whatever the shell did.
   void SpeedButton1Click();
   // The page deletion command: moves the selected pages of the page list to
-  // the trash without asking. With none selected only says so. Reports the
-  // number of pages moved and re-reads the page list, or reports the failure.
+  // the trash without asking. With none selected only says so. On success
+  // reports how many pages were selected and re-reads the page list (nothing
+  // else); otherwise reports the failure.
   void BitBtn8Click();
   // The folder deletion command of the folder menu: when the tree's selected
   // entry is a subfolder of the base folder, hands exactly that subfolder to
