@@ -1,9 +1,13 @@
-// Legacy charsets: the charset a page declares for itself, the ICU converter
-// that reads it, and decoding bytes with that converter.
+// Legacy charsets: the charset a page declares for itself, the converter that
+// reads it, and decoding bytes with that converter.
 //
 // Used for pages that are not UTF-8, such as old Japanese pages stored in
 // Shift_JIS. Labels are read the way a browser reads them, so that a page
-// decodes to the text its author saw.
+// decodes to the text its author saw. Which label means which converter is the
+// same on every host (charset.cpp); the converters themselves are the host's:
+// ICU (charset_icu.cpp), or on Windows the system's code pages through
+// MultiByteToWideChar (charset_windows.cpp). Converters are named by their ICU
+// names on both.
 #pragma once
 
 #include <string>
@@ -11,12 +15,12 @@
 
 namespace sweepkit {
 
-// The ICU converter for Shift_JIS as Windows and browsers read it (windows-31j,
+// The converter for Shift_JIS as Windows and browsers read it (windows-31j,
 // code page 932): 0x5C is "\" and 0x7E is "~", with the NEC and IBM extensions.
 inline constexpr const char* kShiftJisConverter = "windows-31j";
 
 // The converter name that stands for UTF-8: such bytes are decoded by the
-// engine's own UTF-8 decoder, not by ICU.
+// engine's own UTF-8 decoder, not by the host's converters.
 inline constexpr const char* kUtf8Converter = "UTF-8";
 
 // The encoding label a page declares in a <meta charset=...> or a
@@ -30,12 +34,26 @@ std::string declaredCharset(std::string_view bytes);
 // no encoding we read. Case and surrounding white space are ignored. The
 // Shift_JIS labels give kShiftJisConverter; ISO-8859-1, Latin-1 and US-ASCII give
 // windows-1252, and UTF-16 labels give kUtf8Converter, as in browsers; any other
-// label is handed to ICU and kept when it names an ASCII-compatible encoding.
+// label is kept as its own converter name when converterExists() knows it and
+// it names an ASCII-compatible encoding.
 std::string converterForLabel(std::string_view label);
 
-// `bytes` decoded with the ICU converter `converter`. Malformed or unmappable
-// sequences become U+FFFD and decoding goes on after them; a sequence cut short
-// at the end gives one U+FFFD. Never fails: when the converter cannot be opened
+// True when this host can decode with the converter `converter`: any name ICU
+// opens; on Windows, a name that maps to a code page the system has.
+bool converterExists(const char* converter);
+
+// UTF-16 in either byte order, for pages that begin with that byte order mark.
+inline constexpr const char* kUtf16LeConverter = "UTF-16LE";
+inline constexpr const char* kUtf16BeConverter = "UTF-16BE";
+
+// `bytes` decoded with the converter `converter`. Decoding goes on after a
+// malformed or unmappable sequence: through ICU it becomes U+FFFD, and a
+// sequence cut short at the end gives one U+FFFD. A Windows code page maps
+// bytes by its own table (code page 932 reads 0x80 as U+0080 and 0xFD to 0xFF
+// as U+F8F1 to U+F8F3, where ICU gives U+FFFD) and puts its default character
+// (U+30FB in code page 932) for a malformed pair; a lead byte with no trail
+// byte after it gives U+FFFD there too. UTF-16 gives U+FFFD for a lone surrogate and for an
+// odd last byte on every host. Never fails: when the converter cannot be opened
 // the bytes are decoded as UTF-8 instead.
 std::u16string decodeWithConverter(std::string_view bytes, const char* converter);
 

@@ -3,8 +3,8 @@
 // Most pages are UTF-8, so that route is one pass that validates, converts and
 // applies the line rules together, widening runs of plain ASCII 16 (or 8) bytes
 // at a time. Only when the bytes turn out not to be UTF-8 does the page go the
-// slower way: its declared charset (or Shift_JIS) through ICU, then the line
-// rules.
+// slower way: its declared charset (or Shift_JIS) through the host's converters
+// (charset.h), then the line rules.
 
 #include <algorithm>
 #include <bit>
@@ -265,10 +265,10 @@ std::u16string decodePageText(std::string_view bytes) {
     return fitted(applyLineRules(utf8ToUtf16(bytes)));
   }
   if (startsWith(bytes, "\xFF\xFE")) {
-    return fitted(applyLineRules(decodeWithConverter(bytes.substr(2), "UTF-16LE")));
+    return fitted(applyLineRules(decodeWithConverter(bytes.substr(2), kUtf16LeConverter)));
   }
   if (startsWith(bytes, "\xFE\xFF")) {
-    return fitted(applyLineRules(decodeWithConverter(bytes.substr(2), "UTF-16BE")));
+    return fitted(applyLineRules(decodeWithConverter(bytes.substr(2), kUtf16BeConverter)));
   }
   if (utf8PageText(bytes, &text)) return fitted(std::move(text));
   std::string converter = converterForLabel(declaredCharset(bytes));

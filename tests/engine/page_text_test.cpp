@@ -69,7 +69,7 @@ TEST(DecodePageText, NonUtf8PageUsesTheCharsetItDeclares) {
        kWindows1252},
       {"<meta charset=utf-8>", kUtf8},
       {"<meta charset=UTF-16LE>", kUtf8},          // a UTF-16 label in a <meta> means UTF-8
-      {"<meta charset=koi8-r>", u"\u250C\u2550"},  // a label only ICU knows
+      {"<meta charset=koi8-r>", u"\u250C\u2550"},  // a label outside the table
       // No usable declaration: the Shift_JIS fallback.
       {"", kShiftJis},
       {"<meta charset=no-such-charset>", kShiftJis},
@@ -122,9 +122,15 @@ TEST(DecodePageText, MalformedSequencesBecomeReplacementCharacters) {
       {"\xEF\xBB\xBF"
        "ok\xE3\x82",
        u"ok\uFFFD\uFFFD\r\n"},
-      // Shift_JIS: a stray byte, a lead byte before ASCII, a lead byte cut off at the end.
+      // Shift_JIS: bytes that map to no character (code page 932 has its own
+      // characters for them), a lead byte before ASCII, a lead byte cut off at the end.
+#ifdef _WIN32
+      {"\x82\xA0\xFF<a href=x.gif>", u"あ\uF8F3<a href=x.gif>\r\n"},
+      {"\x80\xA0\xFD z", u"\u0080\uF8F0\uF8F1 z\r\n"},
+#else
       {"\x82\xA0\xFF<a href=x.gif>", u"あ\uFFFD<a href=x.gif>\r\n"},
       {"\x80\xA0\xFD z", u"\uFFFD\uFFFD\uFFFD z\r\n"},
+#endif
       {"\x82<a href=x.gif>\n\x82\xA0", u"\uFFFD<a href=x.gif>\r\nあ\r\n"},
       {"\x82\xA0\x82", u"あ\uFFFD\r\n"},
       // UTF-16: a lone surrogate and an odd last byte.
@@ -178,7 +184,7 @@ TEST(PageLines, EveryLineEndsInCrLfAndNulEndsTheText) {
   }
 }
 
-// The same rules on text that reached them through ICU rather than the UTF-8 route.
+// The same rules on text that reached them through a converter rather than the UTF-8 route.
 TEST(PageLines, SameRulesAfterEveryDecoding) {
   for (const LineCase& c : kLineCases) {
     EXPECT_EQ(decodePageText(utf16WithBom(utf8ToUtf16(c.bytes), false)), c.text) << c.bytes;

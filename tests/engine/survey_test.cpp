@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -93,13 +94,24 @@ class RealFolder : public ::testing::Test {
     std::filesystem::create_directories(m_root);
     m_fs = newNativeFileSystem();
   }
-  void TearDown() override { std::filesystem::remove_all(m_root); }
+  void TearDown() override {
+    // The survey made the folder the current directory, which Windows cannot remove.
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(m_root);
+  }
   void write(const std::string& relative, const std::string& content = {}) {
     const auto path = m_root / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
   }
-  std::u16string base() const { return fromNativeName(m_root.string()); }
+  // The folder as the engine names it: its native bytes on POSIX, its UTF-16 on Windows.
+  std::u16string base() const {
+#ifdef _WIN32
+    return m_root.u16string();
+#else
+    return fromNativeName(m_root.string());
+#endif
+  }
 
   std::filesystem::path m_root;
   std::unique_ptr<FileSystem> m_fs;
@@ -119,6 +131,8 @@ TEST_F(RealFolder, WorkedExample) {
   expectWorkedExampleResult(site.state);
 }
 
+#ifndef _WIN32
+// POSIX names are bytes, and any user may make symbolic links.
 TEST_F(RealFolder, NamesThatAreNotUtf8RoundTrip) {
   const std::string sjisName = "\x83\x5A\x83\x43\x83\x6F\x81\x5B.jpg";  // not UTF-8
   write(sjisName);
@@ -150,6 +164,83 @@ TEST_F(RealFolder, SymbolicLinksAreFollowedAndLoopsDoNotHang) {
             (Texts{u"alias.gif", u"index.html", u"real.gif"}));
   EXPECT_EQ(site.state.orphans.items(), Texts{u"real.gif"});
 }
+#endif
+
+// Whether a link that differs from its file only in letter case names it is
+// the file system's answer: Windows ignores case, Linux does not.
+TEST_F(RealFolder, LetterCaseOfLinksIsTheFileSystems) {
+  write("index.html", "<img src=\"A.GIF\"><img src=\"Img/B.gif\"><img src=\"a.gif\">");
+  write("a.gif");
+  write("img/b.gif");
+  Site site(*m_fs, base());
+  site.open();
+  site.surveyAll();
+  // "a.gif" and "A.GIF" are two links: registration compares exactly.
+  EXPECT_EQ(site.state.linkedList.items(), (Texts{u"A.GIF", u"Img/B.gif", u"a.gif"}));
+#if defined(_WIN32)
+  EXPECT_EQ(site.state.brokenLinks.items(), Texts{});
+#elif defined(__linux__)
+  EXPECT_EQ(site.state.brokenLinks.items(), (Texts{u"A.GIF", u"Img/B.gif"}));
+#endif
+  EXPECT_EQ(site.state.orphans.items(), Texts{});
+}
+
+#ifdef _WIN32
+// The base folder is a drive path in Windows style, as the folder controls give it.
+TEST_F(RealFolder, SurveyOfAFolderReachedAsADrivePath) {
+  const std::u16string folder = base();
+  ASSERT_GE(folder.size(), 3u);
+  EXPECT_EQ(folder.substr(1, 2), u":\\") << u8(folder);
+  EXPECT_EQ(folder.find(u'/'), std::u16string::npos) << u8(folder);
+  write("sub/index.html",
+        "<img src=\"../up.gif\"><img src=\"img\\in.gif\"><img src=\"/top.gif\"><img src=\"gone.gif\">");
+  write("up.gif");
+  write("sub/top.gif");
+  write("sub/img/in.gif");
+  Site site(*m_fs, folder + u"\\sub");
+  site.open();
+  site.surveyAll();
+  // "../" climbs to the parent folder, a backslash separates as "/" does, and
+  // "/top.gif" joins as "<base>\\top.gif", which the file system reads as
+  // "<base>\top.gif". Orphan detection compares texts, though, so top.gif,
+  // reached only by that link, is still an orphan.
+  EXPECT_EQ(site.state.brokenLinks.items(), Texts{u"gone.gif"});
+  EXPECT_EQ(site.state.orphans.items(), Texts{u"top.gif"});
+  EXPECT_EQ(m_fs->currentDirectory(), folder + u"\\sub");
+}
+
+// A drive root as the base folder: "Y:\\" ends in its separator, so every page
+// path and every joined link holds two separators in a row, and the file
+// system takes them as they are. SWEEPKIT_TEST_DRIVE_ROOT names a drive that
+// holds nothing else (scripts/windows-test.sh maps one under Wine).
+TEST(DriveRoot, SurveyWithADriveRootAsBaseFolder) {
+  const char* root = std::getenv("SWEEPKIT_TEST_DRIVE_ROOT");
+  if (!root) GTEST_SKIP() << "no scratch drive";
+  const std::filesystem::path drive(root);
+  const std::vector<std::string> files = {"index.htm", "a.gif", "old.gif", "img/b.gif"};
+  for (const std::string& name : files) {
+    std::filesystem::create_directories((drive / name).parent_path());
+    std::ofstream(drive / name, std::ios::binary)
+        << (name == "index.htm" ? "<img src=\"a.gif\"><img src=\"img/b.gif\"><a href=\"gone.gif\">&&&"
+                                : "");
+  }
+  const auto fs = newNativeFileSystem();
+  Site site(*fs, utf8ToUtf16(root));
+  ASSERT_EQ(site.state.KIJUNDIR.size(), 3u);
+  site.open();
+  site.surveyAll();
+  EXPECT_TRUE(fs->fileExists(pagePath(site.state.KIJUNDIR, u"index.htm", PathStyle::Windows)));
+  EXPECT_EQ(pagePath(site.state.KIJUNDIR, u"index.htm", PathStyle::Windows).substr(1), u":\\\\index.htm");
+  EXPECT_EQ(site.state.pageList.items().items(), Texts{u"index.htm"});
+  EXPECT_EQ(site.state.markerColumn.items(), Texts{u"found"});
+  EXPECT_EQ(site.state.linkedList.items(), (Texts{u"a.gif", u"img/b.gif", u"gone.gif"}));
+  EXPECT_EQ(site.state.brokenLinks.items(), Texts{u"gone.gif"});
+  EXPECT_EQ(site.state.orphans.items(), Texts{u"old.gif"});
+  EXPECT_EQ(site.host.errors.size(), 0u);
+  for (const std::string& name : files) std::filesystem::remove(drive / name);
+  std::filesystem::remove(drive / "img");
+}
+#endif
 
 TEST_F(RealFolder, ReadAheadGivesTheSameListsAsReadingInTurn) {
   std::mt19937 rng(5);

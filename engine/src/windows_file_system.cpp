@@ -1,0 +1,168 @@
+// The real file system on Windows hosts, through the wide-character Win32
+// calls: paths are UTF-16 already, so no name is ever converted.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "sweepkit/error.h"
+#include "sweepkit/file_system.h"
+
+namespace sweepkit {
+namespace {
+
+const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+std::u16string systemReason(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::u16string reason;
+  if (length && buffer) {
+    reason.assign(reinterpret_cast<const char16_t*>(buffer), length);
+    while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' ')) {
+      reason.pop_back();
+    }
+  }
+  if (buffer) LocalFree(buffer);
+  if (reason.empty()) {
+    const std::string code = std::to_string(error);
+    reason.assign(code.begin(), code.end());
+  }
+  return reason;
+}
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// Attributes of what `path` names, symbolic links followed; INVALID_FILE_ATTRIBUTES when nothing.
+DWORD followedAttributes(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(wide(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return attributes;
+  }
+  Handle target(CreateFileW(wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (target.get() == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(target.get(), &info)) return INVALID_FILE_ATTRIBUTES;
+  return info.dwFileAttributes;
+}
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  PathStyle style() const override { return PathStyle::Windows; }
+  bool concurrentReads() const override { return true; }
+
+  std::vector<DirEntry> listFolder(std::u16string_view path) override {
+    std::u16string folder(path);
+    std::u16string pattern = folder;
+    if (pattern.empty() || pattern.back() != u'\\') pattern.push_back(u'\\');
+    pattern.push_back(u'*');
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileExW(wide(pattern), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return {};
+      throw EngineError(u"フォルダ " + folder + u" を読めません。 " + systemReason(error));
+    }
+    std::vector<DirEntry> entries;
+    do {
+      const std::u16string name(reinterpret_cast<const char16_t*>(data.cFileName));
+      if (name == u"." || name == u"..") continue;
+      DirEntry entry;
+      entry.name = name;
+      DWORD attributes = data.dwFileAttributes;
+      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        std::u16string full = pattern.substr(0, pattern.size() - 1) + name;
+        const DWORD followed = followedAttributes(full);
+        if (followed == INVALID_FILE_ATTRIBUTES) {
+          entry.kind = DirEntry::Kind::Other;
+        } else {
+          attributes = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) |
+                       (followed & FILE_ATTRIBUTE_DIRECTORY);
+        }
+      }
+      if (entry.kind != DirEntry::Kind::Other) {
+        entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? DirEntry::Kind::Folder
+                                                             : DirEntry::Kind::File;
+      }
+      entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+      entry.system = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+      entries.push_back(std::move(entry));
+    } while (FindNextFileW(find, &data));
+    const DWORD error = GetLastError();
+    FindClose(find);
+    if (error != ERROR_NO_MORE_FILES) {
+      throw EngineError(u"フォルダ " + folder + u" を読めません。 " + systemReason(error));
+    }
+    return entries;
+  }
+
+  bool fileExists(std::u16string_view path) override {
+    if (path.empty()) return false;
+    const DWORD attributes = followedAttributes(std::u16string(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  std::string readFile(std::u16string_view path) override {
+    const std::u16string file(path);
+    // Others may read the file meanwhile, but not write it.
+    Handle handle(CreateFileW(wide(file), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+      throw EngineError(cannotOpenMessage(path, systemReason(GetLastError())));
+    }
+    std::string content;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle.get(), &size) && size.QuadPart > 0) {
+      content.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(handle.get(), buffer, sizeof buffer, &got, nullptr)) {
+        throw EngineError(cannotOpenMessage(path, systemReason(GetLastError())));
+      }
+      if (got == 0) break;
+      content.append(buffer, got);
+    }
+    return content;
+  }
+
+  void setCurrentDirectory(std::u16string_view path) override {
+    const std::u16string folder(path);
+    if (!SetCurrentDirectoryW(wide(folder))) {
+      throw EngineError(u"フォルダ " + folder + u" に移動できません。 " +
+                        systemReason(GetLastError()));
+    }
+  }
+
+  std::u16string currentDirectory() override {
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::u16string path(length, u'\0');
+    const DWORD written =
+        GetCurrentDirectoryW(length, reinterpret_cast<wchar_t*>(path.data()));
+    path.resize(written);
+    return path;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> newWindowsFileSystem() { return std::make_unique<WindowsFileSystem>(); }
+
+}  // namespace sweepkit
+
+#endif  // _WIN32

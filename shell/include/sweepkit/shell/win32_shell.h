@@ -1,0 +1,72 @@
+// The Windows shell's calls without Qt: the file operation, the open request
+// and the default beep, handed to SHFileOperationW, ShellExecuteW and
+// MessageBeep exactly as the commands filled them. The Qt shell on Windows
+// (shell_windows.cpp) wraps these with its windows' handles; the cross build
+// tests them on their own, under Wine.
+//
+// Every system call goes through a SystemCalls, so tests can record what the
+// system would have been handed.
+#pragma once
+
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+// <shellapi.h> needs <windows.h> first.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <string_view>
+
+#include "sweepkit/shell/file_operation.h"
+
+#ifndef FOF_WANTNUKEWARNING
+#define FOF_WANTNUKEWARNING 0x4000
+#endif
+
+namespace sweepkit::shell::win32 {
+
+// The system calls made below; by default the system's own.
+struct SystemCalls {
+  int(WINAPI* shFileOperation)(LPSHFILEOPSTRUCTW) = &SHFileOperationW;
+  HINSTANCE(WINAPI* shellExecute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = &ShellExecuteW;
+  BOOL(WINAPI* messageBeep)(UINT) = &MessageBeep;
+  DWORD(WINAPI* getFileAttributes)(LPCWSTR) = &GetFileAttributesW;
+};
+
+// Added to every file operation's flags: an item the recycle bin cannot take
+// (too large, or on a drive without one) would otherwise be destroyed without a
+// word; with it the shell warns and asks first, even under FOF_NOCONFIRMATION.
+inline constexpr FILEOP_FLAGS kNeverDestroySilently = FOF_WANTNUKEWARNING;
+
+// Carries out `record` with SHFileOperationW, owned by `owner` (record.hwnd is
+// not read: `owner` is the handle it stands for, null for no owner). The
+// record handed over is zeroed, then filled: hwnd = owner, wFunc, pFrom = the
+// path list with its own terminator after it (three NULs in memory), pTo,
+// fFlags | kNeverDestroySilently, hNameMappings and lpszProgressTitle as
+// given (null from every command). Returns the shell's result, 0 on success.
+// Refuses, without calling the shell and returning kOperationFailed, a request
+// that is not FO_DELETE with FOF_ALLOWUNDO, a list of no items, and a list
+// naming an item that does not exist: the shell would report success for such
+// a list and move the items before the missing one, so nothing is touched.
+int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCalls& calls = {});
+
+// ShellExecuteW(owner, verb, file, parameters, directory, showCommand), each
+// text NUL-terminated; an empty text is passed as an empty text, never null.
+// The result is not examined: what the shell does is its own.
+void execute(HWND owner, std::u16string_view verb, std::u16string_view file,
+             std::u16string_view parameters, std::u16string_view directory, int showCommand,
+             const SystemCalls& calls = {});
+
+// MessageBeep(0): the system's default sound.
+void beep(const SystemCalls& calls = {});
+
+}  // namespace sweepkit::shell::win32
+
+#endif  // _WIN32

@@ -1,0 +1,53 @@
+#include "sweepkit/shell/win32_shell.h"
+
+#include <string>
+
+#include "sweepkit/shell/path_list.h"
+
+// The system's macros stand in for our constants here; they must agree.
+static_assert(FO_DELETE == 0x0003 && FOF_ALLOWUNDO == 0x0040 && FOF_NOCONFIRMATION == 0x0010 &&
+              SW_SHOW == 5 && MB_OK == 0);
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the shell's texts are UTF-16");
+
+namespace sweepkit::shell::win32 {
+namespace {
+
+const wchar_t* wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+}  // namespace
+
+int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCalls& calls) {
+  // Only a move to the recycle bin is ever asked for; a request that could
+  // delete outright, or that names nothing, is refused before the shell sees it.
+  if (record.wFunc != FO_DELETE || (record.fFlags & FOF_ALLOWUNDO) == 0) return kOperationFailed;
+  const std::vector<std::u16string> items = splitPathList(record.pFrom);
+  if (items.empty()) return kOperationFailed;
+  for (const std::u16string& item : items) {
+    if (calls.getFileAttributes(wide(item)) == INVALID_FILE_ATTRIBUTES) return kOperationFailed;
+  }
+  SHFILEOPSTRUCTW operation;
+  ZeroMemory(&operation, sizeof operation);
+  operation.hwnd = owner;
+  operation.wFunc = record.wFunc;
+  operation.pFrom = wide(record.pFrom);
+  operation.pTo = reinterpret_cast<const wchar_t*>(record.pTo);
+  operation.fFlags = static_cast<FILEOP_FLAGS>(record.fFlags | kNeverDestroySilently);
+  operation.hNameMappings = record.hNameMappings;
+  operation.lpszProgressTitle = reinterpret_cast<const wchar_t*>(record.lpszProgressTitle);
+  return calls.shFileOperation(&operation);
+}
+
+void execute(HWND owner, std::u16string_view verb, std::u16string_view file,
+             std::u16string_view parameters, std::u16string_view directory, int showCommand,
+             const SystemCalls& calls) {
+  const std::u16string wideVerb(verb), wideFile(file), wideParameters(parameters),
+      wideDirectory(directory);
+  calls.shellExecute(owner, wide(wideVerb), wide(wideFile), wide(wideParameters),
+                     wide(wideDirectory), showCommand);
+}
+
+void beep(const SystemCalls& calls) { calls.messageBeep(MB_OK); }
+
+}  // namespace sweepkit::shell::win32

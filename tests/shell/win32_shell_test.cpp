@@ -1,0 +1,267 @@
+// The Windows shell's calls: what the system is handed (recorded through
+// SystemCalls), and real moves to the recycle bin.
+//
+// The real moves need a recycle bin the test can look into. Under Wine it is
+// the Unix user's freedesktop trash; scripts/windows-test.sh points it into the
+// build folder and names its files/ folder in SWEEPKIT_TEST_TRASH (a Windows
+// path). Without it the tests still check that the items left their folder.
+#include "sweepkit/shell/win32_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sweepkit/shell/path_list.h"
+#include "sweepkit/shell/shell.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- What the system is handed ---------------------------------------------------------
+
+// The last call of each kind, as the system received it. Texts are copied
+// during the call, since they live only as long as it.
+struct Recorded {
+  int fileOperations = 0;
+  SHFILEOPSTRUCTW operation{};
+  std::u16string pFromMemory;  // pFrom up to and including its NUL pair, and the unit after
+  int executes = 0;
+  HWND owner = nullptr;
+  std::vector<std::u16string> texts;  // verb, file, parameters, directory
+  bool directoryWasNull = false;
+  int showCommand = -1;
+  std::vector<UINT> beeps;
+  int shellResult = 0;
+};
+Recorded g_recorded;
+
+std::u16string textAt(const wchar_t* text) {
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u"<null>";
+}
+
+int WINAPI recordFileOperation(LPSHFILEOPSTRUCTW operation) {
+  ++g_recorded.fileOperations;
+  g_recorded.operation = *operation;
+  const auto* p = reinterpret_cast<const char16_t*>(operation->pFrom);
+  std::size_t n = 0;
+  while (!(p[n] == u'\0' && (n == 0 || p[n - 1] == u'\0'))) ++n;
+  g_recorded.pFromMemory.assign(p, n + 2);  // the NUL pair's second NUL, then the terminator
+  return g_recorded.shellResult;
+}
+
+HINSTANCE WINAPI recordExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                               LPCWSTR directory, INT showCommand) {
+  ++g_recorded.executes;
+  g_recorded.owner = owner;
+  g_recorded.texts = {textAt(verb), textAt(file), textAt(parameters), textAt(directory)};
+  g_recorded.directoryWasNull = directory == nullptr;
+  g_recorded.showCommand = showCommand;
+  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
+}
+
+BOOL WINAPI recordBeep(UINT type) {
+  g_recorded.beeps.push_back(type);
+  return TRUE;
+}
+
+// Every item exists except those whose path holds "missing".
+DWORD WINAPI fakeAttributes(LPCWSTR path) {
+  return textAt(path).find(u"missing") == std::u16string::npos ? FILE_ATTRIBUTE_NORMAL
+                                                                : INVALID_FILE_ATTRIBUTES;
+}
+
+win32::SystemCalls recorder() {
+  g_recorded = {};
+  win32::SystemCalls calls;
+  calls.shFileOperation = &recordFileOperation;
+  calls.shellExecute = &recordExecute;
+  calls.messageBeep = &recordBeep;
+  calls.getFileAttributes = &fakeAttributes;
+  return calls;
+}
+
+FileOperationRecord deleteRecord(std::vector<std::u16string> paths, std::uint16_t flags) {
+  FileOperationRecord record;
+  record.wFunc = FO_DELETE;
+  record.pFrom = makePathList(paths);
+  record.fFlags = flags;
+  return record;
+}
+
+TEST(Win32FileOperation, HandsTheShellTheRecordAsFilled) {
+  struct Case {
+    HWND owner;
+    std::uint16_t flags;
+    int shellResult;
+  };
+  // The garbage and folder commands (no owner, undo), the page command (its
+  // window, undo without confirmation); the shell's result comes back as it is.
+  const Case cases[] = {
+      {nullptr, FOF_ALLOWUNDO, 0},
+      {reinterpret_cast<HWND>(0x1234), FOF_ALLOWUNDO | FOF_NOCONFIRMATION, 0},
+      {nullptr, FOF_ALLOWUNDO, 0x78},
+  };
+  // Two items, one as a drive root's join makes it (two separators in a row).
+  const std::vector<std::u16string> paths = {u"C:\\site\\a b.gif", u"Y:\\\\ゴミ.jpg"};
+  for (const Case& c : cases) {
+    const win32::SystemCalls calls = recorder();
+    g_recorded.shellResult = c.shellResult;
+    EXPECT_EQ(win32::fileOperation(c.owner, deleteRecord(paths, c.flags), calls), c.shellResult);
+    ASSERT_EQ(g_recorded.fileOperations, 1);
+    const SHFILEOPSTRUCTW& op = g_recorded.operation;
+    EXPECT_EQ(op.hwnd, c.owner);
+    EXPECT_EQ(op.wFunc, static_cast<UINT>(FO_DELETE));
+    EXPECT_EQ(g_recorded.pFromMemory, std::u16string(u"C:\\site\\a b.gif\0Y:\\\\ゴミ.jpg\0\0\0", 29));
+    EXPECT_EQ(op.pTo, nullptr);
+    EXPECT_EQ(op.fFlags, c.flags | FOF_WANTNUKEWARNING) << c.flags;
+    EXPECT_EQ(op.fAnyOperationsAborted, FALSE);
+    EXPECT_EQ(op.hNameMappings, nullptr);
+    EXPECT_EQ(op.lpszProgressTitle, nullptr);
+  }
+}
+
+TEST(Win32FileOperation, RefusesWithoutCallingTheShell) {
+  struct Case {
+    const char* why;
+    FileOperationRecord record;
+  };
+  FileOperationRecord move = deleteRecord({u"C:\\a.gif"}, FOF_ALLOWUNDO);
+  move.wFunc = 0x0001;  // FO_MOVE
+  const Case cases[] = {
+      {"another operation", move},
+      {"no undo: would delete outright", deleteRecord({u"C:\\a.gif"}, FOF_NOCONFIRMATION)},
+      {"no item", deleteRecord({}, FOF_ALLOWUNDO)},
+      {"a missing item", deleteRecord({u"C:\\a.gif", u"C:\\missing.gif"}, FOF_ALLOWUNDO)},
+  };
+  for (const Case& c : cases) {
+    const win32::SystemCalls calls = recorder();
+    EXPECT_EQ(win32::fileOperation(nullptr, c.record, calls), kOperationFailed) << c.why;
+    EXPECT_EQ(g_recorded.fileOperations, 0) << c.why;
+  }
+}
+
+TEST(Win32Execute, HandsOverEveryArgumentAndAnEmptyDirectoryAsAText) {
+  const win32::SystemCalls calls = recorder();
+  const HWND owner = reinterpret_cast<HWND>(0x42);
+  win32::execute(owner, u"OPEN", u"\"a page.htm\"", u"", u"", SW_SHOW, calls);
+  ASSERT_EQ(g_recorded.executes, 1);
+  EXPECT_EQ(g_recorded.owner, owner);
+  EXPECT_EQ(g_recorded.texts, (std::vector<std::u16string>{u"OPEN", u"\"a page.htm\"", u"", u""}));
+  EXPECT_FALSE(g_recorded.directoryWasNull);
+  EXPECT_EQ(g_recorded.showCommand, 5);
+
+  win32::execute(nullptr, kOpenVerb, kHtmlEditorPath, u"\"Y:\\\\index.htm\"", u"", SW_SHOW, calls);
+  EXPECT_EQ(g_recorded.texts, (std::vector<std::u16string>{u"OPEN", std::u16string(kHtmlEditorPath),
+                                                           u"\"Y:\\\\index.htm\"", u""}));
+}
+
+TEST(Win32Beep, IsMessageBeepZero) {
+  const win32::SystemCalls calls = recorder();
+  win32::beep(calls);
+  EXPECT_EQ(g_recorded.beeps, std::vector<UINT>{0});
+}
+
+// --- Real moves to the recycle bin -------------------------------------------------------
+
+class RecycleBin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_folder = fs::temp_directory_path() / (std::string("sweepkit-bin-") + info->name());
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    if (const char* trash = std::getenv("SWEEPKIT_TEST_TRASH")) m_trash = trash;
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  // A new file of the test's folder, named so that no other test trashes its name.
+  fs::path file(const std::string& name) {
+    const fs::path path = m_folder / fs::path(utf8ToUtf16(std::string(m_prefix) + name));
+    std::ofstream(path) << name;
+    return path;
+  }
+  bool inTrash(const fs::path& path) const {
+    return !m_trash.empty() && fs::exists(m_trash / path.filename());
+  }
+  static std::u16string text(const fs::path& path) { return path.u16string(); }
+
+  const char* m_prefix = "";
+  fs::path m_folder;
+  fs::path m_trash;
+};
+
+TEST_F(RecycleBin, TwoFilesMoveWithUndo) {
+  m_prefix = "moved-";
+  const fs::path a = file("a.txt"), b = file("ゴミ b.txt");
+  const int result = win32::fileOperation(
+      nullptr, deleteRecord({text(a), text(b)}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+  EXPECT_EQ(result, 0);
+  for (const fs::path& moved : {a, b}) {
+    EXPECT_FALSE(fs::exists(moved)) << moved;
+    if (!m_trash.empty()) {
+      EXPECT_TRUE(inTrash(moved)) << moved;
+    }
+  }
+}
+
+// The shell asks before moving unless FOF_NOCONFIRMATION is set. Where nobody
+// can answer (Wine with no display, SWEEPKIT_TEST_UNANSWERED_DIALOGS set by
+// the script) an unanswered question moves nothing; elsewhere it would wait
+// for a person, so the test does not run.
+TEST_F(RecycleBin, WithoutNoConfirmationTheShellAsksFirst) {
+  if (!std::getenv("SWEEPKIT_TEST_UNANSWERED_DIALOGS")) {
+    GTEST_SKIP() << "the shell's question would wait for a person";
+  }
+  m_prefix = "asked-";
+  const fs::path a = file("a.txt");
+  win32::fileOperation(nullptr, deleteRecord({text(a)}, FOF_ALLOWUNDO));
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_FALSE(inTrash(a));
+}
+
+TEST_F(RecycleBin, AMissingItemFailsAndNothingMoves) {
+  m_prefix = "kept-";
+  const fs::path a = file("a.txt"), b = file("b.txt");
+  const fs::path missing = m_folder / "no such file.txt";
+  for (const auto& items : {std::vector<fs::path>{a, missing, b}, {missing, a}, {a, missing}}) {
+    std::vector<std::u16string> paths;
+    for (const fs::path& item : items) paths.push_back(text(item));
+    EXPECT_NE(win32::fileOperation(nullptr,
+                                   deleteRecord(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
+              0);
+    for (const fs::path& kept : {a, b}) {
+      EXPECT_TRUE(fs::exists(kept)) << kept;
+      EXPECT_FALSE(inTrash(kept)) << kept;
+    }
+  }
+}
+
+// At a drive root the commands join folder and name with two separators in a
+// row; the shell takes such a path as it is. SWEEPKIT_TEST_DRIVE_ROOT names an
+// otherwise empty drive (under Wine a drive letter mapped to a scratch folder).
+TEST_F(RecycleBin, APathWithTwoSeparatorsAtADriveRootMoves) {
+  const char* root = std::getenv("SWEEPKIT_TEST_DRIVE_ROOT");
+  if (!root) GTEST_SKIP() << "no scratch drive";
+  const fs::path onDrive = fs::path(root) / "sweepkit-root-moved.txt";
+  std::ofstream(onDrive) << "x";
+  ASSERT_TRUE(fs::exists(onDrive));
+  const std::u16string joined = utf8ToUtf16(root) + u"\\sweepkit-root-moved.txt";
+  EXPECT_EQ(joined.substr(1, 3), u":\\\\");
+  EXPECT_EQ(win32::fileOperation(nullptr,
+                                 deleteRecord({joined}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
+            0);
+  EXPECT_FALSE(fs::exists(onDrive));
+  if (!m_trash.empty()) {
+    EXPECT_TRUE(inTrash(onDrive));
+  }
+}
+
+}  // namespace
+}  // namespace sweepkit::shell
