@@ -71,16 +71,20 @@ class PosixFileSystem : public FileSystem {
 
   std::string readFile(std::u16string_view path) override {
     const std::string native = toNativeName(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so a named pipe put in a page's place opens at
+    // once and is turned away below instead of waiting for a writer forever.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
     std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* p) {
       ::close(*p);
       delete p;
     });
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      throw EngineError(cannotOpenMessage(path, reasonOf(EISDIR)));
-    }
+    if (::fstat(fd, &st) != 0) throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
+    if (S_ISDIR(st.st_mode)) throw EngineError(cannotOpenMessage(path, reasonOf(EISDIR)));
+    // Only plain files are read: a pipe or a device (such as /dev/zero behind a
+    // symbolic link) may never end.
+    if (!S_ISREG(st.st_mode)) throw EngineError(cannotOpenMessage(path, u"Not a regular file"));
     std::string content;
     if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];

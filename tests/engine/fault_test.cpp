@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -299,6 +300,7 @@ TEST(Fault, FileThatAppearsAfterTheListing) {
 }  // namespace
 }  // namespace sweepkit
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sweepkit {
@@ -407,6 +409,41 @@ TEST_F(RealFaults, OddFileNames) {
     EXPECT_TRUE(hasLoneSurrogate(site.state.orphans.at(i)));
   }
   EXPECT_EQ(entries(), before);
+}
+
+// A page put back after the listing as something that is not a plain file (a
+// named pipe with no writer, a link to an endless device) exists but cannot be
+// read: the survey ends with the file-open error instead of waiting forever or
+// reading without end, in turn or ahead on worker threads.
+TEST_F(RealFaults, PageReplacedByAPipeOrADeviceAfterTheListing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> replace;
+  };
+  const Case cases[] = {
+      {"named pipe", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+      {"link to /dev/zero",
+       [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned threads : {0u, 2u}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      write("a.html", "<img src=\"a.gif\">");
+      write("b.html", "<img src=\"b.gif\">");
+      write("c.html", "<img src=\"c.gif\">");
+      Site site(*m_fs, base());
+      site.survey.setReadAheadThreads(threads);
+      site.open();
+      std::filesystem::remove(m_root / "b.html");
+      c.replace(m_root / "b.html");
+      const std::u16string error = site.surveyAll();
+      EXPECT_EQ(error.rfind(u"ファイル " + base() + u"/b.html は開けません。 ", 0), 0u)
+          << utf16ToUtf8(error);
+      EXPECT_EQ(site.state.linkedList.items(), Texts{u"a.gif"});
+      EXPECT_THROW(m_fs->readFile(base() + u"/b.html"), EngineError);
+      std::filesystem::remove(m_root / "b.html");
+    }
+  }
 }
 
 #endif  // _WIN32
