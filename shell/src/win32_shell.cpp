@@ -36,7 +36,12 @@ int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCal
   operation.fFlags = static_cast<FILEOP_FLAGS>(record.fFlags | kNeverDestroySilently);
   operation.hNameMappings = record.hNameMappings;
   operation.lpszProgressTitle = reinterpret_cast<const wchar_t*>(record.lpszProgressTitle);
-  return calls.shFileOperation(&operation);
+  const int result = calls.shFileOperation(&operation);
+  // The shell returns 0 also when the user said no to one of its questions
+  // (the warning before an item that cannot be recycled, the confirmation):
+  // then not everything moved, and the caller must not hear success.
+  if (result == 0 && operation.fAnyOperationsAborted) return kOperationCancelled;
+  return result;
 }
 
 void execute(HWND owner, std::u16string_view verb, std::u16string_view file,

@@ -39,6 +39,7 @@ struct Recorded {
   int showCommand = -1;
   std::vector<UINT> beeps;
   int shellResult = 0;
+  BOOL abortOperations = FALSE;  // what the shell writes back: the user said no
 };
 Recorded g_recorded;
 
@@ -53,6 +54,7 @@ int WINAPI recordFileOperation(LPSHFILEOPSTRUCTW operation) {
   std::size_t n = 0;
   while (!(p[n] == u'\0' && (n == 0 || p[n - 1] == u'\0'))) ++n;
   g_recorded.pFromMemory.assign(p, n + 2);  // the NUL pair's second NUL, then the terminator
+  operation->fAnyOperationsAborted = g_recorded.abortOperations;
   return g_recorded.shellResult;
 }
 
@@ -125,6 +127,13 @@ TEST(Win32FileOperation, HandsTheShellTheRecordAsFilled) {
     EXPECT_EQ(op.hNameMappings, nullptr);
     EXPECT_EQ(op.lpszProgressTitle, nullptr);
   }
+}
+
+TEST(Win32FileOperation, AQuestionAnsweredNoIsNoSuccess) {
+  const win32::SystemCalls calls = recorder();
+  g_recorded.abortOperations = TRUE;
+  EXPECT_EQ(win32::fileOperation(nullptr, deleteRecord({u"C:\\site\\a.gif"}, FOF_ALLOWUNDO), calls),
+            kOperationCancelled);
 }
 
 TEST(Win32FileOperation, RefusesWithoutCallingTheShell) {
@@ -221,7 +230,8 @@ TEST_F(RecycleBin, WithoutNoConfirmationTheShellAsksFirst) {
   }
   m_prefix = "asked-";
   const fs::path a = file("a.txt");
-  win32::fileOperation(nullptr, deleteRecord({text(a)}, FOF_ALLOWUNDO));
+  EXPECT_EQ(win32::fileOperation(nullptr, deleteRecord({text(a)}, FOF_ALLOWUNDO)),
+            kOperationCancelled);
   EXPECT_TRUE(fs::exists(a));
   EXPECT_FALSE(inTrash(a));
 }
