@@ -20,6 +20,7 @@
 #include "sweepkit/page_text.h"
 #include "sweepkit/survey.h"
 #include "sweepkit/text.h"
+#include "locked_file_system.h"
 #include "survey_oracle.h"
 #include "test_host.h"
 
@@ -154,39 +155,6 @@ TEST(Fault, VanishingPagesGiveTheLiteralSurveysLists) {
   }
 }
 
-// A file system that allows concurrent reads over a MemoryFileSystem, so the
-// survey reads pages ahead on worker threads.
-class ConcurrentFileSystem : public FileSystem {
- public:
-  explicit ConcurrentFileSystem(MemoryFileSystem& inner) : m_inner(inner) {}
-  PathStyle style() const override { return m_inner.style(); }
-  bool concurrentReads() const override { return true; }
-  std::vector<DirEntry> listFolder(std::u16string_view path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inner.listFolder(path);
-  }
-  bool fileExists(std::u16string_view path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inner.fileExists(path);
-  }
-  std::string readFile(std::u16string_view path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inner.readFile(path);
-  }
-  void setCurrentDirectory(std::u16string_view path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_inner.setCurrentDirectory(path);
-  }
-  std::u16string currentDirectory() override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inner.currentDirectory();
-  }
-
- private:
-  MemoryFileSystem& m_inner;
-  std::mutex m_mutex;
-};
-
 // A page that exists but cannot be read ends the full survey and the marker
 // pass with the file-open error, whether pages are read in turn or ahead on
 // worker threads; the pages after it are not taken into the lists.
@@ -200,7 +168,7 @@ TEST(Fault, UnreadablePageEndsEveryPassTheSameWayReadAheadOrNot) {
                      "<img src=\"i" + std::to_string(p) + ".gif\">&&&");
     }
     memory.denyRead(u"/site/p07.html");
-    ConcurrentFileSystem fs(memory);
+    testing::LockedFileSystem fs(memory);
     Site site(fs, u"/site");
     site.survey.setReadAheadThreads(threads);
     site.open();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "locked_file_system.h"
 #include "survey_oracle.h"
 #include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
@@ -108,38 +109,6 @@ SiteSpec parse(std::string_view bytes) {
   return spec;
 }
 
-// Serialises every call, so the survey may read pages ahead on worker threads.
-class LockedFileSystem : public FileSystem {
- public:
-  explicit LockedFileSystem(FileSystem& inner) : m_inner(inner) {}
-  PathStyle style() const override { return m_inner.style(); }
-  bool concurrentReads() const override { return true; }
-  std::vector<DirEntry> listFolder(std::u16string_view path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inner.listFolder(path);
-  }
-  bool fileExists(std::u16string_view path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inner.fileExists(path);
-  }
-  std::string readFile(std::u16string_view path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inner.readFile(path);
-  }
-  void setCurrentDirectory(std::u16string_view path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_inner.setCurrentDirectory(path);
-  }
-  std::u16string currentDirectory() override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_inner.currentDirectory();
-  }
-
- private:
-  FileSystem& m_inner;
-  std::mutex m_mutex;
-};
-
 struct Outcome {
   std::vector<std::u16string> linked, marker, broken, brokenPages, orphans, events;
   std::u16string error;
@@ -156,7 +125,7 @@ Outcome run(const SiteSpec& spec, bool readAhead) {
     memory.addFile(spec.under(entry.relative), entry.content);
     if (entry.has('!')) memory.denyRead(spec.under(entry.relative));
   }
-  LockedFileSystem locked(memory);
+  testing::LockedFileSystem locked(memory);
   FileSystem& fs = readAhead ? static_cast<FileSystem&>(locked) : memory;
 
   testing::RecordingHost host;
