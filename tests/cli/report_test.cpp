@@ -5,28 +5,21 @@
 #include <sstream>
 
 #include "json_writer.h"
+#include "example_site.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit::report {
 namespace {
 
-const char kIndex[] =
-    "<html><body background=\"img/bg.gif\">\n"
-    "<a href=\"page2.html\" onmouseover=\"swap('b1', 'img/b1_on.gif')\"><img "
-    "src=\"img/b1.gif\"></a>\n"
-    "<img src=\"img/logo.gif\"><!-- &&& -->\n"
-    "</body></html>\n";
-const char kPage2[] =
-    "<html><body background=\"img/bg.gif\">\n"
-    "<a href=\"index.html#top\">Top</a> <a href=\"data/list.pdf\">List</a>\n"
-    "</body></html>\n";
+using testing::kExampleIndex;
+using testing::kExamplePage2;
 
 // The example site under /site on an in-memory file system whose current directory is /.
 struct Fixture {
   Fixture() : fs(PathStyle::Posix, u"/") {
-    fs.addFile(u"/site/index.html", kIndex);
-    fs.addFile(u"/site/page2.html", kPage2);
+    fs.addFile(u"/site/index.html", kExampleIndex);
+    fs.addFile(u"/site/page2.html", kExamplePage2);
     fs.addFile(u"/site/old.gif");
     fs.addFile(u"/site/img/bg.gif");
     fs.addFile(u"/site/img/b1.gif");

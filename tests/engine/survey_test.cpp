@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sweepkit/error.h"
+#include "example_site.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
@@ -46,16 +47,8 @@ struct Site {
   Survey survey;
 };
 
-const char kIndex[] =
-    "<html><body background=\"img/bg.gif\">\n"
-    "<a href=\"page2.html\" onmouseover=\"swap('b1', 'img/b1_on.gif')\"><img "
-    "src=\"img/b1.gif\"></a>\n"
-    "<img src=\"img/logo.gif\"><!-- &&& -->\n"
-    "</body></html>\n";
-const char kPage2[] =
-    "<html><body background=\"img/bg.gif\">\n"
-    "<a href=\"index.html#top\">Top</a> <a href=\"data/list.pdf\">List</a>\n"
-    "</body></html>\n";
+using testing::kExampleIndex;
+using testing::kExamplePage2;
 
 void expectWorkedExampleResult(const SurveyState& state) {
   EXPECT_EQ(state.linkedList.items(),
@@ -69,8 +62,8 @@ void expectWorkedExampleResult(const SurveyState& state) {
 
 TEST(Survey, WorkedExampleInWindowsStyle) {
   MemoryFileSystem fs(PathStyle::Windows, u"C:\\");
-  fs.addFile(u"C:\\site\\index.html", kIndex);
-  fs.addFile(u"C:\\site\\page2.html", kPage2);
+  fs.addFile(u"C:\\site\\index.html", kExampleIndex);
+  fs.addFile(u"C:\\site\\page2.html", kExamplePage2);
   fs.addFile(u"C:\\site\\old.gif");
   for (const char16_t* f : {u"bg.gif", u"b1.gif", u"logo.gif"}) {
     fs.addFile(std::u16string(u"C:\\site\\img\\") + f);
@@ -118,8 +111,8 @@ class RealFolder : public ::testing::Test {
 };
 
 TEST_F(RealFolder, WorkedExample) {
-  write("index.html", kIndex);
-  write("page2.html", kPage2);
+  write("index.html", kExampleIndex);
+  write("page2.html", kExamplePage2);
   write("old.gif");
   write("img/bg.gif");
   write("img/b1.gif");
