@@ -18,57 +18,6 @@ namespace {
 // Texts go out as native bytes: UTF-8, with a name byte that was not UTF-8 written as itself.
 std::string native(std::u16string_view text) { return toNativeName(text); }
 
-// The full path of `folder` in `style`: relative to `cwd` unless absolute, "."
-// and ".." resolved, repeated separators folded, no trailing separator except
-// at a root.
-std::u16string fullFolderPath(std::u16string_view cwd, std::u16string_view folder,
-                              PathStyle style) {
-  const char16_t sep = separatorOf(style);
-  auto isSep = [&](char16_t c) { return c == sep || c == foreignSeparatorOf(style); };
-  std::u16string root;
-  std::u16string_view rest = folder;
-  std::u16string_view base;
-  if (style == PathStyle::Windows) {
-    const bool drive = folder.size() >= 2 && folder[1] == u':';
-    if (drive && folder.size() >= 3 && isSep(folder[2])) {
-      root = std::u16string(folder.substr(0, 2)) + sep;
-      rest = folder.substr(3);
-    } else if (!folder.empty() && isSep(folder[0])) {
-      root = std::u16string(cwd.substr(0, 2)) + sep;
-    } else {
-      root = std::u16string(cwd.substr(0, 2)) + sep;
-      base = cwd.size() > 3 ? cwd.substr(3) : std::u16string_view();
-      if (drive) rest = folder.substr(2);
-    }
-  } else {
-    root = u"/";
-    if (folder.empty() || folder[0] != u'/') base = cwd;
-  }
-  std::vector<std::u16string> segments;
-  auto split = [&](std::u16string_view text) {
-    std::size_t i = 0;
-    while (i <= text.size()) {
-      std::size_t j = i;
-      while (j < text.size() && !isSep(text[j])) ++j;
-      const std::u16string_view seg = text.substr(i, j - i);
-      if (seg == u"..") {
-        if (!segments.empty()) segments.pop_back();
-      } else if (!seg.empty() && seg != u".") {
-        segments.emplace_back(seg);
-      }
-      i = j + 1;
-    }
-  };
-  split(base);
-  split(rest);
-  std::u16string out = root;
-  for (std::size_t k = 0; k < segments.size(); ++k) {
-    if (k) out.push_back(sep);
-    out += segments[k];
-  }
-  return out;
-}
-
 class ReportHost : public SurveyHost {
  public:
   ReportHost(std::ostream& err, bool progressBar) : m_err(err), m_progressBar(progressBar) {}
@@ -255,7 +204,7 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
   SurveyState state(fs);
   Survey survey(state, fs, host);
   try {
-    state.KIJUNDIR = fullFolderPath(fs.currentDirectory(), options.folder, fs.style());
+    state.KIJUNDIR = resolvePath(fs.currentDirectory(), options.folder, fs.style());
     state.markerText = options.marker;
     state.folderFileList.setOnChange(
         [&] { state.fileCount = fromNativeName(std::to_string(state.folderFileList.items().size())); });

@@ -6,18 +6,6 @@
 #include "sweepkit/error.h"
 
 namespace sweepkit {
-namespace {
-
-bool isSeparator(PathStyle style, char16_t c) {
-  return c == separatorOf(style) || (style == PathStyle::Windows && c == u'/');
-}
-
-bool hasDrive(std::u16string_view path) {
-  return path.size() >= 2 && path[1] == u':' &&
-         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
-}
-
-}  // namespace
 
 MemoryFileSystem::MemoryFileSystem(PathStyle style, std::u16string currentDirectory)
     : m_style(style) {
@@ -26,51 +14,7 @@ MemoryFileSystem::MemoryFileSystem(PathStyle style, std::u16string currentDirect
 }
 
 std::u16string MemoryFileSystem::resolve(std::u16string_view path) const {
-  const char16_t sep = separatorOf(m_style);
-  std::u16string root;
-  std::u16string_view rest;
-  if (m_style == PathStyle::Windows) {
-    if (hasDrive(path)) {
-      root = std::u16string(path.substr(0, 2)) + sep;
-      rest = path.substr(2);
-    } else if (!path.empty() && isSeparator(m_style, path.front())) {
-      root = m_current.substr(0, 2) + sep;
-      rest = path;
-    } else {
-      root = m_current.substr(0, 3);
-      rest = path;
-    }
-  } else {
-    root = u"/";
-    rest = path;
-  }
-  // Relative paths start from the current directory's segments.
-  std::vector<std::u16string> segments;
-  const bool relative = m_style == PathStyle::Windows
-                            ? !hasDrive(path) && (path.empty() || !isSeparator(m_style, path[0]))
-                            : (path.empty() || path[0] != u'/');
-  auto split = [&](std::u16string_view text) {
-    std::size_t i = 0;
-    while (i <= text.size()) {
-      std::size_t j = i;
-      while (j < text.size() && !isSeparator(m_style, text[j])) ++j;
-      const std::u16string_view seg = text.substr(i, j - i);
-      if (seg == u"..") {
-        if (!segments.empty()) segments.pop_back();
-      } else if (!seg.empty() && seg != u".") {
-        segments.emplace_back(seg);
-      }
-      i = j + 1;
-    }
-  };
-  if (relative && !m_current.empty()) split(std::u16string_view(m_current).substr(root.size()));
-  split(rest);
-  std::u16string out = root;
-  for (std::size_t k = 0; k < segments.size(); ++k) {
-    if (k) out.push_back(sep);
-    out += segments[k];
-  }
-  return out;
+  return resolvePath(m_current, path, m_style);
 }
 
 std::u16string MemoryFileSystem::key(std::u16string_view resolvedPath) const {

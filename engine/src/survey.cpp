@@ -1,11 +1,9 @@
 #include "sweepkit/survey.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <thread>
 
-#include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
 #include "page_scan.h"
 #include "sweepkit/page_text.h"

@@ -69,6 +69,14 @@ std::unique_ptr<FileSystem> newPosixFileSystem();
 // The host's real file system, whatever the host.
 std::unique_ptr<FileSystem> newNativeFileSystem();
 
+// The full, canonical form of `path` in `style`: a relative one taken from
+// `currentDirectory` (a full path), "." and ".." segments resolved, repeated
+// separators folded, no trailing separator except at a root. In Windows style
+// "/" separates too, "X:..." is on drive X and a leading separator means the
+// root of the current directory's drive. Touches no file system.
+std::u16string resolvePath(std::u16string_view currentDirectory, std::u16string_view path,
+                           PathStyle style);
+
 // The error text for a file that cannot be opened.
 std::u16string cannotOpenMessage(std::u16string_view path, std::u16string_view reason);
 
