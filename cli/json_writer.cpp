@@ -1,6 +1,7 @@
 #include "json_writer.h"
 
 #include <cstdio>
+#include <ostream>
 
 #include "sweepkit/text.h"
 
@@ -53,6 +54,41 @@ std::string jsonString(std::u16string_view text) {
   flush(text.size());
   out += '"';
   return out;
+}
+
+namespace {
+
+std::string jsonArray(const std::vector<std::u16string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ", ";
+    out += jsonString(texts[i]);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+void writeJson(const SurveyState& state, const std::vector<std::u16string>& missing,
+               std::ostream& out) {
+  out << "{\n";
+  out << "  \"base\": " << jsonString(state.KIJUNDIR) << ",\n";
+  out << "  \"pages\": " << jsonArray(state.pageList.items().items()) << ",\n";
+  out << "  \"selected\": " << jsonArray(state.pageList.items().selectedItems()) << ",\n";
+  out << "  \"markers\": " << jsonArray(state.markerColumn.items()) << ",\n";
+  out << "  \"missing\": " << jsonArray(missing) << ",\n";
+  out << "  \"linked\": " << jsonArray(state.linkedList.items()) << ",\n";
+  out << "  \"broken\": [";
+  for (std::size_t i = 0; i < state.brokenLinks.size(); ++i) {
+    out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(state.brokenLinkPages.at(i))
+        << ", \"link\": " << jsonString(state.brokenLinks.at(i)) << "}";
+  }
+  out << (state.brokenLinks.empty() ? "],\n" : "\n  ],\n");
+  out << "  \"files\": " << jsonArray(state.folderFileList.items().items()) << ",\n";
+  out << "  \"orphans\": " << jsonArray(state.orphans.items()) << ",\n";
+  out << "  \"counts\": {\"linked\": " << toNativeName(state.linkedCount)
+      << ", \"files\": " << toNativeName(state.fileCount) << "}\n";
+  out << "}\n";
 }
 
 }  // namespace sweepkit::report

@@ -1,13 +1,24 @@
-// A small JSON writer for the report: UTF-8 output, texts escaped so that a
-// lone surrogate (a file name byte that is not UTF-8) survives as a \u escape.
+// The report as one JSON object, and a small JSON writer for it: UTF-8 output,
+// texts escaped so that a lone surrogate (a file name byte that is not UTF-8)
+// survives as a \u escape.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "sweepkit/survey.h"
 
 namespace sweepkit::report {
 
 // The JSON string literal (with its quotes) of a UTF-16 text.
 std::string jsonString(std::u16string_view text);
+
+// The whole report: base folder, pages, selected pages, markers, the selected
+// pages that were `missing`, links, broken links with their pages, files,
+// orphans and both counts.
+void writeJson(const SurveyState& state, const std::vector<std::u16string>& missing,
+               std::ostream& out);
 
 }  // namespace sweepkit::report

@@ -1,8 +1,10 @@
 // sweepkit-report: the survey of a site folder for scripts and CI.
 //
-// Surveys FOLDER the way the window does after choosing that folder and
-// running the survey command with every page selected (or only the pages named
-// with --page), then writes the lists as plain text or as one JSON object.
+// Surveys FOLDER the way the window does when it opens on that folder and the
+// survey command runs with every page selected (or only the pages named with
+// --page), then writes the lists as plain text (text_writer.h) or as one JSON
+// object (json_writer.h). Arguments are parsed in arguments.h; the progress
+// bar and error lines come from the report's host (progress_bar.h).
 // Exit status: 0 when the survey finished with no broken link, 1 when it
 // finished and found broken links, 2 when it could not run or finish.
 #pragma once
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "sweepkit/file_system.h"
 
 namespace sweepkit::report {
@@ -18,22 +21,6 @@ namespace sweepkit::report {
 inline constexpr int kExitClean = 0;
 inline constexpr int kExitBrokenLinks = 1;
 inline constexpr int kExitFailed = 2;
-
-struct Options {
-  std::u16string folder;
-  std::u16string marker = u"&&&";
-  std::vector<std::u16string> pages;  // empty: every page
-  bool json = false;
-  bool help = false;
-  bool version = false;
-};
-
-// Parses the arguments after the program name. Texts are native bytes (they
-// round-trip through fromNativeName). On bad usage returns false and sets *error.
-bool parseArguments(const std::vector<std::string>& args, Options* options, std::string* error);
-
-// The --help text.
-std::string usage();
 
 // Runs the report on `fs`. Writes the report to `out`, errors, missing-page
 // reports and the progress bar (when `progressBar` is set) to `err`.

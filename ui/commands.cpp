@@ -6,6 +6,7 @@
 // engine's UTF-16 texts, so a file name that is not UTF-8 keeps its bytes.
 #include <QCursor>
 #include <QGuiApplication>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,6 @@ FileOperationRecord trashMove(QWidget* owner, std::u16string pathList, std::uint
 
 }  // namespace
 
-std::u16string TForm1::joinToBase(std::u16string_view name) const {
-  std::u16string path = m_state.KIJUNDIR;
-  path.push_back(separatorOf(m_fs.style()));
-  path.append(name);
-  return path;
-}
-
 void TForm1::SpeedButton1Click() {
   runCommand([this] {
     GOMIBAKO();
@@ -65,27 +59,15 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::GOMIBAKO() {
-  const ItemList& orphans = m_state.orphans;
-  if (orphans.empty()) return;
-  std::vector<std::u16string> FileNames;
-  for (std::size_t i = 0; i < orphans.size(); ++i) {
-    if (orphans.isSelected(i)) FileNames.push_back(joinToBase(orphans.at(i)));
-  }
+  const std::optional<std::vector<std::u16string>> FileNames = m_session.garbagePaths();
+  if (!FileNames) return;
   // Owned by the application's own window; the shell asks before it moves.
-  m_shell.fileOperation(trashMove(nullptr, makePathList(FileNames), FOF_ALLOWUNDO));
+  m_shell.fileOperation(trashMove(nullptr, makePathList(*FileNames), FOF_ALLOWUNDO));
 }
 
 void TForm1::BitBtn8Click() {
   runCommand([this] {
-    std::u16string BaseDir = FileListBox1->directory();
-    const char16_t separator = separatorOf(m_fs.style());
-    if (BaseDir.empty() || BaseDir.back() != separator) BaseDir.push_back(separator);
-
-    const ItemList& pages = m_state.pageList.items();
-    std::vector<std::u16string> paths;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      if (pages.isSelected(i)) paths.push_back(BaseDir + pages.at(i));
-    }
+    const std::vector<std::u16string> paths = m_session.pagePaths();
     const std::size_t SelectedCount = paths.size();
     if (SelectedCount == 0) {
       m_host.showMessage(kNoPageSelected);
@@ -114,16 +96,15 @@ void TForm1::N1Click() {
   runCommand([this] {
     if (DirectoryListBox1->count() == 0) return;
 
-    // Only a subfolder of the base folder is ever moved: the root, an ancestor
-    // or the base folder's own entry joined to the base folder would name a
-    // folder the user never picked.
     const QModelIndexList selected = DirectoryListBox1->selectionModel()->selectedRows();
     const int row = selected.size() == 1 ? selected.front().row() : -1;
-    const bool subfolderOfBase = DirectoryListBox1->isSubfolderEntry(row) &&
-                                 DirectoryListBox1->directory() == m_state.KIJUNDIR;
-    if (subfolderOfBase) {
-      const std::vector<std::u16string> FileNames{
-          joinToBase(toU16(DirectoryListBox1->item(row)->text()))};
+    std::optional<std::u16string> subfolder;
+    if (DirectoryListBox1->isSubfolderEntry(row)) {
+      subfolder = toU16(DirectoryListBox1->item(row)->text());
+    }
+    const std::vector<std::u16string> FileNames =
+        m_session.folderPaths(DirectoryListBox1->directory(), subfolder);
+    if (!FileNames.empty()) {
       // Owned by the application's own window; the shell asks before it moves.
       m_shell.fileOperation(trashMove(nullptr, makePathList(FileNames), FOF_ALLOWUNDO));
     } else {
@@ -137,14 +118,14 @@ void TForm1::N1Click() {
 void TForm1::openPageInEditor(ListBox& list) {
   std::u16string entry;
   if (!entryAtItemIndex(list, entry)) return;
-  const std::u16string S = joinToBase(entry);
+  const std::u16string S = m_session.joinToBase(entry);
   m_shell.openInHtmlEditor(this, S);
 }
 
 void TForm1::openEntry(ListBox& list, bool joinToBaseFolder) {
   std::u16string entry;
   if (!entryAtItemIndex(list, entry)) return;
-  const std::u16string S = joinToBaseFolder ? joinToBase(entry) : entry;
+  const std::u16string S = joinToBaseFolder ? m_session.joinToBase(entry) : entry;
   m_shell.execute(this, kOpenVerb, quoted(S), u"", u"", SW_SHOW);
 }
 

@@ -10,6 +10,7 @@
 #include "qt_text.h"
 #include "sweepkit/error.h"
 #include "sweepkit/text.h"
+#include "sweepkit/texts.h"
 #include "window_font.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,8 +22,6 @@ constexpr int kItemHeight = 12;
 constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 // Where the progress bar sits: beside the linked list's heading, in space no control uses.
 constexpr QRect kProgressPlace{972, 7, 378, 16};
-
-std::u16string decimal(std::size_t count) { return utf8ToUtf16(std::to_string(count)); }
 
 QToolButton* newSpeedButton(const QString& caption, const PixelArt& glyph, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -70,8 +69,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
       m_fs(fs ? *fs : *m_ownFileSystem),
       m_host(host ? *host : static_cast<SurveyHost&>(*m_qtHost)),
       m_shell(shell ? *shell : *m_ownShell),
-      m_state(m_fs),
-      m_survey(m_state, m_fs, m_host),
+      m_session(m_fs, m_host),
       m_anchors(kDesignedClientSize) {
   setObjectName(u"Form1"_s);
   setWindowTitle(u"ゴミファイル削除"_s);
@@ -83,8 +81,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
   // The drive box, the tree and both file lists start on the process's current directory.
   std::u16string start = m_fs.currentDirectory();
   if (start.empty()) start = toU16(QDir::toNativeSeparators(QDir::homePath()));
-  m_state.pageList.setDirectory(start);
-  m_state.folderFileList.setDirectory(start);
+  m_session.startIn(start);
 
   createControls();
   DirectoryListBox1->start(start);
@@ -92,6 +89,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
   placeControls();
   connectHandlers();
   if (m_qtHost) m_qtHost->setProgressBar(m_progress);
+  m_session.setOnCountWritten([this](SurveySession::Count count) { showCount(count); });
 
   resize(kDesignedClientSize);
   move(kDesignedPosition);
@@ -109,40 +107,40 @@ void TForm1::createControls() {
   SpeedButton1->setToolTip(u"選択されたファイルを削除"_s);
 
   FileListBox3 =
-      new FileListBox(m_state.folderFileList, ListBox::Selection::Single, kItemHeight, this);
+      new FileListBox(state().folderFileList, ListBox::Selection::Single, kItemHeight, this);
   FileListBox3->setToolTip(u"ダブルクリックで開く"_s);
 
-  Label3 = newLabel(u"HTMLからのリンクファイル"_s, this);
+  Label3 = newLabel(toQString(kLinkedListHeading), this);
 
-  ListBox3 = new ListBox(m_state.orphans, ListBox::Selection::Multiple, kItemHeight, this);
+  ListBox3 = new ListBox(state().orphans, ListBox::Selection::Multiple, kItemHeight, this);
   ListBox3->setToolTip(u"削除するファイルを選択する"_s);
   paintList(ListBox3);
 
-  ListBox4 = new ListBox(m_state.brokenLinkPages, ListBox::Selection::Multiple, kItemHeight, this);
+  ListBox4 = new ListBox(state().brokenLinkPages, ListBox::Selection::Multiple, kItemHeight, this);
   ListBox4->setToolTip(u"ダブルクリックで開く"_s);
   paintList(ListBox4, Qt::red);
 
-  ListBox5 = new ListBox(m_state.linkedList, ListBox::Selection::Multiple, kItemHeight, this);
+  ListBox5 = new ListBox(state().linkedList, ListBox::Selection::Multiple, kItemHeight, this);
   ListBox5->setToolTip(u"ダブルクリックで開く"_s);
   paintList(ListBox5);
 
-  Label6 = newLabel(u"リンクしているのに存在していない\u3000リンク切れファイル名"_s, this);
+  Label6 = newLabel(toQString(kBrokenLinksHeading), this);
 
   DirectoryListBox1 = new DirectoryListBox(m_fs, this);
 
-  FileListBox1 = new FileListBox(m_state.pageList, ListBox::Selection::Multiple, kItemHeight, this);
+  FileListBox1 = new FileListBox(state().pageList, ListBox::Selection::Multiple, kItemHeight, this);
   FileListBox1->setToolTip(u"調査するファイルを選択する"_s);
 
   DriveComboBox1 = new DriveComboBox(this);
 
   BitBtn8 = new QPushButton(u"htmlの削除"_s, this);
 
-  ListBox2 = new ListBox(m_state.brokenLinks, ListBox::Selection::Multiple, kItemHeight, this);
+  ListBox2 = new ListBox(state().brokenLinks, ListBox::Selection::Multiple, kItemHeight, this);
   ListBox2->setToolTip(u"リンク先に無いファイル"_s);
   paintList(ListBox2, Qt::red);
 
-  Label1 = newLabel(u"フォルダにある全ファイル"_s, this);
-  Label2 = newLabel(u"HTML以外の ゴミファイル"_s, this);
+  Label1 = newLabel(toQString(kFolderFilesHeading), this);
+  Label2 = newLabel(toQString(kOrphansHeading), this);
 
   // Attached to no control: only the tree's mouse-down handler opens it.
   PopupMenu1 = new QMenu(this);
@@ -151,12 +149,12 @@ void TForm1::createControls() {
   SpeedButton2 = newSpeedButton(u"① HTMLリンク調査"_s, treeGlyphB(), this);
   SpeedButton2->setToolTip(u"HTMLにあるリンクファイルを調査"_s);
 
-  Label4 = newLabel(u"検索"_s, this);
+  Label4 = newLabel(toQString(kMarkerHeading), this);
   Label4->installEventFilter(this);
 
-  Edit1 = new QLineEdit(toQString(m_state.markerText), this);
+  Edit1 = new QLineEdit(toQString(state().markerText), this);
 
-  ListBox1 = new ListBox(m_state.markerColumn, ListBox::Selection::Multiple, kItemHeight, this);
+  ListBox1 = new ListBox(state().markerColumn, ListBox::Selection::Multiple, kItemHeight, this);
   ListBox1->setToolTip(u"ダブルクリックで開く"_s);
   paintList(ListBox1);
 
@@ -261,7 +259,7 @@ void TForm1::connectHandlers() {
   connect(N1, &QAction::triggered, this, &TForm1::N1Click);
   // The engine reads the marker text afresh for every page.
   connect(Edit1, &QLineEdit::textChanged, this,
-          [this](const QString& text) { m_state.markerText = toU16(text); });
+          [this](const QString& text) { state().markerText = toU16(text); });
 }
 
 void TForm1::runCommand(const std::function<void()>& command) {
@@ -280,14 +278,12 @@ void TForm1::showCommandError(std::u16string_view message) {
   m_host.showError(kCommandErrorTitle, message);
 }
 
-void TForm1::writeLinkedCount() {
-  m_state.linkedCount = decimal(m_state.linkedList.size());
-  Edit2->setText(toQString(m_state.linkedCount));
-}
-
-void TForm1::writeFileCount() {
-  m_state.fileCount = decimal(m_state.folderFileList.items().size());
-  Edit3->setText(toQString(m_state.fileCount));
+void TForm1::showCount(SurveySession::Count count) {
+  if (count == SurveySession::Count::Linked) {
+    Edit2->setText(toQString(state().linkedCount));
+  } else {
+    Edit3->setText(toQString(state().fileCount));
+  }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -315,10 +311,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::FormShow() {
-  m_state.KIJUNDIR = DirectoryListBox1->directory();
-  FileListBox1->selectAll();
-}
+void TForm1::FormShow() { m_session.takeStartFolder(DirectoryListBox1->directory()); }
 
 void TForm1::DriveComboBox1Change() {
   runCommand([this] { DirectoryListBox1->setDrive(DriveComboBox1->drive()); });
@@ -329,25 +322,7 @@ void TForm1::DirectoryListBox1Change() {
     DirectoryListBox1->openCurrent();
     const int I = DirectoryListBox1->itemIndex();
     const std::u16string KK = DirectoryListBox1->getItemPath(I);
-
-    m_state.markerColumn.clear();
-    m_state.brokenLinks.clear();
-    m_state.orphans.clear();
-    m_state.brokenLinkPages.clear();
-
-    m_state.KIJUNDIR = KK;
-    FileListBox1->applyFilePath(m_state.KIJUNDIR);
-    FileListBox3->applyFilePath(m_state.KIJUNDIR);
-
-    FileListBox3->Update();
-    m_host.processPendingMessages();
-    FileListBox1->Update();
-    m_host.processPendingMessages();
-
-    FileListBox1->selectAll();
-    m_survey.HTMLALL0();
-    writeFileCount();
-
+    m_session.changeFolder(KK);
     for (ListBox* list : {static_cast<ListBox*>(FileListBox3), static_cast<ListBox*>(FileListBox1),
                           ListBox1, ListBox2, ListBox3, ListBox4, ListBox5}) {
       list->setTopIndex(0);
@@ -356,23 +331,10 @@ void TForm1::DirectoryListBox1Change() {
 }
 
 void TForm1::BitBtn5Click() {
-  runCommand([this] {
-    m_survey.HTMLALL();
-    m_host.processPendingMessages();
-    FileListBox3->setMask(kAllFilesMask);
-    m_host.processPendingMessages();
-    m_survey.CHECK();
-    m_host.processPendingMessages();
-    FileListBox3->Update();
-    ListBox3->selectAll();
-    m_host.processPendingMessages();
-    writeLinkedCount();
-    writeFileCount();
-    m_host.beep();
-  });
+  runCommand([this] { m_session.surveyCommand(); });
 }
 
-void TForm1::FileListBox3Change() { writeFileCount(); }
+void TForm1::FileListBox3Change() { m_session.writeFileCount(); }
 
 void TForm1::BitBtn1Click() {
   if (FileListBox1->itemIndex() <= 0) return;

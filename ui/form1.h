@@ -1,8 +1,11 @@
-// TForm1: the main window. It holds the survey state, whose lists are its list
-// controls, and every handler of the window's commands: start-up, choosing the
-// folder, the survey command, the count boxes, the paired scrolling of the
-// page list and the marker column, the three moves to the trash, opening
-// listed files and the directory tree's folder menu.
+// TForm1: the main window. Its list controls show the lists of a
+// SurveySession, which holds the survey state and carries out the commands'
+// steps; each handler here makes one call into the session and adds what only
+// a widget can do (the directory tree, scrolling, repaints, the shell's trash
+// moves and opens, message boxes). Handlers: start-up, choosing the folder,
+// the survey command, the count boxes, the paired scrolling of the page list
+// and the marker column, the three moves to the trash, opening listed files
+// and the directory tree's folder menu.
 //
 // The controls keep their names (as members and as object names) so that the
 // handlers read as the commands they carry out. Every command runs inside one
@@ -31,8 +34,8 @@
 #include "qt_survey_host.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/shell/shell.h"
-#include "sweepkit/survey.h"
 #include "sweepkit/survey_host.h"
+#include "sweepkit/survey_session.h"
 
 namespace sweepkit::ui {
 
@@ -58,7 +61,8 @@ class TForm1 : public QWidget {
   TForm1(FileSystem& fs, SurveyHost& host, shell::Shell& shell, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  SurveyState& state() { return m_state; }
+  SurveyState& state() { return m_session.state(); }
+  SurveySession& session() { return m_session; }
   // Shows the survey's progress; hidden while no survey runs.
   QProgressBar* progressBar() const { return m_progress; }
 
@@ -170,11 +174,8 @@ class TForm1 : public QWidget {
   // Runs `command`; an error it raises is shown and ends it.
   void runCommand(const std::function<void()>& command);
   void showCommandError(std::u16string_view message);
-  void writeLinkedCount();
-  void writeFileCount();
-  // The base folder, the file system's separator and `name`: at a root, where
-  // the base folder ends in the separator, two separators in a row.
-  std::u16string joinToBase(std::u16string_view name) const;
+  // The count box of `count` shows the session's value.
+  void showCount(SurveySession::Count count);
   // Opens the page named by `list`'s entry at its item index in the HTML editor.
   void openPageInEditor(ListBox& list);
   // Opens `list`'s entry at its item index, joined to the base folder when
@@ -187,8 +188,7 @@ class TForm1 : public QWidget {
   FileSystem& m_fs;
   SurveyHost& m_host;
   shell::Shell& m_shell;
-  SurveyState m_state;
-  Survey m_survey;
+  SurveySession m_session;
   AnchorLayout m_anchors;
   QProgressBar* m_progress = nullptr;
   bool m_listsRead = false;

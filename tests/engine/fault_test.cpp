@@ -8,20 +8,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "locked_file_system.h"
+#include "survey_oracle.h"
 #include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/page_text.h"
-#include "sweepkit/survey.h"
+#include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
-#include "locked_file_system.h"
-#include "survey_oracle.h"
 #include "test_host.h"
 
 namespace sweepkit {
@@ -31,29 +31,27 @@ using Call = MemoryFileSystem::Call;
 using Texts = std::vector<std::u16string>;
 using testing::RecordingHost;
 
-// A site on some file system, opened as a folder change opens it.
+// A site on some file system with its survey session, opened as the window
+// opens on its start folder.
 struct Site {
-  Site(FileSystem& fs, std::u16string base) : state(fs), survey(state, fs, host) {
+  Site(FileSystem& fs, std::u16string base)
+      : session(fs, host), state(session.state()), survey(session.survey()) {
     state.KIJUNDIR = std::move(base);
   }
-  void open() {
-    state.pageList.applyFilePath(state.KIJUNDIR);
-    state.folderFileList.applyFilePath(state.KIJUNDIR);
-    state.pageList.items().selectAll();
-  }
-  // The survey command's engine steps; returns the error that ended it, if any.
+  void open() { session.openFolder(std::u16string(state.KIJUNDIR)); }
+  // The survey command; returns the error that ended it, if any.
   std::u16string surveyAll() {
     try {
-      survey.HTMLALL();
-      survey.CHECK();
+      session.surveyCommand();
     } catch (const EngineError& e) {
       return e.message();
     }
     return {};
   }
   RecordingHost host;
-  SurveyState state;
-  Survey survey;
+  SurveySession session;
+  SurveyState& state;
+  Survey& survey;
 };
 
 // Runs `hook` once, for the first `call` on `path` (compared resolved).
@@ -84,13 +82,27 @@ TEST(Fault, PageThatVanishesAtEachStepOfTheSurvey) {
     Texts events;
   };
   const Case cases[] = {
-      {"after the listing", Call::ListFolder, u"",
-       {u"one.gif", u"three.gif"}, {u"-", u"-"}, {u"one.gif", u"three.gif"},
-       {u"beep", u"error:b.htmlがありません。"}},
-      {"after the existence test", Call::FileExists, u"ファイル /site/b.html は開けません。 ",
-       {u"one.gif"}, {u"-"}, {u"one.gif"}, {}},
-      {"after its own read", Call::ReadFile, u"ファイル /site/b.html は開けません。 ",
-       {u"one.gif", u"#sec"}, {u"-", u"-"}, {u"one.gif"}, {}},
+      {"after the listing",
+       Call::ListFolder,
+       u"",
+       {u"one.gif", u"three.gif"},
+       {u"-", u"-"},
+       {u"one.gif", u"three.gif"},
+       {u"beep", u"error:b.htmlがありません。", u"beep"}},
+      {"after the existence test",
+       Call::FileExists,
+       u"ファイル /site/b.html は開けません。 ",
+       {u"one.gif"},
+       {u"-"},
+       {u"one.gif"},
+       {}},
+      {"after its own read",
+       Call::ReadFile,
+       u"ファイル /site/b.html は開けません。 ",
+       {u"one.gif", u"#sec"},
+       {u"-", u"-"},
+       {u"one.gif"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +199,8 @@ TEST(Fault, UnreadablePageEndsEveryPassTheSameWayReadAheadOrNot) {
 // The folder vanishes, or can no longer be entered, before a re-read: the
 // re-read fails with the error, and the list keeps its entries and the user's
 // selection, so a later command acts on what the user chose. A survey on the
-// stale lists reports every selected page as missing and moves nothing.
+// stale lists reports every selected page as missing, moves nothing and ends
+// with the same error when it re-reads the folder file list.
 TEST(Fault, FolderThatVanishesBeforeAReRead) {
   struct Case {
     const char* name;
@@ -222,13 +235,15 @@ TEST(Fault, FolderThatVanishesBeforeAReRead) {
               (Texts{u"a.html", u"b.html", u"x.gif", u"y.gif"}));
     EXPECT_EQ(site.state.pageList.items().selectedItems(), Texts{u"b.html"});
 
+    // The survey and orphan detection run on the stale lists; the command's
+    // closing re-read of the folder file list then fails the same way and
+    // ends it before the beep.
     const std::u16string error = site.surveyAll();
+    EXPECT_TRUE(startsWith(error, u"フォルダ C:\\site に移動できません。 ")) << utf16ToUtf8(error);
     if (c.denyOnly) {
       // Pages of a folder that cannot be entered still exist; b.html reads as empty.
-      EXPECT_TRUE(error.empty());
       EXPECT_EQ(site.state.markerColumn.items(), Texts{u"-"});
     } else {
-      EXPECT_TRUE(error.empty());
       EXPECT_EQ(site.host.events, (Texts{u"beep", u"error:b.htmlがありません。"}));
       EXPECT_TRUE(site.state.markerColumn.empty());
     }
@@ -336,7 +351,8 @@ TEST_F(RealFaults, SymbolicLinkLoopsUnderTheBaseFolder) {
               (Texts{u"self.gif", u"ping.gif", u"up/self.gif"}));
     // With later.html gone no page links real.gif by its own name ("up/up/up/real.gif" is another path).
     EXPECT_EQ(site.state.orphans.items(), threads == 2 ? Texts{u"real.gif"} : Texts{});
-    EXPECT_EQ(site.host.events.size(), threads == 2 ? 2u : 0u);
+    // The missing-page report for later.html, and the command's closing beep.
+    EXPECT_EQ(site.host.events.size(), threads == 2 ? 3u : 1u);
   }
   std::set<std::string> after = entries();
   after.erase("later.html");

@@ -1,10 +1,12 @@
 #include "survey_oracle.h"
 
 #include <algorithm>
+#include <string>
 
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/text.h"
 
 namespace sweepkit::oracle {
 namespace {
@@ -71,6 +73,21 @@ std::vector<std::u16string> literalExtractLinks(const std::u16string& expanded) 
 
 std::u16string LiteralSurvey::norm(const std::u16string& text) const {
   return BToEn(text, m_state.KIJUNDIR, m_fs.style());
+}
+
+void LiteralSurvey::surveyCommand() {
+  HTMLALL();
+  m_host.processPendingMessages();
+  m_state.folderFileList.setMask(u"*.*");
+  m_host.processPendingMessages();
+  CHECK();
+  m_host.processPendingMessages();
+  m_state.folderFileList.update();
+  m_state.orphans.selectAll();
+  m_host.processPendingMessages();
+  m_state.linkedCount = utf8ToUtf16(std::to_string(m_state.linkedList.size()));
+  m_state.fileCount = utf8ToUtf16(std::to_string(m_state.folderFileList.items().size()));
+  m_host.beep();
 }
 
 void LiteralSurvey::HTMLALL() {

@@ -25,6 +25,10 @@ class LiteralSurvey {
   LiteralSurvey(SurveyState& state, FileSystem& fs, SurveyHost& host)
       : m_state(state), m_fs(fs), m_host(host) {}
 
+  // The survey command step by step: HTMLALL, the folder file list's mask
+  // reset, CHECK, its re-read, every orphan selected, both counts, one beep,
+  // with a pending-message step between the phases.
+  void surveyCommand();
   void HTMLALL();
   void LOOKLINK(const std::u16string& HTML);
   void L5ADD(const std::u16string& F, const std::u16string& S);

@@ -1,5 +1,3 @@
-#include "sweepkit/survey.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,12 +7,13 @@
 #include <random>
 #include <string>
 
-#include "sweepkit/error.h"
 #include "example_site.h"
+#include "survey_oracle.h"
+#include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
-#include "survey_oracle.h"
 #include "test_host.h"
 
 namespace sweepkit {
@@ -25,26 +24,22 @@ using Texts = std::vector<std::u16string>;
 
 std::string u8(std::u16string_view text) { return utf16ToUtf8(text); }
 
-// A site folder on some file system with its survey state, opened the way a
-// folder change opens it: both lists read, every page selected.
+// A site folder on some file system with its survey session, opened the way
+// the window opens on its start folder: both lists read, every page selected.
 struct Site {
-  Site(FileSystem& fs, std::u16string base) : fs(fs), state(fs), survey(state, fs, host) {
+  Site(FileSystem& fs, std::u16string base)
+      : fs(fs), session(fs, host), state(session.state()), survey(session.survey()) {
     state.KIJUNDIR = std::move(base);
   }
-  void open() {
-    state.pageList.applyFilePath(state.KIJUNDIR);
-    state.folderFileList.applyFilePath(state.KIJUNDIR);
-    state.pageList.items().selectAll();
-  }
-  // The survey command's engine steps: the full survey, then orphan detection.
-  void surveyAll() {
-    survey.HTMLALL();
-    survey.CHECK();
-  }
+  void open() { session.openFolder(std::u16string(state.KIJUNDIR)); }
+  // The survey command: full survey, orphan detection, the folder file list
+  // re-read, every orphan selected, both counts and the closing beep.
+  void surveyAll() { session.surveyCommand(); }
   FileSystem& fs;
   RecordingHost host;
-  SurveyState state;
-  Survey survey;
+  SurveySession session;
+  SurveyState& state;
+  Survey& survey;
 };
 
 using testing::kExampleIndex;
@@ -260,7 +255,7 @@ TEST_F(RealFolder, ReadAheadGivesTheSameListsAsReadingInTurn) {
   EXPECT_EQ(ahead.state.brokenLinks.items(), inTurn.state.brokenLinks.items());
   EXPECT_EQ(ahead.state.brokenLinkPages.items(), inTurn.state.brokenLinkPages.items());
   EXPECT_EQ(ahead.state.orphans.items(), inTurn.state.orphans.items());
-  EXPECT_EQ(ahead.host.events, (Texts{u"beep", u"error:p42.htmlがありません。"}));
+  EXPECT_EQ(ahead.host.events, (Texts{u"beep", u"error:p42.htmlがありません。", u"beep"}));
   EXPECT_EQ(ahead.host.events, inTurn.host.events);
 }
 
@@ -419,13 +414,14 @@ TEST(Survey, MissingPageIsReportedAndTheSurveyGoesOn) {
   s.fs.remove(u"C:\\site\\sub\\b.html");
   s.site.surveyAll();
   EXPECT_EQ(s.site.state.markerColumn.items(), (Texts{u"found", u"-"}));
-  EXPECT_EQ(s.site.host.events, (Texts{u"beep", u"error:b.htmlがありません。"}));
+  // The missing-page report, then the survey command's closing beep.
+  EXPECT_EQ(s.site.host.events, (Texts{u"beep", u"error:b.htmlがありません。", u"beep"}));
   EXPECT_EQ(s.site.host.errors.at(0).first, u"エラー");
   EXPECT_TRUE(s.site.state.linkedList.empty());
 
-  s.site.survey.HTMLALL0();
+  s.site.session.markerPass();
   EXPECT_EQ(s.site.state.markerColumn.items(), (Texts{u"found", u"-"}));
-  EXPECT_EQ(s.site.host.beeps, 2);
+  EXPECT_EQ(s.site.host.beeps, 3);
 }
 
 TEST(Survey, UnreadablePageEndsTheSurveyAndKeepsTheLists) {
@@ -536,8 +532,7 @@ TEST(SurveyOracle, RandomSitesMatchTheLiteralSurvey) {
     }
     fast.surveyAll();
     oracle::LiteralSurvey literal(slow.state, fs, slow.host);
-    literal.HTMLALL();
-    literal.CHECK();
+    literal.surveyCommand();
     const std::string where = "round " + std::to_string(round);
     ASSERT_EQ(fast.state.linkedList.items(), slow.state.linkedList.items()) << where;
     ASSERT_EQ(fast.state.brokenLinks.items(), slow.state.brokenLinks.items()) << where;

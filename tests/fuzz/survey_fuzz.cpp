@@ -1,6 +1,7 @@
-// A whole survey of a small in-memory site built from the input: the engine's
-// indexed survey (full survey, then orphan detection) must leave exactly the
-// lists, beeps, error boxes and error of the literal step-by-step survey.
+// A whole survey command on a small in-memory site built from the input: the
+// engine's session (indexed full survey, orphan detection, re-read, selection,
+// counts, beep) must leave exactly the lists, beeps, error boxes and error of
+// the literal step-by-step survey command.
 //
 // Input, line by line (see corpus/survey for examples):
 //   first line   one flag byte (bit 0: Windows style, else POSIX, so "W" and
@@ -26,7 +27,7 @@
 #include "survey_oracle.h"
 #include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
-#include "sweepkit/survey.h"
+#include "sweepkit/survey_session.h"
 #include "test_host.h"
 
 namespace sweepkit::fuzz {
@@ -114,8 +115,8 @@ struct Outcome {
   std::u16string error;
 };
 
-// Builds the site, reads both lists as a folder change does, injects the
-// faults and runs the full survey and orphan detection with `Runner`.
+// Builds the site, opens it as the window opens its start folder, injects the
+// faults and runs the survey command with `Runner`.
 template <typename Runner>
 Outcome run(const SiteSpec& spec, bool readAhead) {
   MemoryFileSystem memory(spec.style, spec.root);
@@ -129,14 +130,12 @@ Outcome run(const SiteSpec& spec, bool readAhead) {
   FileSystem& fs = readAhead ? static_cast<FileSystem&>(locked) : memory;
 
   testing::RecordingHost host;
-  SurveyState state(fs);
-  state.KIJUNDIR = spec.base;
+  SurveySession session(fs, host);
+  SurveyState& state = session.state();
   state.markerText = spec.marker;
   Outcome out;
   try {
-    state.pageList.applyFilePath(state.KIJUNDIR);
-    state.folderFileList.applyFilePath(state.KIJUNDIR);
-    state.pageList.items().selectAll();
+    session.openFolder(spec.base);
     for (const Entry& entry : spec.entries) {
       const std::u16string path = spec.under(entry.relative);
       if (entry.has('-')) {
@@ -165,7 +164,7 @@ Outcome run(const SiteSpec& spec, bool readAhead) {
         }
       }
     });
-    Runner::survey(state, fs, host);
+    Runner::survey(session);
   } catch (const EngineError& e) {
     out.error = e.message();
   }
@@ -179,19 +178,16 @@ Outcome run(const SiteSpec& spec, bool readAhead) {
 }
 
 struct Engine {
-  static void survey(SurveyState& state, FileSystem& fs, SurveyHost& host) {
-    Survey survey(state, fs, host);
-    survey.setReadAheadThreads(fs.concurrentReads() ? 2 : 0);
-    survey.HTMLALL();
-    survey.CHECK();
+  static void survey(SurveySession& session) {
+    session.survey().setReadAheadThreads(session.fileSystem().concurrentReads() ? 2 : 0);
+    session.surveyCommand();
   }
 };
 
 struct Literal {
-  static void survey(SurveyState& state, FileSystem& fs, SurveyHost& host) {
-    oracle::LiteralSurvey survey(state, fs, host);
-    survey.HTMLALL();
-    survey.CHECK();
+  static void survey(SurveySession& session) {
+    oracle::LiteralSurvey survey(session.state(), session.fileSystem(), session.host());
+    survey.surveyCommand();
   }
 };
 

@@ -24,14 +24,12 @@
 #include "sweepkit/path_style.h"
 #include "sweepkit/survey_host.h"
 #include "sweepkit/text_set.h"
+#include "sweepkit/texts.h"
 
 namespace sweepkit {
 
 inline constexpr std::u16string_view kPageMask = u"*.htm?";
 inline constexpr std::u16string_view kAllFilesMask = u"*.*";
-inline constexpr std::u16string_view kDefaultMarker = u"&&&";
-inline constexpr std::u16string_view kErrorTitle = u"エラー";
-inline constexpr std::u16string_view kMissingPageSuffix = u"がありません。";
 
 struct SurveyState {
   explicit SurveyState(FileSystem& fs)

@@ -1,0 +1,93 @@
+#include "arguments.h"
+
+#include <functional>
+#include <string_view>
+
+#include "sweepkit/text.h"
+
+namespace sweepkit::report {
+
+std::string usage() {
+  return "使い方: sweepkit-report [オプション] FOLDER\n"
+         "\n"
+         "FOLDER のページを調査し、リンク、リンク切れ、ゴミファイル、全ファイルを書き出します。\n"
+         "Surveys the pages of FOLDER and prints its links, broken links, garbage files and "
+         "files.\n"
+         "\n"
+         "  --marker TEXT  各ページで探す文字列 (既定: &&&) / text searched in each page\n"
+         "  --page NAME    NAME のページだけを調査する (繰り返し可) / survey only this page\n"
+         "                 (repeatable); the other pages stay listed, unselected\n"
+         "  --json         JSON で書き出す / print one JSON object (UTF-8)\n"
+         "  --help         この説明 / this help\n"
+         "  --version      版数 / the program's version\n"
+         "\n"
+         "終了コード / exit status: 0 リンク切れなし / no broken link, 1 リンク切れあり / broken\n"
+         "links found, 2 実行できず / could not run or finish.\n";
+}
+
+namespace {
+
+// One option: its name, whether it takes a value, and what it does with it.
+struct OptionRule {
+  std::string_view name;
+  bool takesValue;
+  std::function<void(Options&, std::u16string)> apply;
+};
+
+const std::vector<OptionRule>& optionRules() {
+  static const std::vector<OptionRule> rules = {
+      {"--help", false, [](Options& o, std::u16string) { o.help = true; }},
+      {"--version", false, [](Options& o, std::u16string) { o.version = true; }},
+      {"--json", false, [](Options& o, std::u16string) { o.json = true; }},
+      {"--marker", true, [](Options& o, std::u16string v) { o.marker = std::move(v); }},
+      {"--page", true, [](Options& o, std::u16string v) { o.pages.push_back(std::move(v)); }},
+  };
+  return rules;
+}
+
+}  // namespace
+
+bool parseArguments(const std::vector<std::string>& args, Options* options, std::string* error) {
+  bool haveFolder = false;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const OptionRule* rule = nullptr;
+    if (!optionsEnded) {
+      for (const OptionRule& candidate : optionRules()) {
+        if (arg == candidate.name) rule = &candidate;
+      }
+    }
+    if (rule) {
+      std::u16string value;
+      if (rule->takesValue) {
+        if (i + 1 >= args.size()) {
+          *error = arg + " には値が要ります。 (" + arg + " needs a value)";
+          return false;
+        }
+        value = fromNativeName(args[++i]);
+      }
+      rule->apply(*options, std::move(value));
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      *error = "不明なオプション: " + arg + " (unknown option)";
+      return false;
+    } else if (haveFolder) {
+      *error = "FOLDER は一つだけです。 (only one FOLDER)";
+      return false;
+    } else {
+      options->folder = fromNativeName(arg);
+      haveFolder = true;
+    }
+  }
+  if (!haveFolder && !options->help && !options->version) {
+    *error = "FOLDER がありません。 (FOLDER missing)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sweepkit::report

@@ -1,0 +1,123 @@
+// SurveySession: the survey state of one program run and the commands that act
+// on it, as whole sequences: choosing a folder, the survey command, the
+// marker-only pass, and the exact paths that each move to the trash hands to
+// the platform.
+//
+// The window and the command-line report both drive a session; neither repeats
+// its steps. A session reaches the outside only through its FileSystem (lists,
+// existence tests, page reads, the current directory) and its SurveyHost
+// (beeps, boxes, pending-message steps, progress). It never moves or opens a
+// file itself: the trash moves and the opens belong to the shell layer, which
+// the window calls with the paths the session gives it.
+//
+// Commands, in the order a user meets them:
+//   startIn / takeStartFolder   start-up and the window's first showing
+//   openFolder                  both in one, for a caller with no window
+//   changeFolder                the folder change
+//   surveyCommand               the survey command (full survey, orphans, counts, beep)
+//   markerPass                  the marker-only pass on its own
+//   garbagePaths, pagePaths, folderPaths
+//                               what the three deletion commands move
+// A whole-site survey (every folder under the base folder) belongs here too,
+// as one more command next to surveyCommand.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sweepkit/file_system.h"
+#include "sweepkit/survey.h"
+#include "sweepkit/survey_host.h"
+
+namespace sweepkit {
+
+class SurveySession {
+ public:
+  // The file system and host must outlive the session. Until a caller takes
+  // it over (the window's folder file list does), the folder file list's change
+  // notification writes the file count.
+  SurveySession(FileSystem& fs, SurveyHost& host);
+  SurveySession(const SurveySession&) = delete;
+  SurveySession& operator=(const SurveySession&) = delete;
+
+  SurveyState& state() { return m_state; }
+  const SurveyState& state() const { return m_state; }
+  // The engine passes the commands run; for settings such as read-ahead.
+  Survey& survey() { return m_survey; }
+  FileSystem& fileSystem() { return m_fs; }
+  SurveyHost& host() { return m_host; }
+
+  // Start-up: both file lists take `folder` as theirs; nothing is read yet.
+  void startIn(std::u16string folder);
+  // The window is first shown: the base folder becomes `folder` (the directory
+  // tree's), and every page is selected.
+  void takeStartFolder(std::u16string_view folder);
+  // Start-up and first showing in one, as a caller without a window needs it:
+  // both lists read `folder` (the folder file list first), the base folder
+  // becomes `folder`, every page is selected. No page is read.
+  // Throws EngineError when the folder cannot be entered or listed.
+  void openFolder(std::u16string_view folder);
+
+  // The folder change, once the directory tree has opened `folder` (a full
+  // path): empties the marker column, the broken-link list, the orphan list and
+  // the broken-link page list (the linked list and its count stay), makes
+  // `folder` the base folder, points both lists at it and re-reads them
+  // (pending-message steps between), selects every page, runs the marker-only
+  // pass and writes the file count. Scrolling the lists is the caller's.
+  // Throws EngineError from a re-read or a page read; what ran stays done.
+  void changeFolder(std::u16string_view folder);
+
+  // The survey command: the full survey of the selected pages, the folder file
+  // list's mask reset to "*.*", orphan detection, the folder file list
+  // re-read, every orphan selected, both counts written and one beep, with a
+  // pending-message step between the phases.
+  // Throws EngineError when a page cannot be read; the lists keep what they got.
+  void surveyCommand();
+
+  // The marker-only pass: the marker column refilled for the selected pages.
+  void markerPass();
+
+  // The count boxes: each the entry count of its list in decimal digits.
+  void writeFileCount();
+  void writeLinkedCount();
+  enum class Count { Linked, Files };
+  // Called after every write of a count, with the count written (a window shows it).
+  void setOnCountWritten(std::function<void(Count)> onCountWritten) {
+    m_onCountWritten = std::move(onCountWritten);
+  }
+
+  // The base folder, the file system's separator and `name`, joined as
+  // written: at a root, where the base folder ends in its separator, two
+  // separators in a row. The path a listed name is opened by.
+  std::u16string joinToBase(std::u16string_view name) const;
+
+  // The garbage deletion command's paths: each selected orphan joined to the
+  // base folder, in list order. None at all (no trash move) when the orphan
+  // list is empty; an empty list when it has entries but none is selected.
+  std::optional<std::vector<std::u16string>> garbagePaths() const;
+
+  // The page deletion command's paths: the page list's own folder, with its
+  // separator added when it has none, followed by each selected page, in list
+  // order. Empty when no page is selected.
+  std::vector<std::u16string> pagePaths() const;
+
+  // The folder deletion command's paths: `subfolder` joined to the base
+  // folder, when it names a subfolder entry of the directory tree and the
+  // tree's folder `treeFolder` is the base folder; otherwise none (the tree's
+  // root, an ancestor or the base folder's own entry would name a folder the
+  // user never picked).
+  std::vector<std::u16string> folderPaths(std::u16string_view treeFolder,
+                                          std::optional<std::u16string_view> subfolder) const;
+
+ private:
+  FileSystem& m_fs;
+  SurveyHost& m_host;
+  SurveyState m_state;
+  Survey m_survey;
+  std::function<void(Count)> m_onCountWritten;
+};
+
+}  // namespace sweepkit

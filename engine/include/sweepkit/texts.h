@@ -1,0 +1,25 @@
+// The user-visible texts that more than one front end shows: the window's list
+// headings and error box, and the command-line report's headings and lines.
+#pragma once
+
+#include <string_view>
+
+namespace sweepkit {
+
+// The marker text searched for in each page until the user changes it.
+inline constexpr std::u16string_view kDefaultMarker = u"&&&";
+
+// The title of the missing-page error box.
+inline constexpr std::u16string_view kErrorTitle = u"エラー";
+// Follows a page's name in the missing-page report.
+inline constexpr std::u16string_view kMissingPageSuffix = u"がありません。";
+
+// Headings of the lists.
+inline constexpr std::u16string_view kLinkedListHeading = u"HTMLからのリンクファイル";
+inline constexpr std::u16string_view kBrokenLinksHeading =
+    u"リンクしているのに存在していない\u3000リンク切れファイル名";
+inline constexpr std::u16string_view kOrphansHeading = u"HTML以外の ゴミファイル";
+inline constexpr std::u16string_view kFolderFilesHeading = u"フォルダにある全ファイル";
+inline constexpr std::u16string_view kMarkerHeading = u"検索";
+
+}  // namespace sweepkit
