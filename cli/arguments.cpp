@@ -21,8 +21,11 @@ std::string usage() {
          "  --help         この説明 / this help\n"
          "  --version      版数 / the program's version\n"
          "\n"
-         "終了コード / exit status: 0 リンク切れなし / no broken link, 1 リンク切れあり / broken\n"
-         "links found, 2 実行できず / could not run or finish.\n";
+         "終了コード / exit status:\n"
+         "  0  リンク切れなし / no broken link, every selected page surveyed\n"
+         "  1  リンク切れあり、または調査中に消えたページあり / broken links found, or a\n"
+         "     selected page was missing when the survey came to it\n"
+         "  2  実行できず、または書き出せず / could not run, finish or write the report\n";
 }
 
 namespace {
@@ -77,6 +80,10 @@ bool parseArguments(const std::vector<std::string>& args, Options* options, std:
       return false;
     } else if (haveFolder) {
       *error = "FOLDER は一つだけです。 (only one FOLDER)";
+      return false;
+    } else if (arg.empty()) {
+      // An empty text would name the current directory, which nobody asked for.
+      *error = "FOLDER が空です。 (FOLDER is empty)";
       return false;
     } else {
       options->folder = fromNativeName(arg);

@@ -34,6 +34,15 @@ bool selectNamedPages(const std::vector<std::u16string>& names, ItemList& pages,
   return true;
 }
 
+// Flushes `out`; a write that failed (a full disk, a closed pipe) is an
+// error: said on `err`, exit status 2.
+int finishOutput(std::ostream& out, std::ostream& err, int status) {
+  out.flush();
+  if (out) return status;
+  err << "sweepkit-report: 書き出せません。 (could not write the output)\n";
+  return kExitFailed;
+}
+
 }  // namespace
 
 int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
@@ -59,8 +68,8 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
   } else {
     writeText(state, host.missing(), out);
   }
-  out.flush();
-  return state.brokenLinks.empty() ? kExitClean : kExitBrokenLinks;
+  const bool complete = state.brokenLinks.empty() && host.missing().empty();
+  return finishOutput(out, err, complete ? kExitClean : kExitBrokenLinks);
 }
 
 int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -73,11 +82,11 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   }
   if (options.help) {
     out << usage();
-    return kExitClean;
+    return finishOutput(out, err, kExitClean);
   }
   if (options.version) {
     out << "sweepkit-report " << SWEEPKIT_VERSION << '\n';
-    return kExitClean;
+    return finishOutput(out, err, kExitClean);
   }
   const auto fs = newNativeFileSystem();
   return run(options, *fs, out, err, errIsTerminal);

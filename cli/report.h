@@ -5,8 +5,10 @@
 // --page), then writes the lists as plain text (text_writer.h) or as one JSON
 // object (json_writer.h). Arguments are parsed in arguments.h; the progress
 // bar and error lines come from the report's host (progress_bar.h).
-// Exit status: 0 when the survey finished with no broken link, 1 when it
-// finished and found broken links, 2 when it could not run or finish.
+// Exit status: 0 when the survey finished with no broken link and every
+// selected page was there, 1 when it finished and found broken links or a
+// selected page was missing, 2 when it could not run or finish, or the report
+// could not be written.
 #pragma once
 
 #include <iosfwd>
@@ -19,7 +21,7 @@
 namespace sweepkit::report {
 
 inline constexpr int kExitClean = 0;
-inline constexpr int kExitBrokenLinks = 1;
+inline constexpr int kExitBrokenLinks = 1;  // or a selected page was missing
 inline constexpr int kExitFailed = 2;
 
 // Runs the report on `fs`. Writes the report to `out`, errors, missing-page

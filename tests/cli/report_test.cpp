@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 
-#include "json_writer.h"
 #include "example_site.h"
+#include "json_writer.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/text.h"
 
@@ -102,6 +104,8 @@ TEST(Report, FailuresExitWithTwoAndSayWhy) {
       {{"--marker"}, "--marker"},
       {{"--bogus", "/site"}, "--bogus"},
       {{"/site", "/other"}, "FOLDER"},
+      {{""}, "FOLDER"},
+      {{"--json", "--", ""}, "FOLDER"},
       {{"/no/such/folder"}, "/no/such/folder"},
       {{"/locked"}, "/locked"},
       {{"/unreadable"}, "ファイル /unreadable/a.html は開けません。"},
@@ -116,6 +120,50 @@ TEST(Report, FailuresExitWithTwoAndSayWhy) {
     EXPECT_NE(f.err.str().find(c.stderrHas), std::string::npos) << f.err.str();
     EXPECT_EQ(f.out.str(), "") << c.stderrHas;
   }
+}
+
+// An output that takes nothing, as a full disk does.
+class FullDisk : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(Report, AReportThatCannotBeWrittenIsAnError) {
+  for (const bool json : {false, true}) {
+    Fixture f;
+    FullDisk disk;
+    std::ostream out(&disk);
+    Options options;
+    options.folder = u"/site";
+    options.json = json;
+    EXPECT_EQ(run(options, f.fs, out, f.err, false), kExitFailed) << json;
+    EXPECT_NE(f.err.str().find("could not write"), std::string::npos) << f.err.str();
+  }
+  FullDisk disk;
+  std::ostream out(&disk);
+  std::ostringstream err;
+  EXPECT_EQ(main({"--help"}, out, err, false), kExitFailed);
+  EXPECT_NE(err.str().find("could not write"), std::string::npos) << err.str();
+}
+
+// A selected page that vanished between the listing and its survey leaves the
+// survey incomplete: exit status 1 even without a broken link, and the page
+// is named as missing.
+TEST(Report, APageThatVanishedDuringTheSurveyIsNoCleanResult) {
+  Fixture f;
+  int listings = 0;
+  f.fs.setHook([&](MemoryFileSystem::Call call, std::u16string_view) {
+    // The second listing is the page list's: the page is listed, then gone.
+    if (call == MemoryFileSystem::Call::ListFolder && ++listings == 2) {
+      f.fs.remove(u"/site/page2.html");
+    }
+  });
+  EXPECT_EQ(f.run({"--json", "--page", "page2.html", "/site"}), kExitBrokenLinks);
+  EXPECT_NE(f.out.str().find("\"missing\": [\"page2.html\"]"), std::string::npos) << f.out.str();
+  EXPECT_NE(f.out.str().find("\"broken\": []"), std::string::npos) << f.out.str();
+  EXPECT_NE(f.err.str().find("page2.htmlがありません。"), std::string::npos) << f.err.str();
+  EXPECT_NE(usage().find("missing"), std::string::npos);
 }
 
 TEST(Report, NamesThatAreNotUtf8SurviveInJsonAndText) {
