@@ -190,10 +190,7 @@ void DirectoryListBox::openReportingFailure() {
 }
 
 std::u16string DirectoryListBox::join(std::u16string_view folder, std::u16string_view name) const {
-  std::u16string path(folder);
-  if (path.empty() || path.back() != m_separator) path.push_back(m_separator);
-  path.append(name);
-  return path;
+  return joinPath(folder, name, m_fs.style());
 }
 
 bool DirectoryListBox::sameFolder(std::u16string_view a, std::u16string_view b) const {

@@ -5,14 +5,14 @@
 namespace sweepkit::ui {
 
 ItemListModel::ItemListModel(ItemList& list, QObject* parent)
-    : QAbstractListModel(parent), m_list(list), m_rows(static_cast<int>(list.size())) {
-  m_list.setObserver(this);
+    : QAbstractListModel(parent), m_list(list) {
+  m_list.addObserver(this);
 }
 
-ItemListModel::~ItemListModel() { m_list.setObserver(nullptr); }
+ItemListModel::~ItemListModel() { m_list.removeObserver(this); }
 
 int ItemListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : m_rows;
+  return parent.isValid() ? 0 : static_cast<int>(m_list.size());
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
@@ -33,19 +33,16 @@ void ItemListModel::bindSelection(QItemSelectionModel* selection) {
   showListSelection();
 }
 
-void ItemListModel::itemsAppended(std::size_t first, std::size_t count) {
-  if (count == 0) return;
+void ItemListModel::itemsAboutToBeAppended(std::size_t first, std::size_t count) {
   const int from = static_cast<int>(first);
   beginInsertRows({}, from, from + static_cast<int>(count) - 1);
-  m_rows = static_cast<int>(m_list.size());
-  endInsertRows();
 }
 
-void ItemListModel::itemsReset() {
-  beginResetModel();
-  m_rows = static_cast<int>(m_list.size());
-  endResetModel();
-}
+void ItemListModel::itemsAppended(std::size_t, std::size_t) { endInsertRows(); }
+
+void ItemListModel::itemsAboutToBeReset() { beginResetModel(); }
+
+void ItemListModel::itemsReset() { endResetModel(); }
 
 void ItemListModel::selectionChanged() {
   if (!m_syncing) showListSelection();
@@ -54,7 +51,7 @@ void ItemListModel::selectionChanged() {
 void ItemListModel::showListSelection() {
   if (!m_selection) return;
   QItemSelection selection;
-  const int rows = m_rows;
+  const int rows = rowCount();
   int row = 0;
   while (row < rows) {
     if (!m_list.isSelected(static_cast<std::size_t>(row))) {

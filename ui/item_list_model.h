@@ -1,10 +1,8 @@
 // ItemListModel: shows an engine ItemList in a Qt view.
 //
-// The model follows the list through its Observer: appended entries become
-// inserted rows, an emptied or replaced list resets the model. Its row count
-// trails the list's own by design: the list has already grown when it tells
-// the observer, and Qt wants the old count between "about to insert" and
-// "inserted".
+// The model follows the list as one of its observers: the list's "about to"
+// notices open Qt's insert and reset brackets and its "done" notices close
+// them, so the row count is the list's own at every moment Qt asks.
 //
 // Once a view's selection model is bound, the selection is kept the same on
 // both sides: what the user selects sets the entries' flags (which the
@@ -23,7 +21,7 @@ class ItemListModel : public QAbstractListModel, private ItemList::Observer {
   Q_OBJECT
 
  public:
-  // Attaches itself as the list's observer. The list must outlive the model.
+  // Attaches itself as one of the list's observers. The list must outlive the model.
   explicit ItemListModel(ItemList& list, QObject* parent = nullptr);
   // Detaches from the list.
   ~ItemListModel() override;
@@ -38,7 +36,9 @@ class ItemListModel : public QAbstractListModel, private ItemList::Observer {
   void bindSelection(QItemSelectionModel* selection);
 
  private:
+  void itemsAboutToBeAppended(std::size_t first, std::size_t count) override;
   void itemsAppended(std::size_t first, std::size_t count) override;
+  void itemsAboutToBeReset() override;
   void itemsReset() override;
   void selectionChanged() override;
 
@@ -48,7 +48,6 @@ class ItemListModel : public QAbstractListModel, private ItemList::Observer {
   void takeViewSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
   ItemList& m_list;
-  int m_rows = 0;
   QPointer<QItemSelectionModel> m_selection;
   bool m_syncing = false;  // set while one side is being copied to the other
 };

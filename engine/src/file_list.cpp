@@ -4,17 +4,13 @@
 #include <utility>
 
 #include "sweepkit/error.h"
+#include "sweepkit/letter_case.h"
 
 namespace sweepkit {
 namespace {
 
-// Folds the letters whose case a file system ignores: ASCII, Latin-1 and full-width Latin.
-char16_t foldCase(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 0x20);
-  return c;
-}
+// Folds the letters whose case a file system ignores in names.
+constexpr char16_t foldCase(char16_t c) { return foldLetter(c, CaseRule::Names); }
 
 // One pattern (no ";"). "*" any run; "?" any one character; a trailing run of
 // "?" may also match nothing.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sweepkit/error.h"
+#include "sweepkit/letter_case.h"
 
 namespace sweepkit {
 
@@ -18,13 +19,9 @@ std::u16string MemoryFileSystem::resolve(std::u16string_view path) const {
 }
 
 std::u16string MemoryFileSystem::key(std::u16string_view resolvedPath) const {
-  std::u16string k(resolvedPath);
-  if (m_style == PathStyle::Windows) {
-    for (char16_t& c : k) {
-      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    }
-  }
-  return k;
+  // Windows-style names are told apart without regard to ASCII letter case.
+  if (m_style == PathStyle::Windows) return foldAsciiUpper(resolvedPath);
+  return std::u16string(resolvedPath);
 }
 
 std::u16string MemoryFileSystem::parentOf(std::u16string_view resolvedPath) const {

@@ -5,12 +5,7 @@
 namespace sweepkit {
 
 std::u16string pagePath(std::u16string_view KIJUNDIR, std::u16string_view name, PathStyle style) {
-  std::u16string path;
-  path.reserve(KIJUNDIR.size() + 1 + name.size());
-  path.append(KIJUNDIR);
-  path.push_back(separatorOf(style));
-  path.append(name);
-  return path;
+  return joinPath(KIJUNDIR, name, style, JoinRule::AsWritten);
 }
 
 std::u16string loadPageText(FileSystem& fs, std::u16string_view path) {

@@ -108,18 +108,20 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
-  std::u16string currentDirectory() override {
-    std::string buffer(4096, '\0');
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-      if (errno != ERANGE) return {};
-      buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(std::strlen(buffer.c_str()));
-    return fromNativeName(buffer);
-  }
+  std::u16string currentDirectory() override { return processCurrentDirectory(); }
 };
 
 }  // namespace
+
+std::u16string processCurrentDirectory() {
+  std::string buffer(4096, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return fromNativeName(buffer);
+}
 
 std::unique_ptr<FileSystem> newPosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
 

@@ -15,28 +15,36 @@ constexpr std::size_t npos = std::u16string_view::npos;
 
 }  // namespace
 
-std::u16string foldAsciiUpper(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return out;
+Survey::Survey(SurveyState& state, FileSystem& fs, SurveyHost& host)
+    : m_state(state),
+      m_fs(fs),
+      m_host(host),
+      m_readAheadThreads(std::max(1u, std::thread::hardware_concurrency())) {
+  m_state.linkedList.addObserver(&m_seenWatch);
+  m_state.pageList.items().addObserver(&m_seenWatch);
 }
 
-Survey::Survey(SurveyState& state, FileSystem& fs, SurveyHost& host)
-    : m_state(state), m_fs(fs), m_host(host),
-      m_readAheadThreads(std::max(1u, std::thread::hardware_concurrency())) {}
+Survey::~Survey() {
+  m_state.linkedList.removeObserver(&m_seenWatch);
+  m_state.pageList.items().removeObserver(&m_seenWatch);
+}
+
+void Survey::PathIndex::watch(const ItemList* target) {
+  if (list) list->removeObserver(this);
+  list = target;
+  if (list) list->addObserver(this);
+  stale = true;
+}
 
 std::u16string Survey::normalise(std::u16string_view text) const {
   return BToEn(text, m_state.KIJUNDIR, m_fs.style());
 }
 
 void Survey::refresh(PathIndex& index, const ItemList& list, bool folded, std::size_t limit) {
-  if (index.list != &list || index.generation != list.generation() ||
-      index.base != m_state.KIJUNDIR || index.style != m_fs.style() || index.folded != folded ||
-      index.indexed > std::min(limit, list.size())) {
-    index.list = &list;
-    index.generation = list.generation();
+  if (index.list != &list) index.watch(&list);
+  if (index.stale || index.base != m_state.KIJUNDIR || index.style != m_fs.style() ||
+      index.folded != folded || index.indexed > std::min(limit, list.size())) {
+    index.stale = false;
     index.base = m_state.KIJUNDIR;
     index.style = m_fs.style();
     index.folded = folded;
@@ -130,12 +138,12 @@ void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
   ItemList& linked = m_state.linkedList;
   refresh(m_linked, linked, false, SIZE_MAX);
   // The seen-texts shortcut holds while the linked list only grew and the
-  // base folder and page list stayed as they were (the path index checks both).
-  if (m_seenGeneration != linked.generation() || m_linked.indexed != linked.size() ||
-      m_pages.generation != m_state.pageList.items().generation() ||
-      m_pages.base != m_state.KIJUNDIR) {
+  // base folder and page list stayed as they were (a reset of either list
+  // marks it stale).
+  if (m_seenStale || m_linked.indexed != linked.size() || m_seenBase != m_state.KIJUNDIR) {
     m_seenLinks.clear();
-    m_seenGeneration = linked.generation();
+    m_seenStale = false;
+    m_seenBase = m_state.KIJUNDIR;
   }
   const std::uint64_t rawHash = TextSet::hashOf(S);
   if (m_seenLinks.contains(S, rawHash)) return;
@@ -170,8 +178,7 @@ void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
   if (LFLG) {
     m_state.brokenLinkPages.append(std::u16string(F));
     m_state.brokenLinks.append(std::u16string(S));
-    if (m_broken.generation == m_state.brokenLinks.generation() &&
-        m_broken.indexed + 1 == m_state.brokenLinks.size()) {
+    if (!m_broken.stale && m_broken.indexed + 1 == m_state.brokenLinks.size()) {
       m_broken.paths.insert(S2);
       m_broken.indexed = m_state.brokenLinks.size();
     }

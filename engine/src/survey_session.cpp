@@ -96,13 +96,11 @@ std::optional<std::vector<std::u16string>> SurveySession::garbagePaths() const {
 }
 
 std::vector<std::u16string> SurveySession::pagePaths() const {
-  std::u16string BaseDir = m_state.pageList.directory();
-  const char16_t separator = separatorOf(m_fs.style());
-  if (BaseDir.empty() || BaseDir.back() != separator) BaseDir.push_back(separator);
+  const std::u16string& BaseDir = m_state.pageList.directory();
   const ItemList& pages = m_state.pageList.items();
   std::vector<std::u16string> paths;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (pages.isSelected(i)) paths.push_back(BaseDir + pages.at(i));
+    if (pages.isSelected(i)) paths.push_back(joinPath(BaseDir, pages.at(i), m_fs.style()));
   }
   return paths;
 }

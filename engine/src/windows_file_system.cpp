@@ -149,17 +149,18 @@ class WindowsFileSystem : public FileSystem {
     }
   }
 
-  std::u16string currentDirectory() override {
-    const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    std::u16string path(length, u'\0');
-    const DWORD written =
-        GetCurrentDirectoryW(length, reinterpret_cast<wchar_t*>(path.data()));
-    path.resize(written);
-    return path;
-  }
+  std::u16string currentDirectory() override { return processCurrentDirectory(); }
 };
 
 }  // namespace
+
+std::u16string processCurrentDirectory() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  std::u16string path(length, u'\0');
+  const DWORD written = GetCurrentDirectoryW(length, reinterpret_cast<wchar_t*>(path.data()));
+  path.resize(written);
+  return path;
+}
 
 std::unique_ptr<FileSystem> newWindowsFileSystem() { return std::make_unique<WindowsFileSystem>(); }
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "sweepkit/file_system.h"
+#include "sweepkit/letter_case.h"
 #include "sweepkit/shell/desktop_opener.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/shell/posix_shell.h"
@@ -41,21 +43,12 @@ void showInMessageBox(QWidget* owner, const std::u16string& message) {
 }
 
 std::u16string currentDirectory() {
-  char* cwd = ::getcwd(nullptr, 0);
-  if (!cwd) return u"/";
-  const std::u16string result = fromNativeName(cwd);
-  std::free(cwd);
-  return result;
+  std::u16string cwd = processCurrentDirectory();
+  return cwd.empty() ? u"/" : cwd;
 }
 
 bool isOpenVerb(std::u16string_view verb) {
-  if (verb.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char16_t c = verb[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != u"open"[i]) return false;
-  }
-  return true;
+  return equalIgnoringCase(verb, u"open", CaseRule::Ascii);
 }
 
 }  // namespace

@@ -52,6 +52,34 @@ class ItemListModelTest : public QObject {
     QCOMPARE(model.rowCount(), 0);
   }
 
+  // Two models on one list (two views) both follow it, and inside Qt's
+  // brackets each reports the rows the list holds at that moment: the old ones
+  // when a change is announced, the new ones when it is done.
+  void severalModelsFollowOneListExactly() {
+    ItemList list;
+    list.append(u"a");
+    ItemListModel first(list), second(list);
+    QAbstractItemModelTester t1(&first, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester t2(&second, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList seen;
+    const auto note = [&](const char* when) {
+      QStringList rows;
+      for (int r = 0; r < second.rowCount(); ++r) rows << second.index(r).data().toString();
+      seen << (QString::fromLatin1(when) + u':' + rows.join(u','));
+    };
+    connect(&second, &QAbstractItemModel::modelAboutToBeReset, this, [&] { note("before"); });
+    connect(&second, &QAbstractItemModel::modelReset, this, [&] { note("after"); });
+    connect(&second, &QAbstractItemModel::rowsAboutToBeInserted, this, [&] { note("before"); });
+    connect(&second, &QAbstractItemModel::rowsInserted, this, [&] { note("after"); });
+
+    list.append(u"b");
+    list.replaceAll({u"x", u"y", u"z"});
+    list.clear();
+    QCOMPARE(seen, QStringList({u"before:a"_s, u"after:a,b"_s, u"before:a,b"_s, u"after:x,y,z"_s,
+                                u"before:x,y,z"_s, u"after:"_s}));
+    QCOMPARE(first.rowCount(), 0);
+  }
+
   void selectionAgreesBothWays() {
     ItemList list;
     for (const char16_t* name : {u"a", u"b", u"c", u"d"}) list.append(name);

@@ -69,6 +69,11 @@ std::unique_ptr<FileSystem> newPosixFileSystem();
 // The host's real file system, whatever the host.
 std::unique_ptr<FileSystem> newNativeFileSystem();
 
+// The process's current directory as a full path, asked of the operating
+// system; empty when it cannot be read (it was removed, or cannot be named).
+// The real file systems' currentDirectory() and the shell layer use this.
+std::u16string processCurrentDirectory();
+
 // The full, canonical form of `path` in `style`: a relative one taken from
 // `currentDirectory` (a full path), "." and ".." segments resolved, repeated
 // separators folded, no trailing separator except at a root. In Windows style

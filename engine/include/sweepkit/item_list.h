@@ -2,10 +2,11 @@
 // selection flag. The engine's lists grow only by appending or are emptied
 // whole; the two file lists are replaced whole by each re-read.
 //
-// A view (the window's list control, the command-line report) follows a list
-// through its Observer. `generation()` changes whenever the list is emptied or
-// replaced, so a cache keyed on (generation, size) stays valid exactly while
-// the list only grows.
+// Views (the window's list control) and caches (the survey's path indexes)
+// follow a list through its observers, any number of them. Each change is
+// announced twice: "about to" while the list still holds its old entries,
+// and after it is done, so a Qt model can bracket the change exactly.
+// `generation()` changes whenever the list is emptied or replaced.
 #pragma once
 
 #include <cstddef>
@@ -20,13 +21,29 @@ class ItemList {
   class Observer {
    public:
     virtual ~Observer() = default;
+    // `count` entries are about to be appended, starting at `first`; the list
+    // still has its old size.
+    virtual void itemsAboutToBeAppended(std::size_t first, std::size_t count) {
+      (void)first;
+      (void)count;
+    }
     // `count` entries were appended, starting at `first`.
-    virtual void itemsAppended(std::size_t first, std::size_t count) = 0;
+    virtual void itemsAppended(std::size_t first, std::size_t count) {
+      (void)first;
+      (void)count;
+    }
+    // The list is about to be emptied or replaced whole; it still holds its entries.
+    virtual void itemsAboutToBeReset() {}
     // The list was emptied or replaced whole.
-    virtual void itemsReset() = 0;
+    virtual void itemsReset() {}
     // Selection flags changed (any number of them).
-    virtual void selectionChanged() = 0;
+    virtual void selectionChanged() {}
   };
+
+  ItemList() = default;
+  // Observers hold on to the list itself: it is neither copied nor moved.
+  ItemList(const ItemList&) = delete;
+  ItemList& operator=(const ItemList&) = delete;
 
   std::size_t size() const { return m_items.size(); }
   bool empty() const { return m_items.empty(); }
@@ -48,14 +65,17 @@ class ItemList {
 
   std::uint64_t generation() const { return m_generation; }
 
-  // At most one observer; nullptr detaches it. The list does not own it.
-  void setObserver(Observer* observer) { m_observer = observer; }
+  // Observers are told of every change in the order they were added. The
+  // list does not own them; one must be removed before it is destroyed.
+  // Watching is no change of the list, so a const list can be watched too.
+  void addObserver(Observer* observer) const;
+  void removeObserver(Observer* observer) const;
 
  private:
   std::vector<std::u16string> m_items;
   std::vector<unsigned char> m_selected;
   std::uint64_t m_generation = 0;
-  Observer* m_observer = nullptr;
+  mutable std::vector<Observer*> m_observers;
 };
 
 }  // namespace sweepkit

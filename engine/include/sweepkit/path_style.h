@@ -6,6 +6,9 @@
 // separator only when it is a root.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace sweepkit {
 
 enum class PathStyle { Windows, Posix };
@@ -24,6 +27,30 @@ constexpr char16_t separatorOf(PathStyle style) {
 // The other slash: the one a link may use that the style turns into its separator.
 constexpr char16_t foreignSeparatorOf(PathStyle style) {
   return style == PathStyle::Windows ? u'/' : u'\\';
+}
+
+// How a folder and a name are joined.
+enum class JoinRule {
+  // A separator only where the folder does not already end in one: a root
+  // ("C:\\", "/") and a name give one path.
+  OneSeparator,
+  // Always a separator, as written: at a root, two in a row (the page path and
+  // the other joins to the base folder, which the file system takes as they are).
+  AsWritten,
+};
+
+// `folder`, the separator of `style` by `rule`, and `name`.
+inline std::u16string joinPath(std::u16string_view folder, std::u16string_view name,
+                               PathStyle style, JoinRule rule = JoinRule::OneSeparator) {
+  std::u16string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path.append(folder);
+  const char16_t separator = separatorOf(style);
+  if (rule == JoinRule::AsWritten || path.empty() || path.back() != separator) {
+    path.push_back(separator);
+  }
+  path.append(name);
+  return path;
 }
 
 }  // namespace sweepkit

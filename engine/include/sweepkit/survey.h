@@ -21,6 +21,7 @@
 #include "sweepkit/file_list.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/item_list.h"
+#include "sweepkit/letter_case.h"
 #include "sweepkit/path_style.h"
 #include "sweepkit/survey_host.h"
 #include "sweepkit/text_set.h"
@@ -52,6 +53,9 @@ class Survey {
  public:
   // The state, file system and host must outlive the Survey.
   Survey(SurveyState& state, FileSystem& fs, SurveyHost& host);
+  ~Survey();
+  Survey(const Survey&) = delete;
+  Survey& operator=(const Survey&) = delete;
 
   // Full survey: empties the broken-link list, the marker column, the
   // broken-link page list and the linked list, then scans every selected page.
@@ -79,15 +83,30 @@ class Survey {
   void setReadAheadThreads(unsigned threads) { m_readAheadThreads = threads; }
 
  private:
-  // Normalised paths of a list's entries, kept while the list only grows.
-  struct PathIndex {
+  // Normalised paths of a list's entries, kept while the list only grows: the
+  // list's reset notice makes it stale.
+  struct PathIndex : ItemList::Observer {
+    PathIndex() = default;
+    PathIndex(const PathIndex&) = delete;
+    PathIndex& operator=(const PathIndex&) = delete;
+    ~PathIndex() override { watch(nullptr); }
+    // Follows `target` from now on (null: none), and is stale until rebuilt.
+    void watch(const ItemList* target);
+    void itemsAboutToBeReset() override { stale = true; }
+
     const ItemList* list = nullptr;
-    std::uint64_t generation = UINT64_MAX;
+    bool stale = true;
     std::size_t indexed = 0;
     std::u16string base;
     PathStyle style = PathStyle::Posix;
     bool folded = false;
     TextSet paths;
+  };
+  // Marks the seen-link texts stale when the linked list or the page list is reset.
+  struct ResetWatch : ItemList::Observer {
+    explicit ResetWatch(bool& stale) : stale(stale) {}
+    void itemsAboutToBeReset() override { stale = true; }
+    bool& stale;
   };
   void refresh(PathIndex& index, const ItemList& list, bool folded, std::size_t limit);
   // The marker entry and link registrations of a page whose text was scanned.
@@ -106,11 +125,10 @@ class Survey {
   // text seen before has a normalised path already listed or a page's, so it
   // is dropped without normalising it again.
   TextSet m_seenLinks;
-  std::uint64_t m_seenGeneration = UINT64_MAX;
+  bool m_seenStale = true;
+  std::u16string m_seenBase;
+  ResetWatch m_seenWatch{m_seenStale};
   unsigned m_readAheadThreads;
 };
-
-// ASCII-only upper-casing ("a" to "z"), the fold of orphan detection.
-std::u16string foldAsciiUpper(std::u16string_view text);
 
 }  // namespace sweepkit

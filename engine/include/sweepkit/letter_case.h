@@ -1,0 +1,43 @@
+// Letter case in names and texts. Each place that ignores letter case says
+// which rule it follows:
+//   Ascii  only "a" to "z" against "A" to "Z": orphan detection, Windows-style
+//          paths of the in-memory file system, verbs and address schemes;
+//   Names  the letters a file system folds in file names: ASCII, Latin-1
+//          (except the division sign) and full-width Latin; masks and the
+//          order of the file lists.
+// Whether a link names an existing file is the file system's own answer and
+// follows none of these.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sweepkit {
+
+enum class CaseRule { Ascii, Names };
+
+// `c` upper-cased by `rule`; every other character as it is.
+constexpr char16_t foldLetter(char16_t c, CaseRule rule) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
+  if (rule == CaseRule::Names) {
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
+    if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 0x20);
+  }
+  return c;
+}
+
+// `text` with every letter upper-cased by `rule`.
+std::u16string foldCase(std::u16string_view text, CaseRule rule);
+
+// ASCII-only upper-casing ("a" to "z"), the fold of orphan detection.
+inline std::u16string foldAsciiUpper(std::u16string_view text) {
+  return foldCase(text, CaseRule::Ascii);
+}
+
+// True when `a` and `b` are the same text but for letter case by `rule`.
+bool equalIgnoringCase(std::u16string_view a, std::u16string_view b, CaseRule rule);
+
+// True when `text` begins with `prefix` but for letter case by `rule`.
+bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix, CaseRule rule);
+
+}  // namespace sweepkit
