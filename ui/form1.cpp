@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "icons.h"
 #include "qt_text.h"
@@ -86,7 +89,6 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
   createControls();
   DirectoryListBox1->start(start);
   DriveComboBox1->setDrive(DirectoryListBox1->drive());
-  placeControls();
   connectHandlers();
   if (m_qtHost) m_qtHost->setProgressBar(m_progress);
   m_session.setOnCountWritten([this](SurveySession::Count count) { showCount(count); });
@@ -102,133 +104,259 @@ TForm1::~TForm1() {
   for (QObject* control : controls) delete control;
 }
 
+namespace {
+
+// What kind of control a row makes.
+enum class Kind {
+  SpeedButton,
+  Button,
+  Label,
+  Edit,
+  List,
+  FileList,
+  DirectoryTree,
+  DriveBox,
+  Menu,
+  MenuItem
+};
+
+// One control of the window, as the layout describes it.
+struct ControlRow {
+  const char* name;                 // object name, and the TForm1 member it is kept in
+  void (*keep)(TForm1&, QObject*);  // stores the control in that member
+  Kind kind;
+  QString caption;  // text shown on it
+  QString hint;     // tool tip
+  QRect place;      // designed place and size; none for the menu
+  Qt::Edges anchors;
+  int tab = 0;                             // place in the Tab order, from 1; 0: not visited
+  ItemList SurveyState::*list = nullptr;   // a list control's list
+  FileList SurveyState::*files = nullptr;  // a file list control's file list
+  ListBox::Selection selection = ListBox::Selection::Multiple;
+  QColor text = Qt::black;               // a list's text colour
+  const PixelArt& (*glyph)() = nullptr;  // a speed button's picture
+};
+
+#define SWEEPKIT_KEEP(member) \
+#member, [](TForm1 & form,  \
+              QObject * control) { form.member = static_cast<decltype(form.member)>(control); }
+
+constexpr Qt::Edges kLeftTopBottom = kLeftTop | Qt::BottomEdge;
+
+// The 24 controls in the order of the window's layout declaration.
+std::vector<ControlRow> controlRows() {
+  using S = SurveyState;
+  const QString open = u"ダブルクリックで開く"_s;
+  return {
+      {SWEEPKIT_KEEP(SpeedButton1),
+       Kind::SpeedButton,
+       u"② ゴミファイルの削除"_s,
+       u"選択されたファイルを削除"_s,
+       {1199, 813, 187, 44},
+       Qt::BottomEdge,
+       0,
+       nullptr,
+       nullptr,
+       ListBox::Selection::Multiple,
+       Qt::black,
+       &treeGlyphA},
+      {SWEEPKIT_KEEP(FileListBox3),
+       Kind::FileList,
+       {},
+       open,
+       {951, 512, 242, 345},
+       kLeftTopBottom,
+       1,
+       nullptr,
+       &S::folderFileList,
+       ListBox::Selection::Single},
+      {SWEEPKIT_KEEP(Label3),
+       Kind::Label,
+       toQString(kLinkedListHeading),
+       {},
+       {832, 8, 134, 12},
+       kLeftTop},
+      {SWEEPKIT_KEEP(ListBox3),
+       Kind::List,
+       {},
+       u"削除するファイルを選択する"_s,
+       {1199, 512, 239, 295},
+       kLeftTopBottom | Qt::RightEdge,
+       2,
+       &S::orphans},
+      {SWEEPKIT_KEEP(ListBox4),
+       Kind::List,
+       {},
+       open,
+       {8, 512, 273, 345},
+       kLeftTopBottom,
+       3,
+       &S::brokenLinkPages,
+       nullptr,
+       ListBox::Selection::Multiple,
+       Qt::red},
+      {SWEEPKIT_KEEP(ListBox5),
+       Kind::List,
+       {},
+       open,
+       {832, 26, 606, 458},
+       kLeftTop | Qt::RightEdge,
+       4,
+       &S::linkedList},
+      {SWEEPKIT_KEEP(Label6),
+       Kind::Label,
+       toQString(kBrokenLinksHeading),
+       {},
+       {8, 494, 284, 12},
+       Qt::TopEdge},
+      {SWEEPKIT_KEEP(DirectoryListBox1),
+       Kind::DirectoryTree,
+       {},
+       {},
+       {8, 32, 393, 452},
+       kLeftTop,
+       5},
+      {SWEEPKIT_KEEP(FileListBox1),
+       Kind::FileList,
+       {},
+       u"調査するファイルを選択する"_s,
+       {407, 48, 322, 436},
+       kLeftTop,
+       6,
+       nullptr,
+       &S::pageList},
+      {SWEEPKIT_KEEP(DriveComboBox1), Kind::DriveBox, {}, {}, {8, 8, 393, 18}, kLeftTop, 7},
+      {SWEEPKIT_KEEP(BitBtn8), Kind::Button, u"htmlの削除"_s, {}, {574, 4, 83, 42}, kLeftTop, 8},
+      {SWEEPKIT_KEEP(ListBox2),
+       Kind::List,
+       {},
+       u"リンク先に無いファイル"_s,
+       {287, 512, 658, 345},
+       kLeftTopBottom,
+       9,
+       &S::brokenLinks,
+       nullptr,
+       ListBox::Selection::Multiple,
+       Qt::red},
+      {SWEEPKIT_KEEP(Label1),
+       Kind::Label,
+       toQString(kFolderFilesHeading),
+       {},
+       {951, 490, 128, 12},
+       kLeftTop},
+      {SWEEPKIT_KEEP(Label2),
+       Kind::Label,
+       toQString(kOrphansHeading),
+       {},
+       {1199, 490, 130, 12},
+       kLeftTop},
+      // Attached to no control: only the tree's mouse-down handler opens it.
+      {SWEEPKIT_KEEP(PopupMenu1), Kind::Menu, {}, {}, {}, {}},
+      {SWEEPKIT_KEEP(N1), Kind::MenuItem, u"フォルダの削除"_s, {}, {}, {}},
+      {SWEEPKIT_KEEP(SpeedButton2),
+       Kind::SpeedButton,
+       u"① HTMLリンク調査"_s,
+       u"HTMLにあるリンクファイルを調査"_s,
+       {405, 4, 172, 42},
+       kLeftTop,
+       0,
+       nullptr,
+       nullptr,
+       ListBox::Selection::Multiple,
+       Qt::black,
+       &treeGlyphB},
+      {SWEEPKIT_KEEP(Label4),
+       Kind::Label,
+       toQString(kMarkerHeading),
+       {},
+       {735, 8, 24, 12},
+       kLeftTop},
+      {SWEEPKIT_KEEP(Edit1),
+       Kind::Edit,
+       toQString(kDefaultMarker),
+       {},
+       {735, 26, 82, 20},
+       kLeftTop,
+       10},
+      {SWEEPKIT_KEEP(ListBox1),
+       Kind::List,
+       {},
+       open,
+       {735, 48, 82, 436},
+       kLeftTop | Qt::RightEdge,
+       11,
+       &S::markerColumn},
+      {SWEEPKIT_KEEP(Edit2), Kind::Edit, {}, {}, {1356, 6, 82, 20}, kLeftTop, 12},
+      {SWEEPKIT_KEEP(Edit3), Kind::Edit, {}, {}, {1111, 490, 82, 20}, kLeftTop, 13},
+      {SWEEPKIT_KEEP(BitBtn1), Kind::Button, u"▲"_s, {}, {663, 4, 50, 22}, kLeftTop, 14},
+      {SWEEPKIT_KEEP(BitBtn2), Kind::Button, u"▼"_s, {}, {663, 24, 50, 22}, kLeftTop, 15},
+  };
+}
+
+#undef SWEEPKIT_KEEP
+
+}  // namespace
+
 void TForm1::createControls() {
-  SpeedButton1 = newSpeedButton(u"② ゴミファイルの削除"_s, treeGlyphA(), this);
-  SpeedButton1->setToolTip(u"選択されたファイルを削除"_s);
-
-  FileListBox3 =
-      new FileListBox(state().folderFileList, ListBox::Selection::Single, kItemHeight, this);
-  FileListBox3->setToolTip(u"ダブルクリックで開く"_s);
-
-  Label3 = newLabel(toQString(kLinkedListHeading), this);
-
-  ListBox3 = new ListBox(state().orphans, ListBox::Selection::Multiple, kItemHeight, this);
-  ListBox3->setToolTip(u"削除するファイルを選択する"_s);
-  paintList(ListBox3);
-
-  ListBox4 = new ListBox(state().brokenLinkPages, ListBox::Selection::Multiple, kItemHeight, this);
-  ListBox4->setToolTip(u"ダブルクリックで開く"_s);
-  paintList(ListBox4, Qt::red);
-
-  ListBox5 = new ListBox(state().linkedList, ListBox::Selection::Multiple, kItemHeight, this);
-  ListBox5->setToolTip(u"ダブルクリックで開く"_s);
-  paintList(ListBox5);
-
-  Label6 = newLabel(toQString(kBrokenLinksHeading), this);
-
-  DirectoryListBox1 = new DirectoryListBox(m_fs, this);
-
-  FileListBox1 = new FileListBox(state().pageList, ListBox::Selection::Multiple, kItemHeight, this);
-  FileListBox1->setToolTip(u"調査するファイルを選択する"_s);
-
-  DriveComboBox1 = new DriveComboBox(this);
-
-  BitBtn8 = new QPushButton(u"htmlの削除"_s, this);
-
-  ListBox2 = new ListBox(state().brokenLinks, ListBox::Selection::Multiple, kItemHeight, this);
-  ListBox2->setToolTip(u"リンク先に無いファイル"_s);
-  paintList(ListBox2, Qt::red);
-
-  Label1 = newLabel(toQString(kFolderFilesHeading), this);
-  Label2 = newLabel(toQString(kOrphansHeading), this);
-
-  // Attached to no control: only the tree's mouse-down handler opens it.
-  PopupMenu1 = new QMenu(this);
-  N1 = PopupMenu1->addAction(u"フォルダの削除"_s);
-
-  SpeedButton2 = newSpeedButton(u"① HTMLリンク調査"_s, treeGlyphB(), this);
-  SpeedButton2->setToolTip(u"HTMLにあるリンクファイルを調査"_s);
-
-  Label4 = newLabel(toQString(kMarkerHeading), this);
+  std::vector<std::pair<int, QWidget*>> tabOrder;
+  for (const ControlRow& row : controlRows()) {
+    QObject* control = nullptr;
+    QWidget* widget = nullptr;
+    switch (row.kind) {
+      case Kind::SpeedButton:
+        widget = newSpeedButton(row.caption, row.glyph(), this);
+        break;
+      case Kind::Button:
+        widget = new QPushButton(row.caption, this);
+        break;
+      case Kind::Label:
+        widget = newLabel(row.caption, this);
+        break;
+      case Kind::Edit:
+        widget = new QLineEdit(row.caption, this);
+        break;
+      case Kind::List:
+        widget = new ListBox(state().*row.list, row.selection, kItemHeight, this);
+        paintList(widget, row.text);
+        break;
+      case Kind::FileList:
+        widget = new FileListBox(state().*row.files, row.selection, kItemHeight, this);
+        break;
+      case Kind::DirectoryTree:
+        widget = new DirectoryListBox(m_fs, this);
+        break;
+      case Kind::DriveBox:
+        widget = new DriveComboBox(this);
+        break;
+      case Kind::Menu:
+        widget = new QMenu(this);
+        break;
+      case Kind::MenuItem:
+        control = PopupMenu1->addAction(row.caption);
+        break;
+    }
+    if (widget) {
+      control = widget;
+      if (!row.hint.isEmpty()) widget->setToolTip(row.hint);
+      if (!row.place.isNull()) m_anchors.add(widget, row.place, row.anchors);
+      if (row.tab > 0) tabOrder.emplace_back(row.tab, widget);
+    }
+    control->setObjectName(QString::fromLatin1(row.name));
+    row.keep(*this, control);
+  }
   Label4->installEventFilter(this);
-
-  Edit1 = new QLineEdit(toQString(state().markerText), this);
-
-  ListBox1 = new ListBox(state().markerColumn, ListBox::Selection::Multiple, kItemHeight, this);
-  ListBox1->setToolTip(u"ダブルクリックで開く"_s);
-  paintList(ListBox1);
-
-  Edit2 = new QLineEdit(this);
-  Edit3 = new QLineEdit(this);
-  BitBtn1 = new QPushButton(u"▲"_s, this);
-  BitBtn2 = new QPushButton(u"▼"_s, this);
 
   m_progress = new QProgressBar(this);
   m_progress->setObjectName(u"progressBar"_s);
   m_progress->setFormat(u"%v / %m"_s);
   m_progress->hide();
-
-  const std::pair<QObject*, QString> names[] = {
-      {SpeedButton1, u"SpeedButton1"_s},
-      {FileListBox3, u"FileListBox3"_s},
-      {Label3, u"Label3"_s},
-      {ListBox3, u"ListBox3"_s},
-      {ListBox4, u"ListBox4"_s},
-      {ListBox5, u"ListBox5"_s},
-      {Label6, u"Label6"_s},
-      {DirectoryListBox1, u"DirectoryListBox1"_s},
-      {FileListBox1, u"FileListBox1"_s},
-      {DriveComboBox1, u"DriveComboBox1"_s},
-      {BitBtn8, u"BitBtn8"_s},
-      {ListBox2, u"ListBox2"_s},
-      {Label1, u"Label1"_s},
-      {Label2, u"Label2"_s},
-      {PopupMenu1, u"PopupMenu1"_s},
-      {N1, u"N1"_s},
-      {SpeedButton2, u"SpeedButton2"_s},
-      {Label4, u"Label4"_s},
-      {Edit1, u"Edit1"_s},
-      {ListBox1, u"ListBox1"_s},
-      {Edit2, u"Edit2"_s},
-      {Edit3, u"Edit3"_s},
-      {BitBtn1, u"BitBtn1"_s},
-      {BitBtn2, u"BitBtn2"_s},
-  };
-  for (const auto& [object, name] : names) object->setObjectName(name);
-}
-
-void TForm1::placeControls() {
-  const Qt::Edges leftTopBottom = kLeftTop | Qt::BottomEdge;
-  m_anchors.add(SpeedButton1, {1199, 813, 187, 44}, Qt::BottomEdge);
-  m_anchors.add(Label3, {832, 8, 134, 12}, kLeftTop);
-  m_anchors.add(Label6, {8, 494, 284, 12}, Qt::TopEdge);
-  m_anchors.add(Label1, {951, 490, 128, 12}, kLeftTop);
-  m_anchors.add(Label2, {1199, 490, 130, 12}, kLeftTop);
-  m_anchors.add(SpeedButton2, {405, 4, 172, 42}, kLeftTop);
-  m_anchors.add(Label4, {735, 8, 24, 12}, kLeftTop);
-  m_anchors.add(FileListBox3, {951, 512, 242, 345}, leftTopBottom);
-  m_anchors.add(ListBox3, {1199, 512, 239, 295}, leftTopBottom | Qt::RightEdge);
-  m_anchors.add(ListBox4, {8, 512, 273, 345}, leftTopBottom);
-  m_anchors.add(ListBox5, {832, 26, 606, 458}, kLeftTop | Qt::RightEdge);
-  m_anchors.add(DirectoryListBox1, {8, 32, 393, 452}, kLeftTop);
-  m_anchors.add(FileListBox1, {407, 48, 322, 436}, kLeftTop);
-  m_anchors.add(DriveComboBox1, {8, 8, 393, 18}, kLeftTop);
-  m_anchors.add(BitBtn8, {574, 4, 83, 42}, kLeftTop);
-  m_anchors.add(ListBox2, {287, 512, 658, 345}, leftTopBottom);
-  m_anchors.add(Edit1, {735, 26, 82, 20}, kLeftTop);
-  m_anchors.add(ListBox1, {735, 48, 82, 436}, kLeftTop | Qt::RightEdge);
-  m_anchors.add(Edit2, {1356, 6, 82, 20}, kLeftTop);
-  m_anchors.add(Edit3, {1111, 490, 82, 20}, kLeftTop);
-  m_anchors.add(BitBtn1, {663, 4, 50, 22}, kLeftTop);
-  m_anchors.add(BitBtn2, {663, 24, 50, 22}, kLeftTop);
   m_anchors.add(m_progress, kProgressPlace, kLeftTop);
 
   // The Tab key visits these in this order; the speed buttons and labels take no focus.
-  QWidget* const tabOrder[] = {FileListBox3, ListBox3,       ListBox4, ListBox5, DirectoryListBox1,
-                               FileListBox1, DriveComboBox1, BitBtn8,  ListBox2, Edit1,
-                               ListBox1,     Edit2,          Edit3,    BitBtn1,  BitBtn2};
-  for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) {
-    setTabOrder(tabOrder[i], tabOrder[i + 1]);
+  std::sort(tabOrder.begin(), tabOrder.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i) {
+    setTabOrder(tabOrder[i].second, tabOrder[i + 1].second);
   }
 }
 

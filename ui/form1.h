@@ -168,8 +168,9 @@ class TForm1 : public QWidget {
  private:
   TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, SurveyHost* host,
          std::unique_ptr<shell::Shell> ownShell, shell::Shell* shell, QWidget* parent);
+  // Makes the 24 controls from the window's layout table, places them and
+  // sets the Tab order.
   void createControls();
-  void placeControls();
   void connectHandlers();
   // Runs `command`; an error it raises is shown and ends it.
   void runCommand(const std::function<void()>& command);
