@@ -1,0 +1,101 @@
+// The command sequences of the survey session: the folder change and the
+// paths each trash move is handed, on in-memory sites.
+#include "sweepkit/survey_session.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sweepkit/memory_file_system.h"
+#include "test_host.h"
+
+namespace sweepkit {
+namespace {
+
+using Texts = std::vector<std::u16string>;
+
+// A folder change after a survey empties the per-folder lists, keeps the
+// linked list and its count, reads the new folder, selects its pages, runs
+// the marker-only pass and writes the file count.
+TEST(SurveySession, FolderChangeAfterASurvey) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/a/index.html", "<img src=\"gone.gif\"><img src=\"x.gif\">&&&");
+  fs.addFile(u"/a/old.gif");
+  fs.addFile(u"/b/one.html", "&&&");
+  fs.addFile(u"/b/two.html", "-");
+  fs.addFile(u"/b/c.gif");
+  testing::RecordingHost host;
+  SurveySession session(fs, host);
+  std::vector<SurveySession::Count> written;
+  session.setOnCountWritten([&](SurveySession::Count count) { written.push_back(count); });
+  session.openFolder(u"/a");
+  session.surveyCommand();
+  const SurveyState& state = session.state();
+  ASSERT_EQ(state.linkedList.items(), (Texts{u"gone.gif", u"x.gif"}));
+  ASSERT_EQ(state.orphans.selectedItems(), Texts{u"old.gif"});
+  EXPECT_EQ(state.linkedCount, u"2");
+  EXPECT_EQ(host.beeps, 1);
+
+  written.clear();
+  const int pendingBefore = host.pendingSteps;
+  session.changeFolder(u"/b");
+  EXPECT_EQ(state.KIJUNDIR, u"/b");
+  EXPECT_EQ(state.pageList.items().selectedItems(), (Texts{u"one.html", u"two.html"}));
+  EXPECT_EQ(state.markerColumn.items(), (Texts{u"found", u"-"}));
+  EXPECT_TRUE(state.brokenLinks.empty());
+  EXPECT_TRUE(state.brokenLinkPages.empty());
+  EXPECT_TRUE(state.orphans.empty());
+  EXPECT_EQ(state.linkedList.items(), (Texts{u"gone.gif", u"x.gif"}));
+  EXPECT_EQ(state.linkedCount, u"2");
+  EXPECT_EQ(state.fileCount, u"3");
+  EXPECT_EQ(fs.currentDirectory(), u"/b");
+  EXPECT_EQ(host.pendingSteps - pendingBefore, 2);
+  EXPECT_EQ(host.beeps, 1);
+  // Each re-read of the folder file list writes the count, and the change once more.
+  EXPECT_FALSE(written.empty());
+  for (SurveySession::Count count : written) EXPECT_EQ(count, SurveySession::Count::Files);
+}
+
+// The paths of the three trash moves, at a drive's root (where the base
+// folder ends in its separator) and below it.
+TEST(SurveySession, TrashPathsFollowTheSelections) {
+  MemoryFileSystem fs(PathStyle::Windows, u"C:\\");
+  fs.addFile(u"C:\\a.html", "<img src=\"x.gif\">");
+  fs.addFile(u"C:\\b.html");
+  fs.addFile(u"C:\\old1.gif");
+  fs.addFile(u"C:\\old2.gif");
+  fs.addFile(u"C:\\sub\\p.html");
+  testing::RecordingHost host;
+  SurveySession session(fs, host);
+  session.openFolder(u"C:\\");
+
+  // Nothing surveyed yet: no orphan list, so no move at all.
+  EXPECT_EQ(session.garbagePaths(), std::nullopt);
+  session.surveyCommand();
+  EXPECT_EQ(session.garbagePaths(), (Texts{u"C:\\\\old1.gif", u"C:\\\\old2.gif"}));
+  session.state().orphans.setSelected(0, false);
+  EXPECT_EQ(session.garbagePaths(), (Texts{u"C:\\\\old2.gif"}));
+  session.state().orphans.clearSelection();
+  EXPECT_EQ(session.garbagePaths(), Texts{});
+
+  // Pages join the page list's own folder with one separator.
+  EXPECT_EQ(session.pagePaths(), (Texts{u"C:\\a.html", u"C:\\b.html"}));
+  session.state().pageList.items().setSelected(0, false);
+  EXPECT_EQ(session.pagePaths(), Texts{u"C:\\b.html"});
+  session.state().pageList.items().clearSelection();
+  EXPECT_EQ(session.pagePaths(), Texts{});
+
+  // A subfolder only while the tree shows the base folder.
+  EXPECT_EQ(session.folderPaths(u"C:\\", u"sub"), Texts{u"C:\\\\sub"});
+  EXPECT_EQ(session.folderPaths(u"C:\\", std::nullopt), Texts{});
+  EXPECT_EQ(session.folderPaths(u"C:\\sub", u"deeper"), Texts{});
+
+  session.changeFolder(u"C:\\sub");
+  EXPECT_EQ(session.joinToBase(u"p.html"), u"C:\\sub\\p.html");
+  EXPECT_EQ(session.pagePaths(), Texts{u"C:\\sub\\p.html"});
+}
+
+}  // namespace
+}  // namespace sweepkit
