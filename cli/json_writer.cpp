@@ -69,14 +69,14 @@ std::string jsonArray(const std::vector<std::u16string>& texts) {
 
 }  // namespace
 
-void writeJson(const SurveyState& state, const std::vector<std::u16string>& missing,
-               std::ostream& out) {
+void writeJson(const SurveySession& session, std::ostream& out) {
+  const SurveyState& state = session.state();
   out << "{\n";
   out << "  \"base\": " << jsonString(state.KIJUNDIR) << ",\n";
   out << "  \"pages\": " << jsonArray(state.pageList.items().items()) << ",\n";
   out << "  \"selected\": " << jsonArray(state.pageList.items().selectedItems()) << ",\n";
   out << "  \"markers\": " << jsonArray(state.markerColumn.items()) << ",\n";
-  out << "  \"missing\": " << jsonArray(missing) << ",\n";
+  out << "  \"missing\": " << jsonArray(session.missingPages()) << ",\n";
   out << "  \"linked\": " << jsonArray(state.linkedList.items()) << ",\n";
   out << "  \"broken\": [";
   for (std::size_t i = 0; i < state.brokenLinks.size(); ++i) {

@@ -8,17 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "sweepkit/survey.h"
+#include "sweepkit/survey_session.h"
 
 namespace sweepkit::report {
 
 // The JSON string literal (with its quotes) of a UTF-16 text.
 std::string jsonString(std::u16string_view text);
 
-// The whole report: base folder, pages, selected pages, markers, the selected
-// pages that were `missing`, links, broken links with their pages, files,
-// orphans and both counts.
-void writeJson(const SurveyState& state, const std::vector<std::u16string>& missing,
-               std::ostream& out);
+// The whole report of `session` after its survey command: base folder,
+// pages, selected pages, markers, the selected pages that were missing, links,
+// broken links with their pages, files, orphans and both counts.
+void writeJson(const SurveySession& session, std::ostream& out);
 
 }  // namespace sweepkit::report

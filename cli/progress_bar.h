@@ -1,5 +1,5 @@
 // The report's SurveyHost: error and message boxes become lines on standard
-// error, missing pages are recorded, and a terminal gets a progress bar.
+// error, and a terminal gets a progress bar.
 #pragma once
 
 #include <cstddef>
@@ -18,14 +18,10 @@ class ReportHost : public SurveyHost {
   ReportHost(std::ostream& err, bool progressBar) : m_err(err), m_progressBar(progressBar) {}
 
   void beep() override {}
-  void pageMissing(std::u16string_view name) override { m_missing.emplace_back(name); }
   void showError(std::u16string_view title, std::u16string_view text) override;
   void showMessage(std::u16string_view text) override;
   void processPendingMessages() override {}
   void progress(std::size_t done, std::size_t total) override;
-
-  // The selected pages found missing, in the order met.
-  const std::vector<std::u16string>& missing() const { return m_missing; }
 
   // Takes the bar off the terminal line, if it is shown.
   void clearBar();
@@ -37,7 +33,6 @@ class ReportHost : public SurveyHost {
   bool m_progressBar;
   bool m_barShown = false;
   std::size_t m_lastFilled = SIZE_MAX;
-  std::vector<std::u16string> m_missing;
 };
 
 }  // namespace sweepkit::report

@@ -64,11 +64,11 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
   }
 
   if (options.json) {
-    writeJson(state, host.missing(), out);
+    writeJson(session, out);
   } else {
-    writeText(state, host.missing(), out);
+    writeText(session, out);
   }
-  const bool complete = state.brokenLinks.empty() && host.missing().empty();
+  const bool complete = state.brokenLinks.empty() && session.missingPages().empty();
   return finishOutput(out, err, complete ? kExitClean : kExitBrokenLinks);
 }
 

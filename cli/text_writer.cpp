@@ -1,6 +1,5 @@
 #include "text_writer.h"
 
-#include <algorithm>
 #include <ostream>
 
 #include "sweepkit/text.h"
@@ -18,24 +17,20 @@ void heading(std::ostream& out, std::u16string_view title, std::size_t count) {
 
 }  // namespace
 
-void writeText(const SurveyState& state, const std::vector<std::u16string>& missing,
-               std::ostream& out) {
+void writeText(const SurveySession& session, std::ostream& out) {
+  const SurveyState& state = session.state();
   out << "基準フォルダ: " << native(state.KIJUNDIR) << "\n\n";
 
-  // Each selected page with its marker result. The marker column holds one
-  // entry per page found, in page order; a missing page has none.
-  const std::vector<std::u16string> selected = state.pageList.items().selectedItems();
-  out << native(kMarkerHeading) << " \"" << native(state.markerText) << "\" (" << selected.size()
-      << ")\n";
-  std::size_t marker = 0;
-  std::vector<std::u16string> stillMissing = missing;
-  for (const std::u16string& page : selected) {
-    const auto gone = std::find(stillMissing.begin(), stillMissing.end(), page);
-    if (gone != stillMissing.end()) {
-      stillMissing.erase(gone);
-      out << "  " << native(page) << "\t" << native(page) << native(kMissingPageSuffix) << '\n';
-    } else if (marker < state.markerColumn.size()) {
-      out << "  " << native(page) << "\t" << native(state.markerColumn.at(marker++)) << '\n';
+  // Each selected page with its marker result; a missing page has none.
+  const std::vector<SurveySession::PageResult> pages = session.pageResults();
+  out << native(kMarkerHeading) << " \"" << native(state.markerText) << "\" ("
+      << state.pageList.items().selectedItems().size() << ")\n";
+  for (const SurveySession::PageResult& result : pages) {
+    out << "  " << native(result.page) << "\t";
+    if (result.marker) {
+      out << native(*result.marker) << '\n';
+    } else {
+      out << native(result.page) << native(kMissingPageSuffix) << '\n';
     }
   }
   out << '\n';

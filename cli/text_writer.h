@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "sweepkit/survey.h"
+#include "sweepkit/survey_session.h"
 
 namespace sweepkit::report {
 
-// `missing`: the selected pages that were missing during the survey.
-void writeText(const SurveyState& state, const std::vector<std::u16string>& missing,
-               std::ostream& out);
+// The lists of `session` after its survey command.
+void writeText(const SurveySession& session, std::ostream& out);
 
 }  // namespace sweepkit::report

@@ -1,5 +1,6 @@
 #include "sweepkit/survey_session.h"
 
+#include <algorithm>
 #include <string>
 
 #include "sweepkit/page_text.h"
@@ -13,7 +14,7 @@ std::u16string decimal(std::size_t count) { return utf8ToUtf16(std::to_string(co
 }  // namespace
 
 SurveySession::SurveySession(FileSystem& fs, SurveyHost& host)
-    : m_fs(fs), m_host(host), m_state(fs), m_survey(m_state, fs, host) {
+    : m_fs(fs), m_host(host), m_state(fs), m_survey(m_state, fs, m_recorder) {
   m_state.folderFileList.setOnChange([this] { writeFileCount(); });
 }
 
@@ -55,7 +56,15 @@ void SurveySession::changeFolder(std::u16string_view folder) {
 }
 
 void SurveySession::surveyCommand() {
-  m_survey.HTMLALL();
+  m_missing.clear();
+  m_recordingMissing = true;
+  try {
+    m_survey.HTMLALL();
+  } catch (...) {
+    m_recordingMissing = false;
+    throw;
+  }
+  m_recordingMissing = false;
   m_host.processPendingMessages();
   m_state.folderFileList.setMask(kAllFilesMask);
   m_host.processPendingMessages();
@@ -70,6 +79,27 @@ void SurveySession::surveyCommand() {
 }
 
 void SurveySession::markerPass() { m_survey.HTMLALL0(); }
+
+void SurveySession::Recorder::pageMissing(std::u16string_view name) {
+  if (m_session.m_recordingMissing) m_session.m_missing.emplace_back(name);
+  m_session.m_host.pageMissing(name);
+}
+
+std::vector<SurveySession::PageResult> SurveySession::pageResults() const {
+  std::vector<PageResult> results;
+  std::vector<std::u16string> stillMissing = m_missing;
+  std::size_t marker = 0;
+  for (std::u16string& page : m_state.pageList.items().selectedItems()) {
+    const auto gone = std::find(stillMissing.begin(), stillMissing.end(), page);
+    if (gone != stillMissing.end()) {
+      stillMissing.erase(gone);
+      results.push_back({std::move(page), std::nullopt});
+    } else if (marker < m_state.markerColumn.size()) {
+      results.push_back({std::move(page), m_state.markerColumn.at(marker++)});
+    }
+  }
+  return results;
+}
 
 void SurveySession::writeFileCount() {
   m_state.fileCount = decimal(m_state.folderFileList.items().size());

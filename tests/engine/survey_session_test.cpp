@@ -97,5 +97,36 @@ TEST(SurveySession, TrashPathsFollowTheSelections) {
   EXPECT_EQ(session.pagePaths(), Texts{u"C:\\sub\\p.html"});
 }
 
+// A page that vanished after the listing is missing in the survey's results
+// and takes no marker entry; the pages after it keep theirs. The marker pass
+// of a later folder change does not count as a survey's.
+TEST(SurveySession, PageResultsPairPagesWithTheirMarkers) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/s/a.html", "&&&");
+  fs.addFile(u"/s/b.html", "&&&");
+  fs.addFile(u"/s/c.html", "-");
+  fs.addFile(u"/s/d.html", "&&&");
+  testing::RecordingHost host;
+  SurveySession session(fs, host);
+  session.openFolder(u"/s");
+  session.state().pageList.items().setSelected(3, false);
+  fs.remove(u"/s/b.html");
+  session.surveyCommand();
+  EXPECT_EQ(session.missingPages(), Texts{u"b.html"});
+  const std::vector<SurveySession::PageResult> results = session.pageResults();
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].page, u"a.html");
+  EXPECT_EQ(results[0].marker, u"found");
+  EXPECT_EQ(results[1].page, u"b.html");
+  EXPECT_EQ(results[1].marker, std::nullopt);
+  EXPECT_EQ(results[2].page, u"c.html");
+  EXPECT_EQ(results[2].marker, u"-");
+  EXPECT_EQ(host.errors.size(), 1u);
+
+  fs.addFile(u"/s/b.html", "&&&");
+  session.surveyCommand();
+  EXPECT_TRUE(session.missingPages().empty());
+}
+
 }  // namespace
 }  // namespace sweepkit

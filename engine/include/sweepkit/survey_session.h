@@ -80,6 +80,21 @@ class SurveySession {
   // The marker-only pass: the marker column refilled for the selected pages.
   void markerPass();
 
+  // The selected pages found missing during the last survey command, in the
+  // order met.
+  const std::vector<std::u16string>& missingPages() const { return m_missing; }
+  // One selected page of the last survey command with its marker entry; none
+  // when the page was missing.
+  struct PageResult {
+    std::u16string page;
+    std::optional<std::u16string> marker;
+  };
+  // Each selected page with its marker entry, in page order. The marker
+  // column holds one entry for each page found, in page order, so the n-th
+  // page found has the n-th entry. Valid until the selection or the marker
+  // column changes.
+  std::vector<PageResult> pageResults() const;
+
   // The count boxes: each the entry count of its list in decimal digits.
   void writeFileCount();
   void writeLinkedCount();
@@ -113,8 +128,31 @@ class SurveySession {
                                           std::optional<std::u16string_view> subfolder) const;
 
  private:
+  // The session's host as the engine passes see it: every call goes on to the
+  // caller's host; missing pages are written down while a survey command runs.
+  class Recorder : public SurveyHost {
+   public:
+    explicit Recorder(SurveySession& session) : m_session(session) {}
+    void beep() override { m_session.m_host.beep(); }
+    void pageMissing(std::u16string_view name) override;
+    void showError(std::u16string_view title, std::u16string_view text) override {
+      m_session.m_host.showError(title, text);
+    }
+    void showMessage(std::u16string_view text) override { m_session.m_host.showMessage(text); }
+    void processPendingMessages() override { m_session.m_host.processPendingMessages(); }
+    void progress(std::size_t done, std::size_t total) override {
+      m_session.m_host.progress(done, total);
+    }
+
+   private:
+    SurveySession& m_session;
+  };
+
   FileSystem& m_fs;
   SurveyHost& m_host;
+  Recorder m_recorder{*this};
+  bool m_recordingMissing = false;
+  std::vector<std::u16string> m_missing;
   SurveyState m_state;
   Survey m_survey;
   std::function<void(Count)> m_onCountWritten;
