@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "json_writer.h"
+#include "site_report.h"
 #include "sweepkit/error.h"
 #include "sweepkit/survey.h"
 #include "sweepkit/text.h"
@@ -146,6 +147,7 @@ std::string usage() {
          "  --page NAME    NAME のページだけを調査する (繰り返し可) / survey only this page\n"
          "                 (repeatable); the other pages stay listed, unselected\n"
          "  --json         JSON で書き出す / print one JSON object (UTF-8)\n"
+         "  --site         サイト全体を調査する (--site --help) / survey the whole site\n"
          "  --help         この説明 / this help\n"
          "  --version      版数 / the program's version\n"
          "\n"
@@ -250,6 +252,7 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
 
 int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
          bool errIsTerminal) {
+  if (wantsSiteReport(args)) return siteMain(args, out, err, errIsTerminal);
   Options options;
   std::string error;
   if (!parseArguments(args, &options, &error)) {
