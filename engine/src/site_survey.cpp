@@ -793,6 +793,23 @@ class SiteSurvey {
     }
   }
 
+  // An applet's class loads the other classes it uses from its own folder by
+  // names that stand only inside the class files: a folder where one class is
+  // reached keeps all of its classes.
+  void reachClassesOfApplets() {
+    std::vector<bool> folderUsed(m_folderRecs.size(), false);
+    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+      if (m_reached[i] && endsWithFolded(m_fileRecs[i].name(), u".class")) {
+        folderUsed[m_fileRecs[i].folder] = true;
+      }
+    }
+    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+      if (folderUsed[m_fileRecs[i].folder] && endsWithFolded(m_fileRecs[i].name(), u".class")) {
+        m_reached[i] = true;
+      }
+    }
+  }
+
   // Steps 3 and 4.
   void collect(SiteResult& result) {
     // Fragments, grouped by the page they point at, so each page's anchors go
@@ -818,6 +835,8 @@ class SiteSurvey {
         }
       }
     }
+
+    reachClassesOfApplets();
 
     // Where each name of an unreached file stands.
     std::vector<bool> wanted(m_finder.names(), false);
@@ -881,8 +900,20 @@ class SiteSurvey {
       if (a.page != b.page) return byPath(a.page, b.page);
       return byPath(a.link, b.link);
     };
+    // A link written twice in one file is listed once.
     std::stable_sort(result.broken.begin(), result.broken.end(), pageThenLink);
+    result.broken.erase(std::unique(result.broken.begin(), result.broken.end(),
+                                    [](const BrokenLink& a, const BrokenLink& b) {
+                                      return a.page == b.page && a.link == b.link &&
+                                             a.target == b.target && a.reason == b.reason;
+                                    }),
+                        result.broken.end());
     std::stable_sort(result.external.begin(), result.external.end(), pageThenLink);
+    result.external.erase(std::unique(result.external.begin(), result.external.end(),
+                                      [](const ExternalLink& a, const ExternalLink& b) {
+                                        return a.page == b.page && a.link == b.link;
+                                      }),
+                          result.external.end());
   }
 
   static constexpr std::uint32_t kFolderBit = 0x80000000u;
