@@ -193,9 +193,8 @@ class HtmlScanner {
   std::size_t textContent(const std::u16string& name, std::size_t p) {
     const bool script = name == u"script";
     const bool style = name == u"style";
-    const bool raw = script || style || name == u"xmp" || name == u"iframe" ||
-                     name == u"noembed" || name == u"noframes" || name == u"textarea" ||
-                     name == u"title";
+    const bool raw = script || style || name == u"xmp" || name == u"iframe" || name == u"noembed" ||
+                     name == u"noframes" || name == u"textarea" || name == u"title";
     if (name == u"plaintext") return m_text.size();
     if (!raw) return p;
     const std::size_t end = findEndTag(name, p);
@@ -260,9 +259,9 @@ class HtmlScanner {
       if (n == u"id" || (n == u"name" && (name == u"a" || name == u"map"))) {
         m_out.anchors.push_back(a.value);
       }
-      if (n == u"src" || n == u"href" || n == u"background" || n == u"poster" ||
-          n == u"lowsrc" || n == u"dynsrc" || n == u"usemap" || n == u"action" ||
-          n == u"longdesc" || n == u"cite" || n == u"manifest") {
+      if (n == u"src" || n == u"href" || n == u"background" || n == u"poster" || n == u"lowsrc" ||
+          n == u"dynsrc" || n == u"usemap" || n == u"action" || n == u"longdesc" || n == u"cite" ||
+          n == u"manifest") {
         add(a.value, RefKind::Link, n == u"src" ? codebase : -1, n == u"href");
       } else if (n == u"srcset" || n == u"imagesrcset") {
         srcset(a.value);

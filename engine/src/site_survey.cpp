@@ -309,16 +309,16 @@ class NameFinder {
 enum class FileKind : std::uint8_t { Page, StyleSheet, Script, Other };
 
 struct FileRec {
-  std::u16string path;      // relative to the root
+  std::u16string path;  // relative to the root
   std::uint32_t folder = 0;
-  std::uint32_t nameAt = 0; // where the bare name starts in path
+  std::uint32_t nameAt = 0;  // where the bare name starts in path
   FileKind kind = FileKind::Other;
   std::uint32_t pattern = kNone;  // its folded name's number in the name finder
   View name() const { return View(path).substr(nameAt); }
 };
 
 struct FolderRec {
-  std::u16string path;  // relative to the root; "" for the root
+  std::u16string path;          // relative to the root; "" for the root
   std::uint32_t index = kNone;  // its index page
 };
 
@@ -344,7 +344,8 @@ struct FileOutcome {
 };
 
 bool endsWithFolded(View name, View suffix) {
-  return name.size() >= suffix.size() && foldCase(name.substr(name.size() - suffix.size())) == suffix;
+  return name.size() >= suffix.size() &&
+         foldCase(name.substr(name.size() - suffix.size())) == suffix;
 }
 
 bool isWellFormedUtf8(std::string_view bytes) {
@@ -480,10 +481,10 @@ class SiteSurvey {
     }
     // An index page by the first name in this order.
     for (FolderRec& folder : m_folderRecs) {
-      for (View name : {u"index.html", u"index.htm", u"index.shtml", u"default.htm",
-                        u"default.html"}) {
-        const std::u16string path = folder.path.empty() ? std::u16string(name)
-                                                        : folder.path + u'/' + std::u16string(name);
+      for (View name :
+           {u"index.html", u"index.htm", u"index.shtml", u"default.htm", u"default.html"}) {
+        const std::u16string path =
+            folder.path.empty() ? std::u16string(name) : folder.path + u'/' + std::u16string(name);
         std::uint32_t file = m_files.find(path);
         if (file == kNone) file = m_folded.find(foldCase(path));
         if (file != kNone && !(file & kFolderBit)) {
@@ -607,7 +608,8 @@ class SiteSurvey {
       const std::uint32_t stamp = index + 1;
       auto found = [&](std::uint32_t name) { out.mentions.push_back(name); };
       m_finder.search(text, stamps, stamp, found);
-      if (text.find(u'%') != npos) m_finder.search(percentDecode(text, legacy), stamps, stamp, found);
+      if (text.find(u'%') != npos)
+        m_finder.search(percentDecode(text, legacy), stamps, stamp, found);
     }
   }
 
@@ -663,14 +665,14 @@ class SiteSurvey {
 
   void resolveAll(std::uint32_t index, const MarkupScan& scan, View folder,
                   const std::string& converter,
-                  const std::function<std::u16string(std::string_view)>& legacy,
-                  FileOutcome& out) {
+                  const std::function<std::u16string(std::string_view)>& legacy, FileOutcome& out) {
     const FileRec& file = m_fileRecs[index];
     // The document's base: its own folder, or the folder its <base href> names;
     // a base on another site makes every relative reference external.
     std::u16string docBase(folder);
     bool externalBase = false;
-    if (scan.hasDocumentBase && !resolveBase(scan.documentBase, folder, m_options.siteUrls, &docBase)) {
+    if (scan.hasDocumentBase &&
+        !resolveBase(scan.documentBase, folder, m_options.siteUrls, &docBase)) {
       externalBase = true;
     }
     std::vector<std::u16string> bases;
@@ -698,8 +700,7 @@ class SiteSurvey {
   void resolveOne(std::uint32_t index, const FileRec& file, const RawRef& ref, View docBase,
                   bool externalBase, const std::vector<std::u16string>& bases,
                   const std::vector<bool>& baseOk, const std::string& converter,
-                  const std::function<std::u16string(std::string_view)>& legacy,
-                  FileOutcome& out) {
+                  const std::function<std::u16string(std::string_view)>& legacy, FileOutcome& out) {
     const bool soft = ref.kind == RefKind::Soft;
     View base = docBase;
     bool external = externalBase;
@@ -711,7 +712,8 @@ class SiteSurvey {
     if (external && (r.kind == Resolved::Kind::Local || r.kind == Resolved::Kind::Outside)) {
       // Relative to a base on another site, unless it starts at this site's root.
       const Resolved rooted = resolveReference(ref.value, u"", m_options.siteUrls, legacy);
-      const bool fromRoot = !ref.value.empty() && (ref.value.front() == u'/' || ref.value.front() == u'\\');
+      const bool fromRoot =
+          !ref.value.empty() && (ref.value.front() == u'/' || ref.value.front() == u'\\');
       if (!fromRoot || rooted.kind != Resolved::Kind::Local) r.kind = Resolved::Kind::External;
     }
     if (soft) {
@@ -841,7 +843,8 @@ class SiteSurvey {
     // Where each name of an unreached file stands.
     std::vector<bool> wanted(m_finder.names(), false);
     for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      if (!m_reached[i] && m_fileRecs[i].kind != FileKind::Page) wanted[m_fileRecs[i].pattern] = true;
+      if (!m_reached[i] && m_fileRecs[i].kind != FileKind::Page)
+        wanted[m_fileRecs[i].pattern] = true;
     }
     std::vector<std::vector<std::uint32_t>> where(m_finder.names());
     for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
@@ -894,8 +897,9 @@ class SiteSurvey {
     for (Mention& m : result.mentioned) std::sort(m.in.begin(), m.in.end(), byPath);
     std::sort(result.mentioned.begin(), result.mentioned.end(),
               [&](const Mention& a, const Mention& b) { return byPath(a.file, b.file); });
-    std::sort(result.unreadable.begin(), result.unreadable.end(),
-              [&](const UnreadableEntry& a, const UnreadableEntry& b) { return byPath(a.path, b.path); });
+    std::sort(
+        result.unreadable.begin(), result.unreadable.end(),
+        [&](const UnreadableEntry& a, const UnreadableEntry& b) { return byPath(a.path, b.path); });
     auto pageThenLink = [&](const auto& a, const auto& b) {
       if (a.page != b.page) return byPath(a.page, b.page);
       return byPath(a.link, b.link);

@@ -54,7 +54,8 @@ TEST(SiteMarkup, TagsAndAttributesFollowTheTokenizationRules) {
       {u"<img srcset=\"a.png 1x, b.png 2x,c.png\">", {u"a.png", u"b.png", u"c.png"}},
       {u"<video poster=p.jpg></video><img lowsrc=l.gif dynsrc=d.avi usemap=#m>",
        {u"p.jpg", u"l.gif", u"d.avi", u"#m"}},
-      {u"<form action=\"/cgi-bin/x.cgi\"><img longdesc=desc.htm>", {u"/cgi-bin/x.cgi", u"desc.htm"}},
+      {u"<form action=\"/cgi-bin/x.cgi\"><img longdesc=desc.htm>",
+       {u"/cgi-bin/x.cgi", u"desc.htm"}},
       {u"<frame src=f.htm><iframe src=\"i.htm\"></iframe>", {u"f.htm", u"i.htm"}},
       {u"<meta http-equiv=\"Refresh\" content=\"0; URL='next.htm'\">", {u"next.htm"}},
       {u"<meta http-equiv=refresh content=\"5;url=later.htm\">", {u"later.htm"}},
@@ -71,11 +72,12 @@ TEST(SiteMarkup, TagsAndAttributesFollowTheTokenizationRules) {
 
 TEST(SiteMarkup, ScriptsGiveTheirLiteralsAndAnchorsAreKept) {
   Texts soft, anchors;
-  refsOf(u"<script>var a = \"img/x.gif\"; // 'no.gif'\n/* \"no2.gif\" */ b='y.gif';"
-         u" if (1 < 2) c = `z.gif`; d = \"</scrip\";</script>"
-         u"<img onmouseover=\"this.src='over.gif'\" onMouseOut=\"swap(&quot;out.gif&quot;)\">"
-         u"<a name=\"n1\"></a><p id=\"i1\"><map name=\"m1\"><div name=\"notanchor\">",
-         &soft, &anchors);
+  refsOf(
+      u"<script>var a = \"img/x.gif\"; // 'no.gif'\n/* \"no2.gif\" */ b='y.gif';"
+      u" if (1 < 2) c = `z.gif`; d = \"</scrip\";</script>"
+      u"<img onmouseover=\"this.src='over.gif'\" onMouseOut=\"swap(&quot;out.gif&quot;)\">"
+      u"<a name=\"n1\"></a><p id=\"i1\"><map name=\"m1\"><div name=\"notanchor\">",
+      &soft, &anchors);
   EXPECT_EQ(soft, (Texts{u"img/x.gif", u"y.gif", u"z.gif", u"</scrip", u"over.gif", u"out.gif"}));
   EXPECT_EQ(anchors, (Texts{u"n1", u"i1", u"m1"}));
 }

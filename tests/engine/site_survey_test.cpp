@@ -6,12 +6,15 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "sweepkit/error.h"
+#include "sweepkit/file_list.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/site_markup.h"
@@ -39,7 +42,8 @@ struct Tree {
 std::vector<std::string> brokenOf(const SiteResult& r) {
   std::vector<std::string> out;
   for (const BrokenLink& b : r.broken) {
-    out.push_back(u8(b.page) + "|" + u8(b.link) + "|" + u8(b.target) + "|" + u8(reasonName(b.reason)));
+    out.push_back(u8(b.page) + "|" + u8(b.link) + "|" + u8(b.target) + "|" +
+                  u8(reasonName(b.reason)));
   }
   return out;
 }
@@ -53,15 +57,17 @@ TEST(SiteSurvey, ReferencesAcrossFoldersReachTheirFiles) {
       {u"img/back.gif", ""},
       {u"img/root.gif", ""},
       {u"img/up.gif", ""},
-      {u"sub/page.htm", "<img src=\"../img/up.gif\"><img src=\"/img/root.gif\">"
-                        "<img src=\"../../out.gif\"><a href=\"../index.htm\">"},
+      {u"sub/page.htm",
+       "<img src=\"../img/up.gif\"><img src=\"/img/root.gif\">"
+       "<img src=\"../../out.gif\"><a href=\"../index.htm\">"},
       {u"sub/index.html", "<a href=\"page.htm\">"},
       {u"noindex/a.txt", "x"},
       {u"junk.gif", "GIF89a\0"s},
   });
   const SiteResult r = site.survey();
-  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{"index.htm|noindex/|noindex|missing",
-                                                   "sub/page.htm|../../out.gif|../out.gif|outside"}));
+  EXPECT_EQ(brokenOf(r),
+            (std::vector<std::string>{"index.htm|noindex/|noindex|missing",
+                                      "sub/page.htm|../../out.gif|../out.gif|outside"}));
   EXPECT_EQ(r.garbage, (Texts{u"junk.gif", u"noindex/a.txt"}));
   EXPECT_TRUE(r.mentioned.empty());
   EXPECT_TRUE(r.unreached.empty());
@@ -73,7 +79,8 @@ TEST(SiteSurvey, LetterCaseAndFragments) {
   Tree site({
       {u"index.htm",
        "<img src=\"IMG/Photo.GIF\"><a href=\"t.htm#sec\">1</a><a href=\"t.htm#nm\">2</a>"
-       "<a href=\"t.htm#nope\">3</a><a href=\"#top\">4</a><a href=\"#\">5</a><a href=\"#here\">6</a>"
+       "<a href=\"t.htm#nope\">3</a><a href=\"#top\">4</a><a href=\"#\">5</a><a "
+       "href=\"#here\">6</a>"
        "<a href=\"#gone\">7</a><p id=\"here\">"},
       {u"img/photo.gif", ""},
       {u"t.htm", "<h2 id=\"sec\">x</h2><a name=\"nm\"></a>"},
@@ -157,11 +164,10 @@ TEST(SiteSurvey, LegacyCharsetNamesSiteUrlsAndBase) {
   // written and percent-encoded in its bytes.
   const std::string sjisName = "\x89\xE6\x91\x9C.gif";
   MemoryFileSystem fs(PathStyle::Posix, u"/");
-  fs.addFile(u"/site/index.htm",
-             "<meta charset=\"shift_jis\"><img src=\"" + sjisName +
-                 "\"><img src=\"%89%E6%91%9C.gif\">"
-                 "<a href=\"http://www.example.com/~me/sub/p.htm\">self</a>"
-                 "<a href=\"http://elsewhere.example.org/\">other</a>");
+  fs.addFile(u"/site/index.htm", "<meta charset=\"shift_jis\"><img src=\"" + sjisName +
+                                     "\"><img src=\"%89%E6%91%9C.gif\">"
+                                     "<a href=\"http://www.example.com/~me/sub/p.htm\">self</a>"
+                                     "<a href=\"http://elsewhere.example.org/\">other</a>");
   fs.addFile(u"/site/" + fromNativeName(sjisName), "GIF89a\0"s);
   fs.addFile(u"/site/sub/p.htm",
              "<base href=\"../img/\"><img src=\"b.gif\"><a href=\"/index.htm\">");
@@ -221,6 +227,164 @@ TEST(SiteSurvey, ProgressReachesTheEndAndCancelStops) {
   const SiteResult stopped = surveySite(site.fs, u"/site", {}, &recorder);
   EXPECT_TRUE(stopped.cancelled);
   EXPECT_TRUE(stopped.garbage.empty());
+}
+
+}  // namespace
+}  // namespace sweepkit::site
+
+// --- The shared corpus sites ---------------------------------------------------------------
+
+namespace sweepkit::site {
+namespace {
+
+const std::filesystem::path kCorpus(SWEEPKIT_CORPUS_DIR);
+
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string foldAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// %XX runs as bytes (the corpus's percent-encoded names are UTF-8).
+std::string percentDecoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The plain rule, straight from the files with no automaton: the relative
+// path of every file that is not a page, with whether its name (any ASCII
+// letter case) stands in the text or the percent-decoded text of some other
+// text file (no NUL in its first 8 KB).
+std::map<std::string, bool> namesOccur(const std::filesystem::path& root) {
+  struct TextFile {
+    std::string path, text;
+  };
+  std::vector<TextFile> texts;
+  std::vector<std::pair<std::string, std::string>> files;  // path, folded name
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.front() == '.') {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+    const std::string bytes = readBytes(it->path());
+    if (bytes.substr(0, 8192).find('\0') == std::string::npos) {
+      const std::string text = foldAscii(utf16ToUtf8(decodePageText(bytes)));
+      texts.push_back({rel, text + "\n" + percentDecoded(text)});
+    }
+    if (!matchesMask(fromNativeName(name), u"*.htm?")) files.emplace_back(rel, foldAscii(name));
+  }
+  std::map<std::string, bool> occurs;
+  for (const auto& [path, name] : files) {
+    const std::boyer_moore_horspool_searcher searcher(name.begin(), name.end());
+    bool found = false;
+    for (const TextFile& t : texts) {
+      if (t.path != path && std::search(t.text.begin(), t.text.end(), searcher) != t.text.end()) {
+        found = true;
+        break;
+      }
+    }
+    occurs[path] = found;
+  }
+  return occurs;
+}
+
+// The garbage of a corpus site is exactly its files whose names stand in no
+// text file, apart from those kept by convention and those in `reachedUnnamed`
+// (reached by a reference that does not spell their name).
+void checkGarbageRule(const char* siteName, const std::set<std::string>& reachedUnnamed) {
+  const std::filesystem::path root = kCorpus / siteName;
+  if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+  const auto fs = newNativeFileSystem();
+  const SiteResult r = surveySite(*fs, fromNativeName(root.string()), {}, nullptr);
+  std::set<std::string> garbage, kept;
+  for (const std::u16string& g : r.garbage) garbage.insert(u8(g));
+  for (const std::u16string& k : r.kept) kept.insert(u8(k));
+  for (const auto& [path, occurs] : namesOccur(root)) {
+    if (garbage.count(path)) {
+      EXPECT_FALSE(occurs) << path << " is garbage but its name stands in a text file";
+    } else if (!occurs && !kept.count(path)) {
+      EXPECT_TRUE(reachedUnnamed.count(path)) << path << " is named nowhere but not garbage";
+    }
+  }
+  // Every mentioned file's name really stands in each file given for it.
+  for (const Mention& m : r.mentioned) {
+    ASSERT_FALSE(m.in.empty()) << u8(m.file);
+    const std::string name = foldAscii(u8(m.file.substr(m.file.rfind(u'/') + 1)));
+    for (const std::u16string& in : m.in) {
+      const std::string text = foldAscii(utf16ToUtf8(decodePageText(readBytes(root / u8(in)))));
+      EXPECT_TRUE(text.find(name) != std::string::npos ||
+                  percentDecoded(text).find(name) != std::string::npos)
+          << u8(m.file) << " in " << u8(in);
+    }
+  }
+}
+
+TEST(SiteSurveyCorpus, JapaneseHomepage) {
+  // Written without ".class" in the applets, and loaded by them beside their main class.
+  std::set<std::string> classes;
+  for (const char* game : {"game1", "game2", "game3", "game4", "game5", "game6"}) {
+    for (const char* c : {"CharacterObject", "GameGraphics", "GameKey", "GameMouse", "MainProgram",
+                          "MapSystem", "MasaoConstruction"}) {
+      classes.insert(std::string(game) + "/" + c + ".class");
+    }
+  }
+  checkGarbageRule("k_J-com", classes);
+
+  const std::filesystem::path root = kCorpus / "k_J-com";
+  if (!std::filesystem::exists(root)) return;
+  const auto fs = newNativeFileSystem();
+  const SiteResult r = surveySite(*fs, fromNativeName(root.string()), {}, nullptr);
+  // Checked by hand: no page, style sheet or script names these.
+  for (const char16_t* file : {u"ggg.jpg", u"X-mas3.jpg", u"ヨーダ.jpg", u"jan.jpg"}) {
+    EXPECT_NE(std::find(r.garbage.begin(), r.garbage.end(), file), r.garbage.end()) << u8(file);
+  }
+  // The backup pages nothing links to are unreached, never garbage.
+  EXPECT_NE(std::find(r.unreached.begin(), r.unreached.end(), u"index_org.htm"), r.unreached.end());
+  // "/cgi-bin/..." names the server's root, which this folder does not hold.
+  const bool cgiBroken = std::any_of(r.broken.begin(), r.broken.end(), [](const BrokenLink& b) {
+    return b.target == u"cgi-bin/Count2.cgi" && b.reason == BrokenReason::Missing;
+  });
+  EXPECT_TRUE(cgiBroken);
+}
+
+TEST(SiteSurveyCorpus, EnglishManual) {
+  checkGarbageRule("nano_user_manual", {});
+
+  const std::filesystem::path root = kCorpus / "nano_user_manual";
+  if (!std::filesystem::exists(root)) return;
+  const auto fs = newNativeFileSystem();
+  const SiteResult r = surveySite(*fs, fromNativeName(root.string()), {}, nullptr);
+  // Checked by hand: images no page shows.
+  for (const char16_t* file : {u"images/screen_whole.jpg", u"images/scale_down_hand.jpg"}) {
+    EXPECT_NE(std::find(r.garbage.begin(), r.garbage.end(), file), r.garbage.end()) << u8(file);
+  }
+  // The editor's record of an image names it, so it is mentioned, not garbage.
+  const auto m = std::find_if(r.mentioned.begin(), r.mentioned.end(), [](const Mention& x) {
+    return x.file == u"images/_vti_cnf/DNA_color.jpg";
+  });
+  ASSERT_NE(m, r.mentioned.end());
+  // Links written with backslashes reach their pictures.
+  EXPECT_TRUE(std::none_of(r.broken.begin(), r.broken.end(), [](const BrokenLink& b) {
+    return b.link.find(u'\\') != std::u16string::npos;
+  }));
 }
 
 }  // namespace

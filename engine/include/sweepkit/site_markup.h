@@ -32,8 +32,8 @@ struct RawRef {
 // What a page, a style sheet or a script holds for the survey.
 struct MarkupScan {
   std::vector<RawRef> refs;
-  std::vector<std::u16string> bases;    // applet/object codebases
-  std::u16string documentBase;          // the first <base href>, when hasDocumentBase
+  std::vector<std::u16string> bases;  // applet/object codebases
+  std::u16string documentBase;        // the first <base href>, when hasDocumentBase
   bool hasDocumentBase = false;
   std::vector<std::u16string> anchors;  // id values of any element, name values of <a> and <map>
 };

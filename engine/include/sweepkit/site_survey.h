@@ -74,7 +74,7 @@ struct SiteResult {
   std::vector<std::u16string> kept;         // unreached files kept by convention (robots.txt, ...)
   std::vector<UnreadableEntry> unreadable;  // read or listing errors; the survey went on
   std::vector<std::u16string> linkedFolders;  // folder links found and not followed
-  std::size_t files = 0;       // every file of the inventory, pages included
+  std::size_t files = 0;                      // every file of the inventory, pages included
   std::size_t references = 0;  // references read (each occurrence, external ones included)
   bool cancelled = false;      // stopped by SiteProgress::cancelled(); the lists are then empty
 };
