@@ -46,10 +46,10 @@ class PosixFileSystem : public FileSystem {
       entry.name = fromNativeName(name);
       entry.hidden = name.front() == '.';
       struct stat own {};
-      entry.link = ent->d_type == DT_LNK ||
-                   (ent->d_type == DT_UNKNOWN &&
-                    ::fstatat(dirFd, ent->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    S_ISLNK(own.st_mode));
+      entry.link =
+          ent->d_type == DT_LNK ||
+          (ent->d_type == DT_UNKNOWN &&
+           ::fstatat(dirFd, ent->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
       struct stat st {};
       if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
         entry.kind = DirEntry::Kind::Other;  // dangling link, or vanished meanwhile
@@ -105,8 +105,7 @@ class PosixFileSystem : public FileSystem {
     }
     char buffer[1 << 16];
     while (content.size() < maxBytes) {
-      const ssize_t got =
-          ::read(fd, buffer, std::min(sizeof buffer, maxBytes - content.size()));
+      const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - content.size()));
       if (got < 0) {
         if (errno == EINTR) continue;
         throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
