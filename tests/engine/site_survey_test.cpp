@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "sweepkit/page_text.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
+#include "tree_generator.h"
 
 namespace sweepkit::site {
 namespace {
@@ -385,6 +387,44 @@ TEST(SiteSurveyCorpus, EnglishManual) {
   EXPECT_TRUE(std::none_of(r.broken.begin(), r.broken.end(), [](const BrokenLink& b) {
     return b.link.find(u'\\') != std::u16string::npos;
   }));
+}
+
+}  // namespace
+}  // namespace sweepkit::site
+
+// --- Generated trees -----------------------------------------------------------------------
+
+namespace sweepkit::site {
+namespace {
+
+TEST(SiteSurveyTree, GeneratedTreeGivesItsKnownTruth) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("sweepkit-site-tree-test-" + std::to_string(std::random_device()()));
+  const bench::TreeTruth truth = bench::generateTree(folder, 300);
+  const auto fs = newNativeFileSystem();
+  const SiteResult r = surveySite(*fs, fromNativeName(folder.string()), {}, nullptr);
+  std::filesystem::remove_all(folder);
+
+  auto set = [](const Texts& texts) {
+    std::set<std::string> out;
+    for (const std::u16string& t : texts) out.insert(u8(t));
+    return out;
+  };
+  std::set<std::string> mentioned, missing, letterCase;
+  for (const Mention& m : r.mentioned) mentioned.insert(u8(m.file));
+  for (const BrokenLink& b : r.broken) {
+    const std::string key = u8(b.page) + "|" + u8(b.link);
+    ASSERT_TRUE(b.reason == BrokenReason::Missing || b.reason == BrokenReason::Case) << key;
+    (b.reason == BrokenReason::Missing ? missing : letterCase).insert(key);
+  }
+  EXPECT_EQ(r.pages.size(), truth.pages);
+  EXPECT_EQ(r.files, truth.files);
+  EXPECT_EQ(set(r.garbage), truth.garbage);
+  EXPECT_EQ(mentioned, truth.mentioned);
+  EXPECT_EQ(set(r.unreached), truth.unreached);
+  EXPECT_EQ(missing, truth.brokenMissing);
+  EXPECT_EQ(letterCase, truth.brokenCase);
+  EXPECT_EQ(r.kept, (Texts{u"robots.txt"}));
 }
 
 }  // namespace
