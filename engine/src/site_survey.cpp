@@ -846,21 +846,28 @@ class SiteSurvey {
       if (!m_reached[i] && m_fileRecs[i].kind != FileKind::Page)
         wanted[m_fileRecs[i].pattern] = true;
     }
+    // Files in path order, so every list comes out sorted.
+    auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
+    std::vector<std::uint32_t> order(m_fileRecs.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
+    });
     std::vector<std::vector<std::uint32_t>> where(m_finder.names());
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+    for (std::uint32_t i : order) {
       for (std::uint32_t name : m_outcomes[i].mentions) {
         if (wanted[name]) where[name].push_back(i);
       }
     }
 
     result.files = m_fileRecs.size();
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+    for (std::uint32_t i : order) {
       const FileRec& file = m_fileRecs[i];
       FileOutcome& out = m_outcomes[i];
       result.references += out.references;
       if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
-      for (BrokenLink& b : out.broken) result.broken.push_back(std::move(b));
-      for (ExternalLink& e : out.external) result.external.push_back(std::move(e));
+      appendSorted(out.broken, result.broken);
+      appendSorted(out.external, result.external);
       if (file.kind == FileKind::Page) {
         result.pages.push_back(file.path);
         if (m_reached[i] || isIndexPage(file.name())) continue;
@@ -887,38 +894,27 @@ class SiteSurvey {
       }
     }
     m_outcomes.clear();
-
-    auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
-    std::sort(result.pages.begin(), result.pages.end(), byPath);
-    std::sort(result.garbage.begin(), result.garbage.end(), byPath);
-    std::sort(result.unreached.begin(), result.unreached.end(), byPath);
-    std::sort(result.kept.begin(), result.kept.end(), byPath);
     std::sort(result.linkedFolders.begin(), result.linkedFolders.end(), byPath);
-    for (Mention& m : result.mentioned) std::sort(m.in.begin(), m.in.end(), byPath);
-    std::sort(result.mentioned.begin(), result.mentioned.end(),
-              [&](const Mention& a, const Mention& b) { return byPath(a.file, b.file); });
     std::sort(
         result.unreadable.begin(), result.unreadable.end(),
         [&](const UnreadableEntry& a, const UnreadableEntry& b) { return byPath(a.path, b.path); });
-    auto pageThenLink = [&](const auto& a, const auto& b) {
-      if (a.page != b.page) return byPath(a.page, b.page);
-      return byPath(a.link, b.link);
-    };
-    // A link written twice in one file is listed once.
-    std::stable_sort(result.broken.begin(), result.broken.end(), pageThenLink);
-    result.broken.erase(std::unique(result.broken.begin(), result.broken.end(),
-                                    [](const BrokenLink& a, const BrokenLink& b) {
-                                      return a.page == b.page && a.link == b.link &&
-                                             a.target == b.target && a.reason == b.reason;
-                                    }),
-                        result.broken.end());
-    std::stable_sort(result.external.begin(), result.external.end(), pageThenLink);
-    result.external.erase(std::unique(result.external.begin(), result.external.end(),
-                                      [](const ExternalLink& a, const ExternalLink& b) {
-                                        return a.page == b.page && a.link == b.link;
-                                      }),
-                          result.external.end());
   }
+
+  // One file's links sorted by link, each written twice listed once, after `into`.
+  template <typename Link>
+  static void appendSorted(std::vector<Link>& links, std::vector<Link>& into) {
+    std::sort(links.begin(), links.end(),
+              [](const Link& a, const Link& b) { return lessByNameIgnoringCase(a.link, b.link); });
+    const std::size_t start = into.size();
+    for (Link& link : links) {
+      if (into.size() > start && sameLink(into.back(), link)) continue;
+      into.push_back(std::move(link));
+    }
+  }
+  static bool sameLink(const BrokenLink& a, const BrokenLink& b) {
+    return a.link == b.link && a.target == b.target && a.reason == b.reason;
+  }
+  static bool sameLink(const ExternalLink& a, const ExternalLink& b) { return a.link == b.link; }
 
   static constexpr std::uint32_t kFolderBit = 0x80000000u;
 

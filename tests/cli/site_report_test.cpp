@@ -13,7 +13,7 @@ namespace {
 struct SiteFixture {
   SiteFixture() : fs(PathStyle::Posix, u"/") {
     fs.addFile(u"/site/index.html",
-               "<a href=\"sub/a.htm#x\">a</a><img src=\"img/Logo.gif\">"
+               "<a href=\"sub/a.htm#x\">a</a><img src=\"img/Logo.gif\"><img src=\"img/Logo.gif\">"
                "<a href=\"http://example.org/\">out</a><!-- old.gif -->");
     fs.addFile(u"/site/sub/a.htm", "<p id=\"x\"><img src=\"../img/b.gif\">");
     fs.addFile(u"/site/sub/lost.htm", "");
