@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "sweepkit/memory_file_system.h"
+#include "sweepkit/page_text.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/site_survey.h"
 
@@ -58,8 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char16_t* name : names)
     fs.addFile(u"/site/" + std::u16string(name), std::string(1, '\0'));
   const site::SiteResult r = site::surveySite(fs, u"/site", {}, nullptr);
-  const std::u16string folded = site::foldCase(text);
-  const std::u16string decoded = site::foldCase(site::percentDecode(text));
+  // The page is a text file only without a NUL in its first 8 KB, and then
+  // its text is the decoded page text.
+  if (bytes.substr(0, 8192).find('\0') != std::string::npos) return 0;
+  const std::u16string pageText = decodePageText(bytes);
+  const std::u16string folded = site::foldCase(pageText);
+  // Percent-escapes of a page in a legacy charset decode through that charset,
+  // which this plain check does not follow: it looks at them only in UTF-8 pages.
+  const bool utf8 = !hasLoneSurrogate(text);
+  const std::u16string decoded = utf8 ? site::foldCase(site::percentDecode(pageText)) : folded;
   for (const std::u16string& g : r.garbage) {
     const std::u16string name = site::foldCase(g.substr(g.rfind(u'/') + 1));
     if (folded.find(name) != std::u16string::npos || decoded.find(name) != std::u16string::npos) {
