@@ -326,17 +326,17 @@ struct PendingAnchor {
   std::uint32_t page;    // the file with the reference
   std::uint32_t target;  // the page it points at
   std::u16string link;
-  std::u16string targetPath;
-  std::u16string fragment;     // percent-decoded
-  std::u16string rawFragment;  // as written
+  std::u16string fragment;  // percent-decoded
+  std::u16string raw;       // as written, when that differs; else empty
 };
 
 struct FileOutcome {
   std::vector<BrokenLink> broken;
   std::vector<ExternalLink> external;
   std::vector<PendingAnchor> anchorsToCheck;
-  std::vector<std::u16string> anchors;  // of a page
-  std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
+  std::vector<std::u16string> anchors;    // of a page
+  std::unique_ptr<TextIndex> ownAnchors;  // the same, while its own "#x" links are checked
+  std::vector<std::uint32_t> mentions;    // numbers of the names its text holds
   std::u16string error;
   bool failed = false;
   bool text = false;
@@ -640,6 +640,10 @@ class SiteSurvey {
       scanScript(text, -1, scan.refs);
     }
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
+    out.ownAnchors.reset();
+    // Only pages that other pages point into need their anchors kept; which
+    // those are is known only at the end, so all pages keep theirs, compactly.
+    out.anchors.shrink_to_fit();
 
     if (out.text) {
       const std::uint32_t stamp = index + 1;
@@ -776,7 +780,7 @@ class SiteSurvey {
         return;
       case Resolved::Kind::Empty:
         if (file.kind == FileKind::Page && r.hasFragment) {
-          checkFragment(index, index, ref.value, file.path, r.fragment, legacy, out);
+          checkFragment(index, index, ref.value, r.fragment, legacy, out);
         }
         return;
       case Resolved::Kind::Outside:
@@ -790,7 +794,7 @@ class SiteSurvey {
     switch (t.kind) {
       case Target::Kind::File:
         if (r.hasFragment && m_fileRecs[t.index].kind == FileKind::Page) {
-          checkFragment(index, t.index, ref.value, r.path, r.fragment, legacy, out);
+          checkFragment(index, t.index, ref.value, r.fragment, legacy, out);
         }
         return;
       case Target::Kind::Folder:
@@ -808,13 +812,29 @@ class SiteSurvey {
     }
   }
 
+  // A link into a page's own anchors is checked at once; one into another
+  // page's waits until every page has been read.
   void checkFragment(std::uint32_t page, std::uint32_t target, const std::u16string& link,
-                     const std::u16string& targetPath, const std::u16string& fragment,
+                     const std::u16string& fragment,
                      const std::function<std::u16string(std::string_view)>& legacy,
                      FileOutcome& out) {
     if (fragment.empty() || foldCase(fragment) == u"top") return;
+    std::u16string decoded = percentDecode(fragment, legacy);
+    if (page == target) {
+      if (!out.ownAnchors) {
+        out.ownAnchors = std::make_unique<TextIndex>(m_hash);
+        for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
+      }
+      if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
+        out.broken.push_back(BrokenLink{m_fileRecs[page].path, link,
+                                        m_fileRecs[page].path + u'#' + fragment,
+                                        BrokenReason::Anchor});
+      }
+      return;
+    }
+    std::u16string raw = decoded == fragment ? std::u16string() : fragment;
     out.anchorsToCheck.push_back(
-        PendingAnchor{page, target, link, targetPath, percentDecode(fragment, legacy), fragment});
+        PendingAnchor{page, target, link, std::move(decoded), std::move(raw)});
   }
 
   void reach(const Target& t) {
@@ -866,11 +886,12 @@ class SiteSurvey {
       for (; i < pending.size() && pending[i]->target == target; ++i) {
         PendingAnchor& p = *pending[i];
         const bool found =
-            anchors.find(p.fragment) != kNone || anchors.find(p.rawFragment) != kNone;
+            anchors.find(p.fragment) != kNone || (!p.raw.empty() && anchors.find(p.raw) != kNone);
         if (!found) {
-          m_outcomes[p.page].broken.push_back(BrokenLink{m_fileRecs[p.page].path, p.link,
-                                                         p.targetPath + u'#' + p.rawFragment,
-                                                         BrokenReason::Anchor});
+          m_outcomes[p.page].broken.push_back(
+              BrokenLink{m_fileRecs[p.page].path, p.link,
+                         m_fileRecs[target].path + u'#' + (p.raw.empty() ? p.fragment : p.raw),
+                         BrokenReason::Anchor});
         }
       }
     }
