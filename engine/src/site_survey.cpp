@@ -219,6 +219,34 @@ class NameFinder {
       const Node& fail = m_nodes[node.fail];
       node.output = fail.name != kNone ? node.fail : fail.output;
     }
+    // The edges once more, each node's children side by side and sorted by
+    // character, for the search: a short scan or a binary search in one
+    // cache line or two instead of a hash probe per character.
+    m_firstEdge.assign(m_nodes.size() + 1, 0);
+    for (std::uint32_t v = 1; v < m_nodes.size(); ++v) {
+      if (m_nodes[v].parent != 0) ++m_firstEdge[m_nodes[v].parent + 1];
+    }
+    for (std::size_t v = 0; v < m_nodes.size(); ++v) m_firstEdge[v + 1] += m_firstEdge[v];
+    m_edgeChar.assign(m_firstEdge.back(), 0);
+    m_edgeChild.assign(m_firstEdge.back(), 0);
+    std::vector<std::uint32_t> fill(m_firstEdge.begin(), m_firstEdge.end() - 1);
+    for (std::uint32_t v = 1; v < m_nodes.size(); ++v) {
+      const std::uint32_t parent = m_nodes[v].parent;
+      if (parent == 0) continue;
+      m_edgeChar[fill[parent]] = m_nodes[v].c;
+      m_edgeChild[fill[parent]++] = v;
+    }
+    for (std::size_t v = 0; v < m_nodes.size(); ++v) {
+      const std::uint32_t from = m_firstEdge[v], to = m_firstEdge[v + 1];
+      std::vector<std::pair<char16_t, std::uint32_t>> edges;
+      for (std::uint32_t e = from; e < to; ++e) edges.emplace_back(m_edgeChar[e], m_edgeChild[e]);
+      std::sort(edges.begin(), edges.end());
+      for (std::uint32_t e = from; e < to; ++e) {
+        m_edgeChar[e] = edges[e - from].first;
+        m_edgeChild[e] = edges[e - from].second;
+      }
+    }
+    m_edges = std::vector<Edge>();
   }
 
   std::uint32_t names() const { return m_names; }
@@ -238,7 +266,7 @@ class NameFinder {
           state = m_root[c];
           break;
         }
-        const std::uint32_t next = step(state, c);
+        const std::uint32_t next = child(state, c);
         if (next != kNone) {
           state = next;
           break;
@@ -268,6 +296,24 @@ class NameFinder {
     std::uint64_t key = 0;  // (node << 16 | c) + 1; 0: empty
     std::uint32_t child = 0;
   };
+
+  // The child of `node` (not the root) by `c` once the automaton is finished.
+  std::uint32_t child(std::uint32_t node, char16_t c) const {
+    std::uint32_t lo = m_firstEdge[node], hi = m_firstEdge[node + 1];
+    while (hi - lo > 8) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      if (m_edgeChar[mid] == c) return m_edgeChild[mid];
+      if (m_edgeChar[mid] < c) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    for (; lo < hi; ++lo) {
+      if (m_edgeChar[lo] == c) return m_edgeChild[lo];
+    }
+    return kNone;
+  }
 
   std::uint32_t step(std::uint32_t node, char16_t c) const {
     if (node == 0) return m_root[c] == 0 ? kNone : m_root[c];
@@ -301,8 +347,11 @@ class NameFinder {
   SeededHash m_hash;
   std::vector<std::uint32_t> m_root;  // first step by character; 0: none
   std::vector<Node> m_nodes;
-  std::vector<Edge> m_edges;
+  std::vector<Edge> m_edges;  // while names are added
   std::size_t m_edgeCount = 0;
+  std::vector<std::uint32_t> m_firstEdge;  // node -> its first child edge; one more at the end
+  std::vector<char16_t> m_edgeChar;
+  std::vector<std::uint32_t> m_edgeChild;
   std::uint32_t m_names = 0;
 };
 

@@ -161,6 +161,19 @@ TEST(SiteSurvey, CommentedOutLinksAndNamesInTextFilesAreMentionedNotGarbage) {
   EXPECT_EQ(r.unreached, (Texts{u"lonely.htm"}));
 }
 
+TEST(SiteSurvey, NamesThatShareAPrefixAreToldApart) {
+  // 36 names branching after "x": the name search picks the one named.
+  std::map<std::u16string, std::string> files{{u"index.htm", "see Xq.GIF and x7.gif"}};
+  const std::u16string letters = u"0123456789abcdefghijklmnopqrstuvwxyz";
+  for (char16_t c : letters) files[std::u16string(u"x") + c + u".gif"] = "\0"s;
+  Tree site(files);
+  const SiteResult r = site.survey();
+  ASSERT_EQ(r.mentioned.size(), 2u);
+  EXPECT_EQ(r.mentioned[0].file, u"x7.gif");
+  EXPECT_EQ(r.mentioned[1].file, u"xq.gif");
+  EXPECT_EQ(r.garbage.size(), 34u);
+}
+
 TEST(SiteSurvey, LegacyCharsetNamesSiteUrlsAndBase) {
   // "画像.gif" as Shift_JIS bytes on disk, linked from a Shift_JIS page as
   // written and percent-encoded in its bytes.
