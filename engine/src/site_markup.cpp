@@ -71,7 +71,9 @@ constexpr std::array<NamedReference, 12> kNamed = {{
 // The tokenizer: one pass over the page text.
 class HtmlScanner {
  public:
-  HtmlScanner(View text, MarkupScan& out) : m_text(text), m_out(out) {}
+  using Visit = std::function<void(View, View, View)>;
+  HtmlScanner(View text, MarkupScan& out, const Visit* visit = nullptr)
+      : m_text(text), m_out(out), m_visit(visit) {}
 
   void run() {
     const std::size_t n = m_text.size();
@@ -232,6 +234,9 @@ class HtmlScanner {
   }
 
   void startTag(const std::u16string& name) {
+    if (m_visit) {
+      for (const Attribute& a : m_attributes) (*m_visit)(name, a.name, a.value);
+    }
     const bool applet = name == u"applet";
     const bool object = name == u"object";
     int codebase = -1;
@@ -369,6 +374,7 @@ class HtmlScanner {
 
   View m_text;
   MarkupScan& m_out;
+  const Visit* m_visit;
   std::vector<Attribute> m_attributes;
 };
 
@@ -429,6 +435,13 @@ std::u16string decodeCharacterReferences(std::u16string_view text) {
 }
 
 void scanHtml(std::u16string_view text, MarkupScan& out) { HtmlScanner(text, out).run(); }
+
+void forEachAttribute(std::u16string_view text,
+                      const std::function<void(std::u16string_view, std::u16string_view,
+                                               std::u16string_view)>& visit) {
+  MarkupScan ignored;
+  HtmlScanner(text, ignored, &visit).run();
+}
 
 void scanCss(std::u16string_view text, int base, std::vector<RawRef>& out) {
   const std::size_t n = text.size();

@@ -47,6 +47,14 @@ struct MarkupScan {
 // scanCss, on...= and <script> through scanScript. Linear in the text.
 void scanHtml(std::u16string_view text, MarkupScan& out);
 
+// Every attribute of every start tag scanHtml reads, in order: tag and
+// attribute names in lower case, values with character references decoded,
+// a repeated attribute given once (the first). For comparing the tokenizer
+// with other HTML parsers.
+void forEachAttribute(std::u16string_view text,
+                      const std::function<void(std::u16string_view tag, std::u16string_view name,
+                                               std::u16string_view value)>& visit);
+
 // The url(...) and @import references of a style sheet (comments skipped).
 void scanCss(std::u16string_view text, int base, std::vector<RawRef>& out);
 
