@@ -772,18 +772,35 @@ class SiteSurvey {
       baseOk.push_back(resolveBase(cb, docBase, m_options.siteUrls, &b));
       bases.push_back(std::move(b));
     }
+    // A reference written again in the same file resolves as it did the first
+    // time: it is counted again, and nothing else.
+    TextIndex seen(m_hash);
+    std::u16string key;
+    auto once = [&](const RawRef& ref) {
+      key.assign(ref.value);
+      key.push_back(u'\0');
+      key.push_back(static_cast<char16_t>(ref.kind));
+      key.push_back(static_cast<char16_t>(ref.base + 1));
+      const std::size_t before = out.references;
+      const std::uint32_t counted = seen.find(key);
+      if (counted != kNone) {
+        out.references += counted;
+        return;
+      }
+      resolveOne(index, file, ref, docBase, externalBase, bases, baseOk, converter, legacy, out);
+      seen.insert(key, static_cast<std::uint32_t>(out.references - before));
+    };
     std::vector<std::u16string> expanded;
     for (const RawRef& ref : scan.refs) {
       if (ref.expands && (ref.value.find(u"&&&") != npos || ref.value.find(u".wav") != npos)) {
         expanded.clear();
         extractLinks(KAKUTYO(u"href=\"" + ref.value + u"\""), expanded);
         for (std::u16string& value : expanded) {
-          resolveOne(index, file, RawRef{std::move(value), ref.kind, ref.base, false}, docBase,
-                     externalBase, bases, baseOk, converter, legacy, out);
+          once(RawRef{std::move(value), ref.kind, ref.base, false});
         }
         continue;
       }
-      resolveOne(index, file, ref, docBase, externalBase, bases, baseOk, converter, legacy, out);
+      once(ref);
     }
   }
 
