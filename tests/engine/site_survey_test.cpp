@@ -197,6 +197,18 @@ TEST(SiteSurvey, LegacyCharsetNamesSiteUrlsAndBase) {
   EXPECT_TRUE(r.unreached.empty());
 }
 
+TEST(SiteSurvey, WindowsStylePathsGiveTheSameRelativeResults) {
+  MemoryFileSystem fs(PathStyle::Windows, u"C:\\");
+  fs.addFile(u"C:\\site\\index.htm", "<img src=\"img\\A.gif\"><img src=\"/img/b.gif\">");
+  fs.addFile(u"C:\\site\\img\\a.gif", "");
+  fs.addFile(u"C:\\site\\img\\b.gif", "");
+  fs.addFile(u"C:\\site\\img\\c.gif", "");
+  const SiteResult r = surveySite(fs, u"C:\\site", {}, nullptr);
+  EXPECT_EQ(r.base, u"C:\\site");
+  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{"index.htm|img\\A.gif|img/A.gif|case"}));
+  EXPECT_EQ(r.garbage, (Texts{u"img/c.gif"}));
+}
+
 TEST(SiteSurvey, BadInputIsListedAndTheSurveyGoesOn) {
   MemoryFileSystem fs(PathStyle::Posix, u"/");
   fs.addFile(u"/site/index.htm", "<img src=\"a.gif\"><a href=\"locked.htm\">");
