@@ -179,15 +179,40 @@ class HtmlScanner {
       } else {
         p = q;
       }
-      // A repeated attribute is dropped: the first one counts.
-      const bool repeated =
-          std::any_of(m_attributes.begin(), m_attributes.end(),
-                      [&](const Attribute& a) { return a.name == attribute.name; });
-      if (!repeated) m_attributes.push_back(std::move(attribute));
+      m_attributes.push_back(std::move(attribute));
     }
+    dropRepeatedAttributes();
     if (end) return p;
     startTag(name);
     return textContent(name, p);
+  }
+
+  // A repeated attribute is dropped: the first one counts. A tag has a few
+  // attributes, but a crafted one may have millions: sorted, never pairwise.
+  void dropRepeatedAttributes() {
+    const std::size_t n = m_attributes.size();
+    if (n < 2) return;
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return m_attributes[a].name < m_attributes[b].name;
+    });
+    std::vector<bool> drop(n, false);
+    bool any = false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if (m_attributes[order[k]].name == m_attributes[order[k - 1]].name) {
+        drop[order[k]] = true;
+        any = true;
+      }
+    }
+    if (!any) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (drop[i]) continue;
+      if (kept != i) m_attributes[kept] = std::move(m_attributes[i]);
+      ++kept;
+    }
+    m_attributes.resize(kept);
   }
 
   // Where the text goes on after the start tag `name` ending at `p`: past the
