@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   checkPlainPath(site::resolveReference(text, u"sub", siteUrls), text);
 
-  if (text.find(u"--") == std::u16string::npos) {
+  // (Unless the text ends the comment itself: "<!-->" and "<!--->" are empty comments.)
+  if (text.find(u"--") == std::u16string::npos && text.rfind(u">", 0) != 0 &&
+      text.rfind(u"->", 0) != 0) {
     site::MarkupScan commented;
     site::scanHtml(u"<!--" + text + u"-->", commented);
     fuzz::require(commented.refs.empty(), "no references inside a comment");
