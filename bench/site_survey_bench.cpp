@@ -1,7 +1,7 @@
 // The whole-site survey on generated trees, against the single-folder survey
 // of the same pages and against reading every text file whole.
 //
-//   build/bench/sweepkit_bench --benchmark_filter='Site|ReadTree|Survey/10000|ReadPageBytes/10000'
+//   build/bench/sweepkit_bench --benchmark_filter='BM_Survey|BM_ReadPageBytes|Site|ReadTree'
 //
 // 100k pages: SWEEPKIT_BENCH_BIG=1 and --benchmark_filter=SiteSurveyTree/100000.
 #include <benchmark/benchmark.h>
