@@ -18,6 +18,7 @@ std::string usage() {
          "  --page NAME    NAME のページだけを調査する (繰り返し可) / survey only this page\n"
          "                 (repeatable); the other pages stay listed, unselected\n"
          "  --json         JSON で書き出す / print one JSON object (UTF-8)\n"
+         "  --site         サイト全体を調査する (--site --help) / survey the whole site\n"
          "  --help         この説明 / this help\n"
          "  --version      版数 / the program's version\n"
          "\n"

@@ -5,6 +5,7 @@
 
 #include "json_writer.h"
 #include "progress_bar.h"
+#include "site_report.h"
 #include "sweepkit/error.h"
 #include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
@@ -34,16 +35,14 @@ bool selectNamedPages(const std::vector<std::u16string>& names, ItemList& pages,
   return true;
 }
 
-// Flushes `out`; a write that failed (a full disk, a closed pipe) is an
-// error: said on `err`, exit status 2.
+}  // namespace
+
 int finishOutput(std::ostream& out, std::ostream& err, int status) {
   out.flush();
   if (out) return status;
   err << "sweepkit-report: 書き出せません。 (could not write the output)\n";
   return kExitFailed;
 }
-
-}  // namespace
 
 int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
         bool progressBar) {
@@ -74,6 +73,7 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
 
 int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
          bool errIsTerminal) {
+  if (wantsSiteReport(args)) return siteMain(args, out, err, errIsTerminal);
   Options options;
   std::string error;
   if (!parseArguments(args, &options, &error)) {

@@ -30,6 +30,10 @@ inline constexpr int kExitFailed = 2;
 int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
         bool progressBar);
 
+// Flushes `out` and returns `status`; a write that failed (a full disk, a
+// closed pipe) is an error: said on `err`, exit status 2.
+int finishOutput(std::ostream& out, std::ostream& err, int status);
+
 // The whole command: parse, run on the host's file system, print.
 int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
          bool errIsTerminal);

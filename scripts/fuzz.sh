@@ -6,7 +6,7 @@
 #   bash scripts/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]
 #
 # SECONDS_PER_TARGET defaults to 60; TARGETs default to all of them (decode,
-# kakutyo, btoen, extract, survey). Each target starts from a copy of its seed
+# kakutyo, btoen, extract, survey, site). Each target starts from a copy of its seed
 # corpus (tests/fuzz/corpus/<target>) in the work folder, so the repository's
 # corpus stays as it is; a find is left there as crash-*/timeout-* and the
 # script fails. Environment: SWEEPKIT_FUZZ_BUILD_DIR (build-fuzz),
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(decode kakutyo btoen extract survey)
+((${#targets[@]})) || targets=(decode kakutyo btoen extract survey site)
 
 bash scripts/install-deps.sh
 
@@ -32,7 +32,7 @@ cmake --build "$build" --parallel "$jobs" \
   --target $(printf 'sweepkit_fuzz_%s ' "${targets[@]}")
 
 # The literal references are quadratic; inputs beyond a few kilobytes only slow them down.
-declare -A max_len=([decode]=16384 [kakutyo]=4096 [btoen]=1024 [extract]=4096 [survey]=2048)
+declare -A max_len=([decode]=16384 [kakutyo]=4096 [btoen]=1024 [extract]=4096 [survey]=2048 [site]=4096)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -74,6 +74,11 @@ void MemoryFileSystem::remove(std::u16string_view path) {
   }
 }
 
+void MemoryFileSystem::markLink(std::u16string_view path) {
+  const auto it = m_nodes.find(key(resolve(path)));
+  if (it != m_nodes.end()) it->second.link = true;
+}
+
 void MemoryFileSystem::denyRead(std::u16string_view path) { m_denyRead.insert(key(resolve(path))); }
 
 void MemoryFileSystem::denyEnter(std::u16string_view path) {
@@ -99,6 +104,7 @@ std::vector<DirEntry> MemoryFileSystem::listFolder(std::u16string_view path) {
     entry.name = node.name;
     entry.kind = node.folder ? DirEntry::Kind::Folder : DirEntry::Kind::File;
     entry.hidden = node.hidden || (m_style == PathStyle::Posix && node.name.front() == u'.');
+    entry.link = node.link;
     entries.push_back(std::move(entry));
   }
   if (m_hook) m_hook(Call::ListFolder, path);

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -43,6 +45,11 @@ class PosixFileSystem : public FileSystem {
       DirEntry entry;
       entry.name = fromNativeName(name);
       entry.hidden = name.front() == '.';
+      struct stat own {};
+      entry.link =
+          ent->d_type == DT_LNK ||
+          (ent->d_type == DT_UNKNOWN &&
+           ::fstatat(dirFd, ent->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
       struct stat st {};
       if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
         entry.kind = DirEntry::Kind::Other;  // dangling link, or vanished meanwhile
@@ -69,7 +76,14 @@ class PosixFileSystem : public FileSystem {
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
 
-  std::string readFile(std::u16string_view path) override {
+  std::string readFile(std::u16string_view path) override { return read(path, SIZE_MAX); }
+
+  std::string readFilePrefix(std::u16string_view path, std::size_t maxBytes) override {
+    return read(path, maxBytes);
+  }
+
+  // The file's bytes up to `maxBytes`.
+  std::string read(std::u16string_view path, std::size_t maxBytes) {
     const std::string native = toNativeName(path);
     // Opened without blocking, so a named pipe put in a page's place opens at
     // once and is turned away below instead of waiting for a writer forever.
@@ -86,10 +100,12 @@ class PosixFileSystem : public FileSystem {
     // symbolic link) may never end.
     if (!S_ISREG(st.st_mode)) throw EngineError(cannotOpenMessage(path, u"Not a regular file"));
     std::string content;
-    if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+    if (st.st_size > 0) {
+      content.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
+    }
     char buffer[1 << 16];
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (content.size() < maxBytes) {
+      const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - content.size()));
       if (got < 0) {
         if (errno == EINTR) continue;
         throw EngineError(cannotOpenMessage(path, reasonOf(errno)));

@@ -85,6 +85,7 @@ class WindowsFileSystem : public FileSystem {
       entry.name = name;
       DWORD attributes = data.dwFileAttributes;
       if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        entry.link = true;
         std::u16string full = pattern.substr(0, pattern.size() - 1) + name;
         const DWORD followed = followedAttributes(full);
         if (followed == INVALID_FILE_ATTRIBUTES) {

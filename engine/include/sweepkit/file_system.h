@@ -24,6 +24,7 @@ struct DirEntry {
   Kind kind = Kind::File;  // symbolic links followed; a dangling link is Other
   bool hidden = false;  // hidden attribute, or on POSIX a name beginning with "."
   bool system = false;  // system attribute (Windows only)
+  bool link = false;    // a symbolic link (or on Windows a reparse point such as a junction)
 };
 
 class FileSystem {
@@ -45,6 +46,14 @@ class FileSystem {
   // The whole content of the file `path`.
   // Throws EngineError "ファイル <path> は開けません。 <reason> " when it cannot be opened or read.
   virtual std::string readFile(std::u16string_view path) = 0;
+
+  // The first `maxBytes` bytes of the file `path` (all of it when shorter).
+  // Throws as readFile. The default reads the whole file.
+  virtual std::string readFilePrefix(std::u16string_view path, std::size_t maxBytes) {
+    std::string content = readFile(path);
+    if (content.size() > maxBytes) content.resize(maxBytes);
+    return content;
+  }
 
   // Makes `path` the current directory.
   // Throws EngineError when it cannot be entered; the current directory is then unchanged.

@@ -24,6 +24,8 @@ class MemoryFileSystem : public FileSystem {
   void addFile(std::u16string_view path, std::string content = {}, bool hidden = false);
   // Adds a folder (and every missing folder above it).
   void addFolder(std::u16string_view path);
+  // Marks the file or folder `path` as a symbolic link in listings.
+  void markLink(std::u16string_view path);
   // Removes a file or a folder with everything under it.
   void remove(std::u16string_view path);
   // Makes reading `path` fail with an error (it still exists and is listed).
@@ -61,6 +63,7 @@ class MemoryFileSystem : public FileSystem {
     std::u16string name;       // bare name as added
     bool folder = false;
     bool hidden = false;
+    bool link = false;
     std::string content;
   };
   // The lookup key of a resolved path: ASCII letters folded in Windows style.

@@ -1,0 +1,85 @@
+#include "site_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "report.h"
+#include "sweepkit/memory_file_system.h"
+
+namespace sweepkit::report {
+namespace {
+
+struct SiteFixture {
+  SiteFixture() : fs(PathStyle::Posix, u"/") {
+    fs.addFile(u"/site/index.html",
+               "<a href=\"sub/a.htm#x\">a</a><img src=\"img/Logo.gif\"><img src=\"img/Logo.gif\">"
+               "<a href=\"http://example.org/\">out</a><!-- old.gif -->");
+    fs.addFile(u"/site/sub/a.htm", "<p id=\"x\"><img src=\"../img/b.gif\">");
+    fs.addFile(u"/site/sub/lost.htm", "");
+    fs.addFile(u"/site/img/logo.gif");
+    fs.addFile(u"/site/img/b.gif");
+    fs.addFile(u"/site/old.gif");
+    fs.addFile(u"/site/junk.gif");
+  }
+  int run(std::vector<std::string> args) {
+    SiteReportOptions options;
+    std::string error;
+    if (!parseSiteArguments(args, &options, &error)) {
+      err << error;
+      return kExitFailed;
+    }
+    return runSite(options, fs, out, err, false);
+  }
+  MemoryFileSystem fs;
+  std::ostringstream out, err;
+};
+
+TEST(SiteReport, JsonHasExactlyTheKeysAndExitsOneOnBrokenLinks) {
+  SiteFixture f;
+  EXPECT_EQ(f.run({"--site", "--json", "site"}), kExitBrokenLinks);
+  EXPECT_EQ(f.out.str(),
+            "{\n"
+            "  \"base\": \"/site\",\n"
+            "  \"pages\": [\"index.html\", \"sub/a.htm\", \"sub/lost.htm\"],\n"
+            "  \"broken\": [\n"
+            "    {\"page\": \"index.html\", \"link\": \"img/Logo.gif\", \"target\": "
+            "\"img/Logo.gif\", \"reason\": \"case\"}\n"
+            "  ],\n"
+            "  \"external\": [\n"
+            "    {\"page\": \"index.html\", \"link\": \"http://example.org/\"}\n"
+            "  ],\n"
+            "  \"garbage\": [\"junk.gif\"],\n"
+            "  \"mentioned\": [\n"
+            "    {\"file\": \"old.gif\", \"in\": [\"index.html\"]}\n"
+            "  ],\n"
+            "  \"unreached\": [\"sub/lost.htm\"],\n"
+            "  \"counts\": {\"pages\": 3, \"files\": 7, \"references\": 5, \"broken\": 1, "
+            "\"external\": 1, \"garbage\": 1, \"mentioned\": 1, \"unreached\": 1}\n"
+            "}\n");
+}
+
+TEST(SiteReport, TextHasHeadingsAndCleanSitesExitZero) {
+  SiteFixture f;
+  f.fs.remove(u"/site/img/logo.gif");
+  f.fs.addFile(u"/site/img/Logo.gif");
+  EXPECT_EQ(f.run({"--site", "site"}), kExitClean);
+  const std::string text = f.out.str();
+  for (const char* heading : {"リンク切れ (0)", "外部リンク (1)", "ゴミファイル", "junk.gif",
+                              "名前だけ書かれているファイル (1)", "old.gif\tindex.html"}) {
+    EXPECT_NE(text.find(heading), std::string::npos) << heading;
+  }
+}
+
+TEST(SiteReport, UsageErrorsAndAMissingFolderExitTwo) {
+  SiteFixture f;
+  EXPECT_EQ(f.run({"--site"}), kExitFailed);
+  EXPECT_EQ(f.run({"--site", "--site-url"}), kExitFailed);
+  EXPECT_EQ(f.run({"--site", "--bogus", "site"}), kExitFailed);
+  EXPECT_EQ(f.run({"--site", "nowhere"}), kExitFailed);
+  EXPECT_TRUE(wantsSiteReport({"--json", "--site", "x"}));
+  EXPECT_FALSE(wantsSiteReport({"--", "--site"}));
+}
+
+}  // namespace
+}  // namespace sweepkit::report

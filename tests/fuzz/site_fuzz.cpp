@@ -1,0 +1,80 @@
+// The whole-site survey's tokenizer and resolver on any text: nothing may
+// crash or hang, a resolved path is always in its plain form, a page wrapped
+// in a comment has no references, and the garbage of a small site whose one
+// page is the input holds only files whose names that page does not spell.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "sweepkit/memory_file_system.h"
+#include "sweepkit/page_text.h"
+#include "sweepkit/site_markup.h"
+#include "sweepkit/site_survey.h"
+
+namespace {
+
+using namespace sweepkit;
+
+void checkPlainPath(const site::Resolved& r, std::u16string_view link) {
+  if (r.kind != site::Resolved::Kind::Local) return;
+  std::size_t i = 0;
+  while (i < r.path.size()) {
+    std::size_t j = r.path.find(u'/', i);
+    if (j == std::u16string::npos) j = r.path.size();
+    const std::u16string_view segment = std::u16string_view(r.path).substr(i, j - i);
+    if (segment.empty() || segment == u"." || segment == u"..") {
+      fuzz::differ("resolved path", "plain segments",
+                   fuzz::show(link) + " -> " + fuzz::show(r.path));
+    }
+    i = j + 1;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::u16string text = fuzz::textOf(bytes);
+
+  site::MarkupScan scan;
+  site::scanHtml(text, scan);
+  const std::vector<std::u16string> siteUrls{u"http://example.com/~me"};
+  for (const site::RawRef& ref : scan.refs) {
+    checkPlainPath(site::resolveReference(ref.value, u"sub/deeper", siteUrls), ref.value);
+  }
+  checkPlainPath(site::resolveReference(text, u"sub", siteUrls), text);
+
+  // (Unless the text ends the comment itself: "<!-->" and "<!--->" are empty comments.)
+  if (text.find(u"--") == std::u16string::npos && text.rfind(u">", 0) != 0 &&
+      text.rfind(u"->", 0) != 0) {
+    site::MarkupScan commented;
+    site::scanHtml(u"<!--" + text + u"-->", commented);
+    fuzz::require(commented.refs.empty(), "no references inside a comment");
+  }
+
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.html", bytes);
+  const char16_t* names[] = {u"a.gif", u"sub/b.gif", u"c d.gif", u"E.GIF", u"sub/deeper/f.css"};
+  for (const char16_t* name : names)
+    fs.addFile(u"/site/" + std::u16string(name), std::string(1, '\0'));
+  const site::SiteResult r = site::surveySite(fs, u"/site", {}, nullptr);
+  // The page is a text file only without a NUL in its first 8 KB, and then
+  // its text is the decoded page text.
+  if (bytes.substr(0, 8192).find('\0') != std::string::npos) return 0;
+  const std::u16string pageText = decodePageText(bytes);
+  const std::u16string folded = site::foldCase(pageText);
+  // Percent-escapes of a page in a legacy charset decode through that charset,
+  // which this plain check does not follow: it looks at them only in UTF-8 pages.
+  const bool utf8 = !hasLoneSurrogate(text);
+  const std::u16string decoded = utf8 ? site::foldCase(site::percentDecode(pageText)) : folded;
+  for (const std::u16string& g : r.garbage) {
+    const std::u16string name = site::foldCase(g.substr(g.rfind(u'/') + 1));
+    if (folded.find(name) != std::u16string::npos || decoded.find(name) != std::u16string::npos) {
+      fuzz::differ("garbage", "names the page does not spell", fuzz::show(g));
+    }
+  }
+  return 0;
+}
