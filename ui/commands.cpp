@@ -49,6 +49,8 @@ FileOperationRecord trashMove(QWidget* owner, std::u16string pathList, std::uint
 void TForm1::SpeedButton1Click() {
   runCommand([this] {
     GOMIBAKO();
+    // After a whole-site survey the moved files leave the list; otherwise it stays as it is.
+    m_session.dropMovedGarbage();
     m_host.processPendingMessages();
     // The moved files stay listed, and selected, until the next survey or folder change.
     ListBox3->viewport()->update();
@@ -115,25 +117,43 @@ void TForm1::N1Click() {
   });
 }
 
+std::u16string TForm1::entryPath(const std::u16string& entry, bool joinToBaseFolder) const {
+  if (m_session.siteResult()) return m_session.sitePath(entry);
+  return joinToBaseFolder ? m_session.joinToBase(entry) : entry;
+}
+
 void TForm1::openPageInEditor(ListBox& list) {
   std::u16string entry;
   if (!entryAtItemIndex(list, entry)) return;
-  const std::u16string S = m_session.joinToBase(entry);
+  const std::u16string S = entryPath(entry, true);
   m_shell.openInHtmlEditor(this, S);
 }
 
 void TForm1::openEntry(ListBox& list, bool joinToBaseFolder) {
   std::u16string entry;
   if (!entryAtItemIndex(list, entry)) return;
-  const std::u16string S = joinToBaseFolder ? m_session.joinToBase(entry) : entry;
+  const std::u16string S = entryPath(entry, joinToBaseFolder);
   m_shell.execute(this, kOpenVerb, quoted(S), u"", u"", SW_SHOW);
+}
+
+void TForm1::ListBox6DblClick() {
+  const int row = ListBox6->itemIndex();
+  if (row < 0) return;
+  const std::optional<std::u16string> path = m_session.keptPathAt(static_cast<std::size_t>(row));
+  if (!path) return;
+  m_shell.execute(this, kOpenVerb, quoted(*path), u"", u"", SW_SHOW);
 }
 
 void TForm1::FileListBox1DblClick() { openPageInEditor(*FileListBox1); }
 void TForm1::ListBox4DblClick() { openPageInEditor(*ListBox4); }
 void TForm1::FileListBox3DblClick() { openEntry(*FileListBox3, false); }
 void TForm1::ListBox3DblClick() { openEntry(*ListBox3, false); }
-void TForm1::ListBox2Click() { openEntry(*ListBox2, false); }
+void TForm1::ListBox2Click() {
+  // A whole-site broken link names nothing that exists (its line leads with the reason): nothing to
+  // open.
+  if (m_session.siteResult()) return;
+  openEntry(*ListBox2, false);
+}
 // Also the marker column's double click: it opens the linked list's entry.
 void TForm1::ListBox5DblClick() { openEntry(*ListBox5, true); }
 

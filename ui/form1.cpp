@@ -1,7 +1,11 @@
 #include "form1.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QShowEvent>
 #include <algorithm>
 #include <exception>
@@ -25,6 +29,35 @@ constexpr int kItemHeight = 12;
 constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 // Where the progress bar sits: beside the linked list's heading, in space no control uses.
 constexpr QRect kProgressPlace{972, 7, 378, 16};
+// Where the whole-site check box sits: right of the broken-link heading, in space no control uses.
+constexpr QRect kSiteBoxPlace{330, 489, 330, 20};
+// The folder file list's place, which the kept list takes in the whole-site survey.
+constexpr QRect kKeptListPlace{951, 512, 242, 345};
+
+// Where the whole-site choice is remembered.
+QSettings settingsStore() { return QSettings(u"Sweepkit"_s, u"SweepkitP"_s); }
+const QString kWholeSiteKey = u"survey/wholeSite"_s;
+
+// Input a running whole-site survey holds back.
+bool isUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+      return true;
+    default:
+      return false;
+  }
+}
 
 QToolButton* newSpeedButton(const QString& caption, const PixelArt& glyph, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -87,6 +120,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
   m_session.startIn(start);
 
   createControls();
+  createSiteControls();
   DirectoryListBox1->start(start);
   DriveComboBox1->setDrive(DirectoryListBox1->drive());
   connectHandlers();
@@ -360,7 +394,34 @@ void TForm1::createControls() {
   }
 }
 
+void TForm1::createSiteControls() {
+  CheckBox1 = new QCheckBox(u"サイト全体を調査（サブフォルダも含む）"_s, this);
+  CheckBox1->setObjectName(u"CheckBox1"_s);
+  CheckBox1->setToolTip(u"このフォルダ以下のサイト全体のリンクを調査"_s);
+  CheckBox1->setCursor(Qt::PointingHandCursor);
+  // Like the command buttons, it takes no focus: the Tab order stays the lists' and boxes'.
+  CheckBox1->setFocusPolicy(Qt::NoFocus);
+  CheckBox1->setChecked(settingsStore().value(kWholeSiteKey, false).toBool());
+  m_anchors.add(CheckBox1, kSiteBoxPlace, kLeftTop);
+
+  ListBox6 = new ListBox(m_session.keptList(), ListBox::Selection::Single, kItemHeight, this);
+  ListBox6->setObjectName(u"ListBox6"_s);
+  ListBox6->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
+  paintList(ListBox6, Qt::darkBlue);
+  m_anchors.add(ListBox6, kKeptListPlace, kLeftTop | Qt::BottomEdge);
+  showSurveyMode();
+}
+
+void TForm1::showSurveyMode() {
+  const bool site = wholeSite();
+  ListBox6->setVisible(site);
+  FileListBox3->setVisible(!site);
+  Label1->setText(toQString(site ? kKeptHeading : kFolderFilesHeading));
+}
+
 void TForm1::connectHandlers() {
+  connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+  connect(ListBox6, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox6DblClick);
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::BitBtn5Click);
   connect(FileListBox3, &FileListBox::changed, this, &TForm1::FileListBox3Change);
@@ -432,6 +493,20 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (m_siteSurveying) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      m_siteCancelled = true;
+      return true;
+    }
+    if (isUserInput(event->type())) return true;
+    if (watched == this && event->type() == QEvent::Close) {
+      // Closing the window stops the survey; the window stays until it has stopped.
+      m_siteCancelled = true;
+      event->ignore();
+      return true;
+    }
+  }
   if (watched == Label4 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     Label4Click();
@@ -459,7 +534,32 @@ void TForm1::DirectoryListBox1Change() {
 }
 
 void TForm1::BitBtn5Click() {
+  if (wholeSite()) {
+    runSiteSurvey();
+    return;
+  }
   runCommand([this] { m_session.surveyCommand(); });
+}
+
+void TForm1::runSiteSurvey() {
+  if (m_siteSurveying) return;
+  m_siteSurveying = true;
+  m_siteCancelled = false;
+  qApp->installEventFilter(this);
+  runCommand([this] {
+    if (m_session.siteSurveyCommand([this] { return m_siteCancelled; })) {
+      for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5, ListBox6}) list->setTopIndex(0);
+    }
+  });
+  qApp->removeEventFilter(this);
+  m_siteSurveying = false;
+}
+
+void TForm1::CheckBox1Click() {
+  settingsStore().setValue(kWholeSiteKey, wholeSite());
+  // The lists hold the other survey's findings, in its own form: they go.
+  m_session.forgetSite();
+  showSurveyMode();
 }
 
 void TForm1::FileListBox3Change() { m_session.writeFileCount(); }

@@ -3,7 +3,8 @@
 // steps; each handler here makes one call into the session and adds what only
 // a widget can do (the directory tree, scrolling, repaints, the shell's trash
 // moves and opens, message boxes). Handlers: start-up, choosing the folder,
-// the survey command, the count boxes, the paired scrolling of the page list
+// the survey command (of this folder or of the whole site below it), the
+// count boxes, the paired scrolling of the page list
 // and the marker column, the three moves to the trash, opening listed files
 // and the directory tree's folder menu.
 //
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,6 +94,13 @@ class TForm1 : public QWidget {
   QPushButton* BitBtn1;                 // "▲": scrolls the pages and markers up
   QPushButton* BitBtn2;                 // "▼": scrolls the pages and markers down
 
+  // Beside the broken-link heading: the survey command surveys the whole site
+  // below the base folder instead of its pages alone. Remembered between runs.
+  QCheckBox* CheckBox1;
+  // In the folder file list's place while the whole-site survey is on: what
+  // that survey leaves alone (never selected for deletion).
+  ListBox* ListBox6;
+
  public slots:
   // The window is shown: the base folder becomes the tree's folder, every page is selected.
   void FormShow();
@@ -102,8 +111,19 @@ class TForm1 : public QWidget {
   // re-reads both file lists, selects every page, refills the marker column
   // and scrolls every list to its top.
   void DirectoryListBox1Change();
-  // The survey command: full survey, orphans (all selected), both counts, one beep.
+  // The survey command: full survey, orphans (all selected), both counts, one
+  // beep. With the whole-site survey on, the whole site's lists instead; the
+  // window repaints meanwhile and Esc stops it, leaving the lists as they were.
   void BitBtn5Click();
+  // The whole-site check box changed: remembers the choice, shows the kept list
+  // or the folder file list in their shared place and empties the lists that
+  // the other survey filled.
+  void CheckBox1Click();
+  // True while the survey command surveys the whole site.
+  bool wholeSite() const { return CheckBox1->isChecked(); }
+  // A double click on the kept list: opens the entry's file (for an external
+  // link, the page holding it) with its associated program.
+  void ListBox6DblClick();
   // The folder file list changed: the file count box shows its count.
   void FileListBox3Change();
   // "▲": both the page list and the marker column one row up, unless the page
@@ -193,6 +213,20 @@ class TForm1 : public QWidget {
   AnchorLayout m_anchors;
   QProgressBar* m_progress = nullptr;
   bool m_listsRead = false;
+  // Set while a whole-site survey runs (user input other than Esc is held
+  // back), and once Esc asked it to stop.
+  bool m_siteSurveying = false;
+  bool m_siteCancelled = false;
+  // Makes the whole-site check box and the kept list, from the stored choice.
+  void createSiteControls();
+  // Shows the controls of the chosen survey.
+  void showSurveyMode();
+  // The whole-site survey command, between holding input back and letting it go.
+  void runSiteSurvey();
+  // The full path a listed entry opens: the entry as given in the folder
+  // survey's lists (joined to the base folder when `joinToBase` is set), the
+  // entry's relative path joined to the surveyed folder after a whole-site survey.
+  std::u16string entryPath(const std::u16string& entry, bool joinToBase) const;
 };
 
 }  // namespace sweepkit::ui

@@ -1,6 +1,6 @@
 // SweepkitP: the program's entry. Starts the application, creates the main
 // window Form1 on the current directory and runs until the window is closed.
-// It reads no arguments and saves nothing.
+// It reads no arguments; the window remembers only the whole-site survey choice.
 #include <QApplication>
 
 #include "form1.h"

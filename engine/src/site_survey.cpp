@@ -992,6 +992,7 @@ class SiteSurvey {
       if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
       appendSorted(out.broken, result.broken);
       appendSorted(out.external, result.external);
+      if (m_reached[i]) result.reached.push_back(file.path);
       if (file.kind == FileKind::Page) {
         result.pages.push_back(file.path);
         if (m_reached[i] || isIndexPage(file.name())) continue;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,7 +21,9 @@
 namespace sweepkit::ui::test {
 
 // Runs on the offscreen platform at 96 DPI unless the environment names a platform.
+// Settings go to Qt's test locations, so the user's own choices never reach a test.
 inline void prepareHeadless() {
+  QStandardPaths::setTestModeEnabled(true);
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_FONT_DPI", "96");
 }

@@ -68,6 +68,7 @@ struct SiteResult {
   std::vector<std::u16string> pages;        // every page
   std::vector<BrokenLink> broken;           // sorted by page, then link
   std::vector<ExternalLink> external;       // sorted by page, then link
+  std::vector<std::u16string> reached;      // every file some reference reaches
   std::vector<std::u16string> garbage;      // safe to delete
   std::vector<Mention> mentioned;           // unreached, but named in some text file
   std::vector<std::u16string> unreached;    // pages nothing links to (index pages aside)

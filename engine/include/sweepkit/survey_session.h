@@ -15,11 +15,13 @@
 //   openFolder                  both in one, for a caller with no window
 //   changeFolder                the folder change
 //   surveyCommand               the survey command (full survey, orphans, counts, beep)
+//   siteSurveyCommand           the survey command on the whole site below the base folder
 //   markerPass                  the marker-only pass on its own
 //   garbagePaths, pagePaths, folderPaths
 //                               what the three deletion commands move
-// A whole-site survey (every folder under the base folder) belongs here too,
-// as one more command next to surveyCommand.
+// The whole-site survey fills the same lists with paths relative to the base
+// folder ("/"-separated); what it keeps but does not delete goes to a list of
+// its own, apart from the garbage.
 #pragma once
 
 #include <functional>
@@ -29,6 +31,8 @@
 #include <vector>
 
 #include "sweepkit/file_system.h"
+#include "sweepkit/item_list.h"
+#include "sweepkit/site_survey.h"
 #include "sweepkit/survey.h"
 #include "sweepkit/survey_host.h"
 
@@ -77,6 +81,38 @@ class SurveySession {
   // Throws EngineError when a page cannot be read; the lists keep what they got.
   void surveyCommand();
 
+  // The survey command on the whole site below the base folder: every page,
+  // style sheet and script of every folder. On success the linked list holds
+  // each file some reference reaches, the broken-link page list and the
+  // broken-link list pair each broken link with its page (the link led by its
+  // reason), the orphan list holds the garbage files, all selected, and the
+  // kept list what is neither linked nor garbage (files only named in some
+  // text, pages nothing links to, files kept by convention, external links,
+  // files that could not be read); all as paths relative to the base folder.
+  // Both counts are written (the file count is the whole site's) and one beep
+  // given. Progress goes to the host, with a pending-message step at each
+  // report; `cancelled` is asked after each step and, when it answers true,
+  // the survey stops, every list stays as it was and false is returned.
+  // Throws EngineError when the base folder cannot be listed.
+  bool siteSurveyCommand(const std::function<bool()>& cancelled = {});
+  // The last whole-site survey's result while its lists are shown; none after
+  // a folder-survey's refill, a folder change or forgetSite().
+  const std::optional<site::SiteResult>& siteResult() const { return m_site; }
+  // Lines of the kept list: what the whole-site survey leaves alone.
+  ItemList& keptList() { return m_kept; }
+  // Drops the whole-site result and empties the lists it filled (the linked
+  // list, both broken-link lists, the orphan list and the kept list); the
+  // counts are written afresh. For a switch between the two surveys.
+  void forgetSite();
+  // The full path of a path relative to the base folder of the whole-site survey.
+  std::u16string sitePath(std::u16string_view relative) const;
+  // What a double click on row `row` of the kept list opens: the file, or the
+  // page that holds an external link. None for a row out of range.
+  std::optional<std::u16string> keptPathAt(std::size_t row) const;
+  // After a move to the trash: the garbage files no longer there leave the
+  // orphan list (the others keep their selection) and the file count.
+  void dropMovedGarbage();
+
   // The marker-only pass: the marker column refilled for the selected pages.
   void markerPass();
 
@@ -110,8 +146,9 @@ class SurveySession {
   std::u16string joinToBase(std::u16string_view name) const;
 
   // The garbage deletion command's paths: each selected orphan joined to the
-  // base folder, in list order. None at all (no trash move) when the orphan
-  // list is empty; an empty list when it has entries but none is selected.
+  // base folder, in list order (after a whole-site survey, each selected
+  // garbage file's relative path joined to the surveyed folder). None at all (no trash move) when
+  // the orphan list is empty; an empty list when it has entries but none is selected.
   std::optional<std::vector<std::u16string>> garbagePaths() const;
 
   // The page deletion command's paths: the page list's own folder, with its
@@ -156,6 +193,12 @@ class SurveySession {
   SurveyState m_state;
   Survey m_survey;
   std::function<void(Count)> m_onCountWritten;
+  std::optional<site::SiteResult> m_site;
+  // The orphan list's generation when the whole-site survey filled it: the
+  // garbage paths are the site's only while the list is still that filling.
+  std::uint64_t m_siteOrphans = 0;
+  ItemList m_kept;
+  std::vector<std::u16string> m_keptPaths;  // what each kept line opens, relative
 };
 
 }  // namespace sweepkit

@@ -1,0 +1,355 @@
+// The window's whole-site survey: the check box that chooses it (and is
+// remembered), the lists it fills with relative paths, the garbage deletion
+// of exactly the selected entries, the opens, Esc, and the garbage list
+// against the command-line report's on real sites.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "form1.h"
+#include "sweepkit/memory_file_system.h"
+#include "sweepkit/shell/file_operation.h"
+#include "sweepkit/shell/shell.h"
+#include "sweepkit/texts.h"
+#include "ui_test_support.h"
+
+#ifdef SWEEPKIT_REAL_TRASH_TESTS
+#include "sweepkit/shell/posix_shell.h"
+#include "sweepkit/text.h"
+#include "temp_home.h"
+#endif
+
+using namespace Qt::Literals::StringLiterals;
+using sweepkit::MemoryFileSystem;
+using sweepkit::PathStyle;
+using sweepkit::ui::TForm1;
+using sweepkit::ui::toQString;
+using sweepkit::ui::toU16;
+using sweepkit::ui::test::entries;
+using sweepkit::ui::test::RecordingHost;
+using sweepkit::ui::test::selectedEntries;
+namespace shell = sweepkit::shell;
+
+namespace {
+
+// Records every trash move and open; a move removes its items from `fs` when set.
+class RecordingShell : public shell::Shell {
+ public:
+  int fileOperation(const shell::FileOperationRecord& record) override {
+    operations.push_back(record);
+    if (fs) {
+      std::u16string_view list = record.pFrom;
+      while (!list.empty() && list.front() != u'\0') {
+        const std::size_t end = list.find(u'\0');
+        fs->remove(list.substr(0, end));
+        list.remove_prefix(end + 1);
+      }
+    }
+    return 0;
+  }
+  void execute(QWidget*, std::u16string_view, std::u16string_view file, std::u16string_view,
+               std::u16string_view, int) override {
+    opened.push_back(toQString(file));
+  }
+  void beep() override {}
+
+  MemoryFileSystem* fs = nullptr;
+  std::vector<shell::FileOperationRecord> operations;
+  QStringList opened;  // the file argument of each open
+};
+
+// A site of a few folders: a picture folder without pages, a style sheet
+// naming a picture, a subfolder page linking "../", a letter-case slip, a
+// file only named in a text, a page nothing links to and an external link.
+void writeTreeSite(MemoryFileSystem& fs) {
+  const auto add = [&fs](std::u16string_view path, std::string_view text = {}) {
+    fs.addFile(u"C:\\site\\" + std::u16string(path), std::string(text));
+  };
+  add(u"index.html",
+      "<link href=\"css/style.css\" rel=\"stylesheet\"><img src=\"images/logo.gif\">"
+      "<a href=\"sub/page.html\">p</a> <a href=\"missing.html\">m</a>"
+      "<a href=\"http://example.com/\">e</a> <img src=\"images/Photo.jpg\">");
+  add(u"css\\style.css", "body { background: url(../images/bg.gif) }");
+  add(u"images\\logo.gif", "GIF");
+  add(u"images\\bg.gif", "GIF");
+  add(u"images\\photo.jpg", "JPG");
+  add(u"images\\junk.gif", "GIF");
+  add(u"images\\named.gif", "GIF");
+  add(u"notes.txt", "remember named.gif");
+  add(u"sub\\page.html", "<a href=\"../\">top</a>");
+  add(u"sub\\old.html", "<p>old</p>");
+  add(u"sub\\x.txt", "x");
+}
+
+const QStringList kTreeGarbage{u"images/junk.gif"_s, u"notes.txt"_s, u"sub/x.txt"_s};
+
+QString tagged(std::u16string_view tag, const QString& text) { return toQString(tag) + text; }
+
+// The garbage list of `sweepkit-report --site --json` on `folder`.
+QStringList reportedGarbage(const QString& folder) {
+  QProcess report;
+  report.start(QStringLiteral(SWEEPKIT_REPORT), {u"--site"_s, u"--json"_s, folder});
+  if (!report.waitForFinished(120000)) return {u"(report did not finish)"_s};
+  const QJsonObject json = QJsonDocument::fromJson(report.readAllStandardOutput()).object();
+  QStringList garbage;
+  for (const QJsonValue& value : json.value(u"garbage"_s).toArray()) {
+    garbage.push_back(value.toString());
+  }
+  return garbage;
+}
+
+}  // namespace
+
+class SiteWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // The remembered choice goes to a throw-away settings folder.
+    QVERIFY(m_settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+  }
+
+  void init() {
+    QSettings(u"Sweepkit"_s, u"SweepkitP"_s).clear();
+    m_host = std::make_unique<RecordingHost>();
+    m_shell = std::make_unique<RecordingShell>();
+    m_fs = std::make_unique<MemoryFileSystem>(PathStyle::Windows, u"C:\\site");
+    writeTreeSite(*m_fs);
+  }
+
+  void cleanup() {
+    m_form.reset();
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  void theCheckBoxSwapsTheFolderListForTheKeptListAndIsRemembered() {
+    TForm1& form = show();
+    QVERIFY(!form.wholeSite());
+    QVERIFY(form.FileListBox3->isVisible());
+    QVERIFY(!form.ListBox6->isVisible());
+    QCOMPARE(form.Label1->text(), toQString(sweepkit::kFolderFilesHeading));
+    // It covers no control of the window.
+    for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (control == form.CheckBox1 || !control->isVisible()) continue;
+      QVERIFY2(!control->geometry().intersects(form.CheckBox1->geometry()),
+               qPrintable(control->objectName()));
+    }
+
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QVERIFY(form.wholeSite());
+    QVERIFY(!form.FileListBox3->isVisible());
+    QVERIFY(form.ListBox6->isVisible());
+    QCOMPARE(form.ListBox6->geometry(), form.FileListBox3->geometry());
+    QCOMPARE(form.Label1->text(), toQString(sweepkit::kKeptHeading));
+
+    // The next window starts with the choice made last.
+    m_form.reset();
+    QVERIFY(show().wholeSite());
+    QVERIFY(m_form->ListBox6->isVisible());
+    QTest::mouseClick(m_form->CheckBox1, Qt::LeftButton);
+    m_form.reset();
+    QVERIFY(!show().wholeSite());
+  }
+
+  void wholeSiteSurveyFillsTheListsWithRelativePaths() {
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+
+    QCOMPARE(entries(form.state().linkedList),
+             QStringList({u"css/style.css"_s, u"images/bg.gif"_s, u"images/logo.gif"_s,
+                          u"images/photo.jpg"_s, u"index.html"_s, u"sub/page.html"_s}));
+    QCOMPARE(entries(form.state().brokenLinkPages),
+             QStringList({u"index.html"_s, u"index.html"_s}));
+    QCOMPARE(entries(form.state().brokenLinks),
+             QStringList({tagged(sweepkit::kBrokenCaseTag, u"images/Photo.jpg"_s),
+                          tagged(sweepkit::kBrokenMissingTag, u"missing.html"_s)}));
+    QCOMPARE(entries(form.state().orphans), kTreeGarbage);
+    QCOMPARE(selectedEntries(form.state().orphans), kTreeGarbage);
+    QCOMPARE(entries(form.session().keptList()),
+             QStringList({tagged(sweepkit::kMentionedTag, u"images/named.gif ← notes.txt"_s),
+                          tagged(sweepkit::kUnreachedTag, u"sub/old.html"_s),
+                          tagged(sweepkit::kExternalTag, u"http://example.com/ ← index.html"_s)}));
+    // The letter-case slip still reaches its file: it is linked, not garbage.
+    QCOMPARE(form.Edit2->text(), u"6"_s);
+    QCOMPARE(form.Edit3->text(), u"11"_s);  // every file of the site
+    QCOMPARE(m_host->beeps, 1);
+    QVERIFY(m_host->errors.empty());
+
+    // The opens join each relative path to the surveyed folder.
+    const auto openRow = [](sweepkit::ui::ListBox* list, int row, auto handler) {
+      list->setCurrentIndex(list->model()->index(row, 0));
+      handler();
+    };
+    openRow(form.ListBox5, 1, [&] { form.ListBox5DblClick(); });
+    openRow(form.ListBox3, 2, [&] { form.ListBox3DblClick(); });
+    openRow(form.ListBox6, 0, [&] { form.ListBox6DblClick(); });
+    openRow(form.ListBox6, 2, [&] { form.ListBox6DblClick(); });  // the page holding the link
+    openRow(form.ListBox2, 0, [&] { form.ListBox2Click(); });     // names nothing that exists
+    QCOMPARE(m_shell->opened,
+             QStringList({u"\"C:\\site\\images\\bg.gif\""_s, u"\"C:\\site\\sub\\x.txt\""_s,
+                          u"\"C:\\site\\images\\named.gif\""_s, u"\"C:\\site\\index.html\""_s}));
+
+    // Back to the folder survey: the whole-site findings go, the folder's own lists come back.
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QVERIFY(form.state().orphans.empty());
+    QVERIFY(form.session().keptList().empty());
+    QCOMPARE(form.Edit3->text(), u"2"_s);
+    form.BitBtn5Click();
+    QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
+  }
+
+  void garbageDeletionMovesExactlyTheSelectedRelativePaths() {
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    form.state().orphans.setSelected(1, false);  // notes.txt stays
+    m_shell->fs = m_fs.get();
+
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+
+    QCOMPARE(m_shell->operations.size(), std::size_t{1});
+    const shell::FileOperationRecord& record = m_shell->operations.front();
+    QCOMPARE(toQString(record.pFrom), u"C:\\site\\images\\junk.gif\0C:\\site\\sub\\x.txt\0\0"_s);
+    QCOMPARE(record.hwnd, nullptr);
+    QCOMPARE(record.fFlags, 0x0040);  // with undo; the shell asks first
+    // What is left stays listed as it was selected; the count follows.
+    QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
+    QVERIFY(selectedEntries(form.state().orphans).isEmpty());
+    QCOMPARE(form.Edit3->text(), u"9"_s);
+    QVERIFY(m_fs->fileExists(u"C:\\site\\images\\named.gif"));
+
+    // Nothing selected: the shell is handed the empty list and nothing moves.
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(toQString(m_shell->operations.back().pFrom), u"\0"_s);
+    QVERIFY(m_fs->fileExists(u"C:\\site\\notes.txt"));
+  }
+
+  void escStopsTheSurveyAndLeavesTheListsAsTheyWere() {
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    m_fs->addFile(u"C:\\site\\images\\new.gif", "GIF");
+    const QStringList linked = entries(form.state().linkedList);
+
+    // Esc arrives while the survey runs (at its first report).
+    QCoreApplication::postEvent(form.ListBox3,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    form.BitBtn5Click();
+
+    QCOMPARE(entries(form.state().orphans), kTreeGarbage);
+    QCOMPARE(entries(form.state().linkedList), linked);
+    QCOMPARE(form.Edit3->text(), u"11"_s);
+    QCOMPARE(m_host->beeps, 1);
+    QVERIFY(m_host->errors.empty());
+
+    // Input is back once it stopped; the next survey sees the new file.
+    form.BitBtn5Click();
+    QVERIFY(entries(form.state().orphans).contains(u"images/new.gif"_s));
+    QCOMPARE(m_host->beeps, 2);
+  }
+
+  void garbageListEqualsTheReportsOnRealSites_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("sample site") << QStringLiteral(SWEEPKIT_SOURCE_DIR "/sample-site");
+    // The shared corpus, where this checkout has one beside it.
+    const QDir corpus(QStringLiteral(SWEEPKIT_SOURCE_DIR "/../shared/corpus"));
+    for (const QString& name : corpus.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+      QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+    }
+  }
+
+  void garbageListEqualsTheReportsOnRealSites() {
+    QFETCH(QString, folder);
+    const QStringList reported = reportedGarbage(folder);
+    QVERIFY(!reported.isEmpty());  // each of these sites has garbage
+    QVERIFY(QDir::setCurrent(folder));
+    m_nativeFs = sweepkit::newNativeFileSystem();
+    m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *m_shell);
+    m_form->show();
+    if (!m_form->wholeSite()) m_form->CheckBox1->click();
+
+    m_form->BitBtn5Click();
+
+    QVERIFY(m_host->errors.empty());
+    QCOMPARE(entries(m_form->state().orphans), reported);
+    QCOMPARE(selectedEntries(m_form->state().orphans), reported);
+  }
+
+#ifdef SWEEPKIT_REAL_TRASH_TESTS
+  void deletingTheGarbageListMovesExactlyThoseFilesToTheTrash() {
+    shell::TempHome home;
+    const std::string site = home.site();
+    QVERIFY(shell::writeFile(site + "/index.html",
+                             "<img src=\"images/logo.gif\"><a href=\"sub/a.html\">a</a>"));
+    QVERIFY(QDir().mkpath(QString::fromStdString(site + "/images")));
+    QVERIFY(QDir().mkpath(QString::fromStdString(site + "/sub")));
+    QVERIFY(shell::writeFile(site + "/images/logo.gif", "GIF"));
+    QVERIFY(shell::writeFile(site + "/images/junk.gif", "junk"));
+    QVERIFY(shell::writeFile(site + "/sub/a.html", "<a href=\"../\">top</a>"));
+    QVERIFY(shell::writeFile(site + "/sub/draft.txt", "draft"));
+    QDir::setCurrent(QString::fromStdString(site));
+    m_nativeFs = sweepkit::newNativeFileSystem();
+    auto posix = std::make_unique<shell::PosixShell>();
+    std::vector<std::vector<std::u16string>> questions;
+    posix->setConfirmer([&](QWidget*, const std::vector<std::u16string>& items) {
+      questions.push_back(items);
+      return true;
+    });
+    posix->setLauncher([](const std::vector<std::string>&) { return true; });
+    m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *posix);
+    m_form->show();
+    m_form->CheckBox1->click();
+    m_form->BitBtn5Click();
+    QCOMPARE(entries(m_form->state().orphans),
+             QStringList({u"images/junk.gif"_s, u"sub/draft.txt"_s}));
+
+    QTest::mouseClick(m_form->SpeedButton1, Qt::LeftButton);
+
+    QCOMPARE(questions.size(), std::size_t{1});
+    QCOMPARE(questions.front(),
+             (std::vector<std::u16string>{sweepkit::fromNativeName(site + "/images/junk.gif"),
+                                          sweepkit::fromNativeName(site + "/sub/draft.txt")}));
+    QCOMPARE(shell::namesIn(home.trash() + "/files"),
+             (std::vector<std::string>{"draft.txt", "junk.gif"}));
+    for (const char* gone : {"/images/junk.gif", "/sub/draft.txt"}) {
+      QVERIFY(!shell::exists(site + gone));
+    }
+    for (const char* kept : {"/index.html", "/images/logo.gif", "/sub/a.html"}) {
+      QVERIFY(shell::exists(site + kept));
+    }
+    QVERIFY(m_form->state().orphans.empty());
+    m_form.reset();
+  }
+#endif
+
+ private:
+  TForm1& show() {
+    m_form = std::make_unique<TForm1>(*m_fs, *m_host, *m_shell);
+    m_form->show();
+    return *m_form;
+  }
+
+  TForm1& showWholeSite() {
+    TForm1& form = show();
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    return form;
+  }
+
+  QTemporaryDir m_settings;
+  std::unique_ptr<RecordingHost> m_host;
+  std::unique_ptr<RecordingShell> m_shell;
+  std::unique_ptr<MemoryFileSystem> m_fs;
+  std::unique_ptr<sweepkit::FileSystem> m_nativeFs;
+  std::unique_ptr<TForm1> m_form;
+};
+
+SWEEPKIT_UI_TEST_MAIN(SiteWindowTest)
+#include "site_window_test.moc"
