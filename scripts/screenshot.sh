@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the window, starts it under a virtual X server on the sample site (or
-# on FOLDER), runs the survey and saves the window to docs/screenshot.png (or OUTPUT).
+# on FOLDER), runs the survey and saves the window to docs/screenshot.png (or
+# OUTPUT); then the same with the whole-site survey, to docs/screenshot-site.png
+# (OUTPUT with "-site" before its extension).
 #   bash scripts/screenshot.sh [FOLDER [OUTPUT]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +17,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$build" --parallel "$(nproc)" --target sweepkit_screenshot
 
 cd "$folder"
-xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -dpi 96" \
-  env QT_QPA_PLATFORM=xcb "$build/tests/ui/sweepkit_screenshot" "$output"
-echo "screenshot: $output"
+shoot() {
+  xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -dpi 96" \
+    env QT_QPA_PLATFORM=xcb "$build/tests/ui/sweepkit_screenshot" "$@"
+  echo "screenshot: $1"
+}
+shoot "$output"
+shoot "${output%.*}-site.${output##*.}" --whole-site

@@ -74,6 +74,8 @@ TEST(SiteSurvey, ReferencesAcrossFoldersReachTheirFiles) {
   EXPECT_TRUE(r.mentioned.empty());
   EXPECT_TRUE(r.unreached.empty());
   EXPECT_EQ(r.pages, (Texts{u"index.htm", u"sub/index.html", u"sub/page.htm"}));
+  EXPECT_EQ(r.reached, (Texts{u"img/back.gif", u"img/root.gif", u"img/up.gif", u"index.htm",
+                              u"my pic.gif", u"sub/index.html", u"sub/page.htm"}));
   EXPECT_EQ(r.files, 9u);
 }
 

@@ -100,6 +100,37 @@ TEST(SurveySession, TrashPathsFollowTheSelections) {
 // A page that vanished after the listing is missing in the survey's results
 // and takes no marker entry; the pages after it keep theirs. The marker pass
 // of a later folder change does not count as a survey's.
+TEST(SurveySession, WholeSiteSurveyTrashPathsAndCancel) {
+  MemoryFileSystem fs(PathStyle::Windows, u"C:\\");
+  fs.addFile(u"C:\\index.html", "<img src=\"img/x.gif\"><a href=\"sub/p.html\">p</a>");
+  fs.addFile(u"C:\\img\\x.gif");
+  fs.addFile(u"C:\\img\\old.gif");
+  fs.addFile(u"C:\\sub\\p.html", "<a href=\"../\">top</a>");
+  fs.addFile(u"C:\\sub\\old.txt");
+  fs.addFile(u"C:\\notes.txt");
+  testing::RecordingHost host;
+  SurveySession session(fs, host);
+  session.openFolder(u"C:\\");
+
+  // Stopped: nothing changes, nothing is held.
+  EXPECT_FALSE(session.siteSurveyCommand([] { return true; }));
+  EXPECT_TRUE(session.state().orphans.empty());
+  EXPECT_FALSE(session.siteResult());
+
+  // Relative paths joined to the drive's root with one separator, in their own folders.
+  ASSERT_TRUE(session.siteSurveyCommand());
+  EXPECT_EQ(session.state().orphans.items(), (Texts{u"img/old.gif", u"notes.txt", u"sub/old.txt"}));
+  EXPECT_EQ(session.garbagePaths(),
+            (Texts{u"C:\\img\\old.gif", u"C:\\notes.txt", u"C:\\sub\\old.txt"}));
+  EXPECT_EQ(session.state().fileCount, u"6");
+
+  // A folder survey refills the orphan list with bare names, joined as before.
+  session.surveyCommand();
+  EXPECT_FALSE(session.siteResult());
+  EXPECT_EQ(session.garbagePaths(), Texts{u"C:\\\\notes.txt"});
+  EXPECT_EQ(session.state().fileCount, u"2");
+}
+
 TEST(SurveySession, PageResultsPairPagesWithTheirMarkers) {
   MemoryFileSystem fs(PathStyle::Posix, u"/");
   fs.addFile(u"/s/a.html", "&&&");

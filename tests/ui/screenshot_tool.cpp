@@ -1,8 +1,11 @@
-// sweepkit_screenshot OUTPUT.png: opens the main window on the current
-// directory, as the program does, runs the survey command and saves the
-// window as a picture. For the README's screenshot; not part of the program.
+// sweepkit_screenshot OUTPUT.png [--whole-site]: opens the main window on the
+// current directory, as the program does, runs the survey command (of the
+// whole site with --whole-site) and saves the window as a picture. For the
+// README's screenshots; not part of the program.
 #include <QApplication>
 #include <QPixmap>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -25,15 +28,20 @@ class ConsoleHost : public sweepkit::NullSurveyHost {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The survey choice the window remembers goes to a throw-away folder, not the user's settings.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: sweepkit_screenshot OUTPUT.png\n");
+  const bool wholeSite = argc == 3 && qstrcmp(argv[2], "--whole-site") == 0;
+  if (argc != 2 && !wholeSite) {
+    std::fprintf(stderr, "usage: sweepkit_screenshot OUTPUT.png [--whole-site]\n");
     return 2;
   }
   const QString output = QString::fromLocal8Bit(argv[1]);
   auto fs = sweepkit::newNativeFileSystem();
   ConsoleHost host;
   sweepkit::ui::TForm1 form(*fs, host);
+  if (form.wholeSite() != wholeSite) form.CheckBox1->click();
   form.show();
   int status = 1;
   QTimer::singleShot(300, &form, [&] {

@@ -112,13 +112,6 @@ class SiteWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    // The remembered choice goes to a throw-away settings folder.
-    QVERIFY(m_settings.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-  }
-
   void init() {
     QSettings(u"Sweepkit"_s, u"SweepkitP"_s).clear();
     m_host = std::make_unique<RecordingHost>();
@@ -343,7 +336,6 @@ class SiteWindowTest : public QObject {
     return form;
   }
 
-  QTemporaryDir m_settings;
   std::unique_ptr<RecordingHost> m_host;
   std::unique_ptr<RecordingShell> m_shell;
   std::unique_ptr<MemoryFileSystem> m_fs;

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,9 +21,12 @@
 namespace sweepkit::ui::test {
 
 // Runs on the offscreen platform at 96 DPI unless the environment names a platform.
-// Settings go to Qt's test locations, so the user's own choices never reach a test.
+// Settings go to a folder of this run alone, so no choice reaches a test from
+// the user or from another test run.
 inline void prepareHeadless() {
-  QStandardPaths::setTestModeEnabled(true);
+  static QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_FONT_DPI", "96");
 }
