@@ -34,8 +34,11 @@ constexpr QRect kSiteBoxPlace{330, 489, 330, 20};
 // The folder file list's place, which the kept list takes in the whole-site survey.
 constexpr QRect kKeptListPlace{951, 512, 242, 345};
 
-// Where the whole-site choice is remembered.
-QSettings settingsStore() { return QSettings(u"Sweepkit"_s, u"SweepkitP"_s); }
+// Where the whole-site choice is remembered: the platform's usual store (a
+// test may choose another format as the default).
+QSettings settingsStore() {
+  return QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Sweepkit"_s, u"SweepkitP"_s);
+}
 const QString kWholeSiteKey = u"survey/wholeSite"_s;
 
 // Input a running whole-site survey holds back.
@@ -417,6 +420,9 @@ void TForm1::showSurveyMode() {
   ListBox6->setVisible(site);
   FileListBox3->setVisible(!site);
   Label1->setText(toQString(site ? kKeptHeading : kFolderFilesHeading));
+  // Beside the kept list the file count is the whole site's, not the list's length.
+  Edit2->setToolTip(site ? u"サイト全体でリンクされているファイルの数"_s : QString());
+  Edit3->setToolTip(site ? u"サイト全体のファイルの数"_s : QString());
 }
 
 void TForm1::connectHandlers() {

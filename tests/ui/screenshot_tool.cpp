@@ -30,7 +30,8 @@ class ConsoleHost : public sweepkit::NullSurveyHost {
 int main(int argc, char* argv[]) {
   // The survey choice the window remembers goes to a throw-away folder, not the user's settings.
   QTemporaryDir settings;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   QApplication application(argc, argv);
   const bool wholeSite = argc == 3 && qstrcmp(argv[2], "--whole-site") == 0;
   if (argc != 2 && !wholeSite) {

@@ -113,7 +113,8 @@ class SiteWindowTest : public QObject {
 
  private slots:
   void init() {
-    QSettings(u"Sweepkit"_s, u"SweepkitP"_s).clear();
+    QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Sweepkit"_s, u"SweepkitP"_s)
+        .clear();
     m_host = std::make_unique<RecordingHost>();
     m_shell = std::make_unique<RecordingShell>();
     m_fs = std::make_unique<MemoryFileSystem>(PathStyle::Windows, u"C:\\site");
