@@ -118,7 +118,12 @@ TEST(SurveySession, WholeSiteSurveyTrashPathsAndCancel) {
   EXPECT_FALSE(session.siteResult());
 
   // Relative paths joined to the drive's root with one separator, in their own folders.
+  host.progressCalls.clear();
   ASSERT_TRUE(session.siteSurveyCommand());
+  // Every file read is counted, then the progress is closed.
+  ASSERT_GE(host.progressCalls.size(), 2u);
+  EXPECT_EQ(host.progressCalls.end()[-2], (std::pair<std::size_t, std::size_t>{6, 6}));
+  EXPECT_EQ(host.progressCalls.back(), (std::pair<std::size_t, std::size_t>{0, 0}));
   EXPECT_EQ(session.state().orphans.items(), (Texts{u"img/old.gif", u"notes.txt", u"sub/old.txt"}));
   EXPECT_EQ(session.garbagePaths(),
             (Texts{u"C:\\img\\old.gif", u"C:\\notes.txt", u"C:\\sub\\old.txt"}));
