@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -367,6 +369,52 @@ TEST(Survey, AnchorLinkIsTestedAgainstTheFirstPageThatHoldsIt) {
   Site& site = s.run();
   EXPECT_EQ(site.state.brokenLinks.items(), Texts{u"#top"});
   EXPECT_EQ(site.state.brokenLinkPages.items(), Texts{u"a.html"});
+}
+
+// Every in-page link of a page is tested against one loading of that page, and
+// each gives what a fresh loading would: names met only inside a longer word,
+// a name holding a double quote (a handler value may), the empty name, and
+// name=" with no closing quote.
+TEST(Survey, InPageLinksLoadThePageOnce) {
+  SubSite s;
+  std::string page =
+      "<a href=\"#\"><p myname=\"inner\"><a href=\"#inner\"><a name=\"\">"
+      "<a onmouseover=\"sw('a', '#q\"t')\"><p name=\"q\"t\"><a href=\"#q\">"
+      "<a href=\"#t\"><a href=\"#q&quot;t\">";
+  for (int i = 0; i < 200; ++i) {
+    page += "<a href=\"#s" + std::to_string(i) + "\">";
+    if (i % 3 == 0) page += "<a name=\"s" + std::to_string(i) + "\">";
+  }
+  page += "<a href=\"#open\"> name=\"open";
+  s.page(u"index.html", page);
+  s.page(u"other.html", "<a href=\"#other\"><a href=\"#s1\"><a name=\"other\">");
+  std::map<std::u16string, int> reads;
+  s.fs.setHook([&](MemoryFileSystem::Call call, std::u16string_view path) {
+    if (call == MemoryFileSystem::Call::ReadFile) ++reads[std::u16string(path)];
+  });
+  s.site.survey.setReadAheadThreads(0);
+  Site& site = s.run();
+  // The page scan's own reading, and one for the in-page links.
+  EXPECT_EQ(reads[u"C:\\site\\sub\\index.html"], 2);
+  EXPECT_EQ(reads[u"C:\\site\\sub\\other.html"], 2);
+
+  Site slow(s.fs, u"C:\\site\\sub");
+  slow.open();
+  oracle::LiteralSurvey literal(slow.state, s.fs, slow.host);
+  literal.HTMLALL();
+  EXPECT_EQ(site.state.brokenLinks.items(), slow.state.brokenLinks.items());
+  EXPECT_EQ(site.state.brokenLinkPages.items(), slow.state.brokenLinkPages.items());
+  EXPECT_EQ(site.state.linkedList.items(), slow.state.linkedList.items());
+  const Texts& broken = site.state.brokenLinks.items();
+  auto isBroken = [&](std::u16string_view link) {
+    return std::find(broken.begin(), broken.end(), link) != broken.end();
+  };
+  for (const std::u16string_view link : {u"#", u"#inner", u"#q\"t", u"#q", u"#s0", u"#other"}) {
+    EXPECT_FALSE(isBroken(link)) << u8(link);
+  }
+  for (const std::u16string_view link : {u"#t", u"#q&quot;t", u"#open", u"#s1"}) {
+    EXPECT_TRUE(isBroken(link)) << u8(link);
+  }
 }
 
 TEST(Survey, OrphanRules) {

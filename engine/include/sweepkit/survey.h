@@ -97,6 +97,9 @@ class Survey {
                     const std::vector<std::u16string>& links);
   std::u16string normalise(std::u16string_view text) const;
   bool pageListHas(const std::u16string& exactPath);
+  // True when the page text of `F` holds name="`name`". While a page's links
+  // are registered, its text is loaded once, at the first such test.
+  bool pageDefinesName(std::u16string_view F, std::u16string_view name);
 
   SurveyState& m_state;
   FileSystem& m_fs;
@@ -109,6 +112,16 @@ class Survey {
   // is dropped without normalising it again.
   TextSet m_seenLinks;
   std::uint64_t m_seenGeneration = UINT64_MAX;
+  // The names a page defines (every value of name="..." in its text), built
+  // at the first in-page link tested while the page's links are registered,
+  // and dropped when they are done.
+  struct PageNames {
+    bool active = false;  // a page's links are being registered
+    bool loaded = false;
+    std::u16string text;
+    TextSet names;
+  };
+  PageNames m_pageNames;
   unsigned m_readAheadThreads;
 };
 
