@@ -92,12 +92,15 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker)
 }
 
 PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
-                             std::u16string marker, unsigned threads, std::size_t window)
+                             std::u16string marker, unsigned threads, std::size_t window,
+                             std::uint64_t maxBytes)
     : m_fs(fs),
       m_paths(std::move(paths)),
       m_marker(std::move(marker)),
       m_window(window == 0 ? 1 : window),
-      m_results(m_paths.size()) {
+      m_results(m_paths.size()),
+      m_bytes(m_paths.size()),
+      m_maxBytes(maxBytes) {
   for (unsigned t = 0; t < threads; ++t) m_threads.emplace_back([this] { work(); });
 }
 
@@ -121,9 +124,29 @@ void PageReadAhead::work() {
       if (m_stop || m_next >= m_paths.size()) return;
       index = m_next++;
     }
+    // A page whose size cannot be told counts as the whole allowance.
+    const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_changed.wait(lock, [&] {
+        return m_stop || index == m_consumer ||
+               (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
+      });
+      if (m_stop) return;
+      m_bytes[index] = expected;
+      m_bytesInFlight += expected;
+    }
     Result result;
     try {
-      result.links = scanPageText(decodePageText(m_fs.readFile(m_paths[index])), m_marker);
+      std::string bytes = m_fs.readFile(m_paths[index]);
+      if (bytes.size() != expected) {  // the file changed since: count what was read
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bytesInFlight = m_bytesInFlight - m_bytes[index] + bytes.size();
+        m_bytes[index] = bytes.size();
+      }
+      std::u16string text = decodePageText(bytes);
+      std::string().swap(bytes);
+      result.links = scanPageText(text, m_marker);
       result.ok = true;
     } catch (...) {
       result = Result{};  // the consumer reads the page again and reports what it finds
@@ -143,6 +166,9 @@ PageReadAhead::Result PageReadAhead::take(std::size_t index) {
   m_changed.wait(lock, [&] { return m_results[index].has_value(); });
   Result result = std::move(*m_results[index]);
   m_results[index].reset();
+  m_bytesInFlight -= m_bytes[index];
+  m_bytes[index] = 0;
+  m_changed.notify_all();
   return result;
 }
 

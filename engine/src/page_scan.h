@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,7 +32,14 @@ void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker);
 
 // Reads and scans the pages at `paths` on worker threads, at most `window`
-// pages ahead of the consumer. REQUIRES: fs.concurrentReads().
+// pages ahead of the consumer. Besides the page the consumer waits for, the
+// pages read and not yet taken hold at most `maxBytes` bytes of page files in
+// all (by their sizes before reading, corrected once read); a page is read
+// ahead only when it fits, and one larger than that only when the consumer
+// waits for it. Scanning a page holds a small multiple of its bytes (its
+// text and range-expanded text), so memory stays within a few times
+// `maxBytes` plus the consumer's page, whatever the number of threads.
+// REQUIRES: fs.concurrentReads().
 class PageReadAhead {
  public:
   struct Result {
@@ -40,7 +48,7 @@ class PageReadAhead {
   };
 
   PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths, std::u16string marker,
-                unsigned threads, std::size_t window);
+                unsigned threads, std::size_t window, std::uint64_t maxBytes);
   ~PageReadAhead();  // stops and joins the workers
   PageReadAhead(const PageReadAhead&) = delete;
   PageReadAhead& operator=(const PageReadAhead&) = delete;
@@ -58,8 +66,12 @@ class PageReadAhead {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<std::optional<Result>> m_results;
-  std::size_t m_next = 0;      // next page a worker claims
-  std::size_t m_consumer = 0;  // page the consumer waits for
+  // Bytes each page admitted for reading counts for until it is taken.
+  std::vector<std::uint64_t> m_bytes;
+  const std::uint64_t m_maxBytes;
+  std::uint64_t m_bytesInFlight = 0;  // of pages admitted and not yet taken
+  std::size_t m_next = 0;             // next page a worker claims
+  std::size_t m_consumer = 0;         // page the consumer waits for
   bool m_stop = false;
   std::vector<std::thread> m_threads;
 };

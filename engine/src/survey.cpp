@@ -88,7 +88,8 @@ void Survey::HTMLALL() {
       paths.push_back(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()));
     }
     readAhead = std::make_unique<PageReadAhead>(m_fs, std::move(paths), m_state.markerText,
-                                                m_readAheadThreads, 4 * m_readAheadThreads + 8);
+                                                m_readAheadThreads, 4 * m_readAheadThreads + 8,
+                                                m_readAheadBytes);
   }
 
   m_host.progress(0, total);

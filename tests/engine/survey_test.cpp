@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "sweepkit/error.h"
 #include "example_site.h"
+#include "locked_file_system.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
@@ -281,6 +286,79 @@ struct SubSite {
   MemoryFileSystem fs;
   Site site;
 };
+
+// Pages read ahead and not yet registered hold no more page bytes than the
+// read-ahead's allowance, however many threads read and however far the
+// registration lags: the file system below holds the survey at each page until
+// as many pages are read as the allowance lets through, and records the bytes
+// of the pages read from the one the survey is at onwards.
+TEST(Survey, ReadAheadHoldsNoMoreBytesThanItsAllowance) {
+  static constexpr std::size_t kPages = 12;
+  static constexpr std::size_t kPageBytes = 64 * 1024;
+  static constexpr std::size_t kAhead = 3;  // pages the allowance holds
+  MemoryFileSystem memory(PathStyle::Posix, u"/");
+  auto pathOf = [](std::size_t i) {
+    return u"/site/p" + fromNativeName(std::to_string(10 + i)) + u".htm";
+  };
+  for (std::size_t i = 0; i < kPages; ++i) {
+    std::string page = "<img src=\"i" + std::to_string(i) + ".gif\">";
+    page.resize(kPageBytes, ' ');
+    memory.addFile(pathOf(i), page);
+  }
+  struct PacedFileSystem : testing::LockedFileSystem {
+    using LockedFileSystem::LockedFileSystem;
+    std::function<std::u16string(std::size_t)> pathOf;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> read = std::vector<bool>(kPages);
+    std::size_t reads = 0;
+    std::size_t current = 0;  // the page the survey is at
+    std::size_t peak = 0;     // most bytes of pages read from `current` on
+    bool stalled = false;
+    std::optional<std::size_t> pageIndex(std::u16string_view path) {
+      for (std::size_t i = 0; i < kPages; ++i) {
+        if (path == pathOf(i)) return i;
+      }
+      return std::nullopt;
+    }
+    std::string readFile(std::u16string_view path) override {
+      std::string bytes = LockedFileSystem::readFile(path);
+      if (const auto i = pageIndex(path)) {
+        std::lock_guard<std::mutex> lock(mutex);
+        read[*i] = true;
+        ++reads;
+        std::size_t held = 0;
+        for (std::size_t j = current; j < kPages; ++j) held += read[j] ? kPageBytes : 0;
+        peak = std::max(peak, held);
+        changed.notify_all();
+      }
+      return bytes;
+    }
+    bool fileExists(std::u16string_view path) override {
+      if (const auto k = pageIndex(path)) {  // the survey is about to register page k
+        std::unique_lock<std::mutex> lock(mutex);
+        current = *k;
+        const std::size_t wanted = std::min(*k + kAhead, kPages);
+        if (!changed.wait_for(lock, std::chrono::seconds(60), [&] { return reads >= wanted; })) {
+          stalled = true;
+        }
+      }
+      return LockedFileSystem::fileExists(path);
+    }
+  } fs(memory);
+  fs.pathOf = pathOf;
+  Site site(fs, u"/site");
+  site.survey.setReadAheadThreads(4);
+  site.survey.setReadAheadBytes(kAhead * kPageBytes);
+  site.open();
+  site.surveyAll();
+  EXPECT_FALSE(fs.stalled);
+  EXPECT_EQ(fs.reads, kPages);
+  // The allowance, and the page just registered until the survey moves on.
+  EXPECT_LE(fs.peak, (kAhead + 1) * kPageBytes);
+  EXPECT_EQ(site.state.linkedList.size(), kPages);
+  EXPECT_EQ(site.state.markerColumn.size(), kPages);
+}
 
 TEST(Survey, RegistrationListsEachTargetOnceAsFirstFound) {
   struct Case {

@@ -32,6 +32,8 @@ inline constexpr std::u16string_view kAllFilesMask = u"*.*";
 inline constexpr std::u16string_view kDefaultMarker = u"&&&";
 inline constexpr std::u16string_view kErrorTitle = u"エラー";
 inline constexpr std::u16string_view kMissingPageSuffix = u"がありません。";
+// The read-ahead's allowance of page bytes (see Survey::setReadAheadBytes).
+inline constexpr std::uint64_t kReadAheadBytes = 32u << 20;
 
 struct SurveyState {
   explicit SurveyState(FileSystem& fs)
@@ -79,6 +81,11 @@ class Survey {
   // file system that allows concurrent reads; 0 reads every page in turn. The
   // lists come out the same either way. Defaults to the number of cores.
   void setReadAheadThreads(unsigned threads) { m_readAheadThreads = threads; }
+  // Bytes of page files the read-ahead may hold besides the page the survey
+  // is at (kReadAheadBytes unless set): pages read and not yet registered stay
+  // within it whatever the number of threads, and a page larger than it is
+  // read only when its turn comes.
+  void setReadAheadBytes(std::uint64_t bytes) { m_readAheadBytes = bytes; }
 
  private:
   // Normalised paths of a list's entries, kept while the list only grows.
@@ -123,6 +130,7 @@ class Survey {
   };
   PageNames m_pageNames;
   unsigned m_readAheadThreads;
+  std::uint64_t m_readAheadBytes = kReadAheadBytes;
 };
 
 // ASCII-only upper-casing ("a" to "z"), the fold of orphan detection.
