@@ -38,8 +38,8 @@ class ForwardFinder {
 // and take the text up to the following one; the handler pass instead cuts
 // through the next double quote, ",", and single quote, and takes the text up
 // to the next single quote (which stays for the next search).
-void extractPass(std::u16string_view text, std::u16string_view keyword, bool handler,
-                 std::vector<std::u16string>& out) {
+template <typename Sink>
+void extractPass(std::u16string_view text, std::u16string_view keyword, bool handler, Sink& out) {
   ForwardFinder keywords(text, keyword);
   ForwardFinder dquote(text, u"\"");
   ForwardFinder comma(text, u",");
@@ -56,38 +56,43 @@ void extractPass(std::u16string_view text, std::u16string_view keyword, bool han
       cutThrough(comma, pos);
       cutThrough(squote, pos);
       const std::size_t end = squote.find(pos);
-      out.emplace_back(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
+      out(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
     } else {
       const std::size_t end = dquote.find(pos);
-      out.emplace_back(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
+      out(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
       if (end != npos) pos = end + 1;
     }
   }
 }
 
-}  // namespace
-
-void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
+template <typename Sink>
+void extractAll(std::u16string_view expanded, Sink& out) {
   extractPass(expanded, u"src=", false, out);
   extractPass(expanded, u"onmouseover=", true, out);
   extractPass(expanded, u"href=", false, out);
   extractPass(expanded, u"background=", false, out);
 }
 
+}  // namespace
+
+void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
+  auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
+  extractAll(expanded, sink);
+}
+
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
-  std::vector<std::u16string> links;
-  extractLinks(KAKUTYO(pageText), links);
   // A text met again in the same page is always dropped by registration (its
   // first occurrence listed it, or found it listed or a page), so only the
-  // first occurrence of each goes on; this keeps the registration, which runs
-  // in turn, to the page's distinct links.
+  // first occurrence of each goes on, taken as the passes produce it; this
+  // keeps the registration, which runs in turn, to the page's distinct links,
+  // and memory to them rather than to every value of the expanded text.
   TextSet seen;
-  result.links.reserve(links.size());
-  for (std::u16string& link : links) {
-    if (seen.insert(link)) result.links.push_back(std::move(link));
-  }
+  auto sink = [&](std::u16string_view link) {
+    if (seen.insert(link)) result.links.emplace_back(link);
+  };
+  extractAll(KAKUTYO(pageText, kMaxShorthandGrowth), sink);
   return result;
 }
 

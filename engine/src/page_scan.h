@@ -28,7 +28,12 @@ struct PageLinks {
 // "href=", "background=") over the expanded text `expanded`, in pass order.
 void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out);
 
+// Code units the range shorthands of one page may add in all (64 MiB of text):
+// an ordinary page's few shorthands add a few hundred each.
+inline constexpr std::size_t kMaxShorthandGrowth = 32u << 20;
+
 // The marker test of `pageText` and the distinct links of its range-expanded form.
+// Throws ExpansionTooLarge (expand.h) when its shorthands exceed kMaxShorthandGrowth.
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker);
 
 // Reads and scans the pages at `paths` on worker threads, at most `window`

@@ -4,6 +4,8 @@
 #include <memory>
 #include <thread>
 
+#include "sweepkit/error.h"
+#include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
 #include "page_scan.h"
 #include "sweepkit/page_text.h"
@@ -117,7 +119,12 @@ void Survey::LOOKLINK(std::u16string_view HTML) {
     reportMissingPage(HTML);
     return;
   }
-  const PageLinks scan = scanPageText(loadPageText(m_fs, path), m_state.markerText);
+  PageLinks scan;
+  try {
+    scan = scanPageText(loadPageText(m_fs, path), m_state.markerText);
+  } catch (const ExpansionTooLarge&) {
+    throw EngineError(u"ファイル " + path + u" は範囲の略記が多すぎて調べられません。");
+  }
   registerPage(HTML, scan.markerFound, scan.links);
 }
 

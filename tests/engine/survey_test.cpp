@@ -573,6 +573,31 @@ TEST(Survey, UnreadablePageEndsTheSurveyAndKeepsTheLists) {
   EXPECT_EQ(s.fs.readCount(u"C:\\site\\sub\\c.html"), 0);
 }
 
+// A page whose range shorthands would expand past what one page may add ends
+// the survey as an unreadable page does, naming the page, read ahead or not.
+TEST(Survey, PageOfTooManyShorthandsEndsTheSurveyNamingIt) {
+  std::string flood;
+  const std::string shorthand = "<a href=\"a1-z1.wav\">";
+  while (flood.size() < 3500000) flood += shorthand;  // more names than a page may add
+  for (const unsigned threads : {0u, 2u}) {
+    MemoryFileSystem memory(PathStyle::Posix, u"/");
+    memory.addFile(u"/site/a.html", "<img src=\"one.gif\">");
+    memory.addFile(u"/site/b.html", flood);
+    memory.addFile(u"/site/c.html", "<img src=\"three.gif\">");
+    testing::LockedFileSystem fs(memory);
+    Site site(fs, u"/site");
+    site.survey.setReadAheadThreads(threads);
+    site.open();
+    try {
+      site.survey.HTMLALL();
+      ADD_FAILURE() << "no error";
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.message(), u"ファイル /site/b.html は範囲の略記が多すぎて調べられません。");
+    }
+    EXPECT_EQ(site.state.linkedList.items(), Texts{u"one.gif"}) << threads;
+  }
+}
+
 TEST(Survey, MarkerPassGivesUnselectedPagesASpace) {
   SubSite s;
   s.page(u"a.html", "&&&");
