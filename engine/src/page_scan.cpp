@@ -134,10 +134,11 @@ void PageReadAhead::work() {
     {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_changed.wait(lock, [&] {
-        return m_stop || index == m_consumer ||
+        return m_stop || index < m_released || index == m_consumer ||
                (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
       });
       if (m_stop) return;
+      if (index < m_released) continue;  // the consumer went past it (a missing page)
       m_bytes[index] = expected;
       m_bytesInFlight += expected;
     }
@@ -146,8 +147,10 @@ void PageReadAhead::work() {
       std::string bytes = m_fs.readFile(m_paths[index]);
       if (bytes.size() != expected) {  // the file changed since: count what was read
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_bytesInFlight = m_bytesInFlight - m_bytes[index] + bytes.size();
-        m_bytes[index] = bytes.size();
+        if (index >= m_released) {
+          m_bytesInFlight = m_bytesInFlight - m_bytes[index] + bytes.size();
+          m_bytes[index] = bytes.size();
+        }
       }
       std::u16string text = decodePageText(bytes);
       std::string().swap(bytes);
@@ -158,21 +161,28 @@ void PageReadAhead::work() {
     }
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_results[index] = std::move(result);
+      if (index >= m_released) m_results[index] = std::move(result);
     }
     m_changed.notify_all();
   }
 }
 
+void PageReadAhead::release(std::size_t end) {
+  for (; m_released < end; ++m_released) {
+    m_bytesInFlight -= m_bytes[m_released];
+    m_bytes[m_released] = 0;
+    m_results[m_released].reset();
+  }
+}
+
 PageReadAhead::Result PageReadAhead::take(std::size_t index) {
   std::unique_lock<std::mutex> lock(m_mutex);
+  release(index);  // pages the consumer skipped (found missing) are not taken
   m_consumer = index;
   m_changed.notify_all();
   m_changed.wait(lock, [&] { return m_results[index].has_value(); });
   Result result = std::move(*m_results[index]);
-  m_results[index].reset();
-  m_bytesInFlight -= m_bytes[index];
-  m_bytes[index] = 0;
+  release(index + 1);
   m_changed.notify_all();
   return result;
 }

@@ -58,11 +58,14 @@ class PageReadAhead {
   PageReadAhead(const PageReadAhead&) = delete;
   PageReadAhead& operator=(const PageReadAhead&) = delete;
 
-  // The result for page `index`, waiting for it. REQUIRES: indices taken in increasing order.
+  // The result for page `index`, waiting for it; pages before it that were not
+  // taken are dropped. REQUIRES: indices taken in increasing order.
   Result take(std::size_t index);
 
  private:
   void work();
+  // Drops what pages before `end` still hold. REQUIRES: m_mutex held.
+  void release(std::size_t end);
 
   FileSystem& m_fs;
   const std::vector<std::u16string> m_paths;
@@ -75,6 +78,7 @@ class PageReadAhead {
   std::vector<std::uint64_t> m_bytes;
   const std::uint64_t m_maxBytes;
   std::uint64_t m_bytesInFlight = 0;  // of pages admitted and not yet taken
+  std::size_t m_released = 0;         // pages before this one are taken or skipped
   std::size_t m_next = 0;             // next page a worker claims
   std::size_t m_consumer = 0;         // page the consumer waits for
   bool m_stop = false;

@@ -55,8 +55,8 @@ class FileSystem {
   // The current directory as a full path.
   virtual std::u16string currentDirectory() = 0;
 
-  // True when readFile may be called from several threads at once while the
-  // calling thread goes on with the other calls.
+  // True when readFile and fileSize may be called from several threads at once
+  // while the calling thread goes on with the other calls.
   virtual bool concurrentReads() const { return false; }
 
   // The size in bytes of the file `path` as it stands now, or nullopt when it
