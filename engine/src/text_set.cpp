@@ -83,7 +83,7 @@ std::uint64_t TextSet::hashOf(std::u16string_view text) {
     left -= 8;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes, left);
+  if (left != 0) std::memcpy(&tail, bytes, left);  // an empty view may have no data
   s.absorb(tail | (static_cast<std::uint64_t>(length) << 56));
   s.v2 ^= 0xFF;
   s.round();
@@ -99,7 +99,8 @@ std::size_t TextSet::slotOf(std::u16string_view text, std::uint64_t hash) const 
     const Slot& s = m_slots[slot];
     if (s.hash == 0) return slot;
     if (s.hash == hash && s.length == text.size() &&
-        std::memcmp(m_buffer.data() + s.offset, text.data(), text.size() * sizeof(char16_t)) == 0) {
+        (text.empty() || std::memcmp(m_buffer.data() + s.offset, text.data(),
+                                     text.size() * sizeof(char16_t)) == 0)) {
       return slot;
     }
   }
