@@ -76,6 +76,15 @@ class PosixFileSystem : public FileSystem {
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
 
+  std::optional<std::uint64_t> fileSize(std::u16string_view path) override {
+    struct stat st {};
+    const std::string native = toNativeName(path);
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
   std::string readFile(std::u16string_view path) override { return read(path, SIZE_MAX); }
 
   std::string readFilePrefix(std::u16string_view path, std::size_t maxBytes) override {

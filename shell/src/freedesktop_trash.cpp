@@ -125,17 +125,29 @@ std::string mountPointOf(const std::string& path, dev_t device) {
   return folder;
 }
 
+// True when `path` is a folder itself (not a link to one), owned by this user,
+// that no other user may enter, read or change. Another user who can write to
+// a shared trash could otherwise plant a folder there that they can read.
+bool isPrivateFolder(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 // The trash for an item on another file system than the home trash, below
 // the mount point `topdir`: $topdir/.Trash/$uid when $topdir/.Trash is a
-// sticky folder (not a link) in which that folder exists or can be made, else
-// $topdir/.Trash-$uid, made when missing, which must be a folder of the user.
+// sticky folder (not a link) and that folder is a private folder of the user
+// (made 0700 when missing), else $topdir/.Trash-$uid, made when missing, which
+// must be a folder of the user.
 std::optional<TrashFolder> topdirTrash(const std::string& topdir, int* error) {
   const std::string uid = std::to_string(::getuid());
   const std::string shared = join(topdir, ".Trash");
   struct stat st {};
   if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
     const std::string own = join(shared, uid);
-    if (makeFolders(own, 0700) == 0) return TrashFolder{own, topdir};
+    if (::mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) {
+      if (isPrivateFolder(own)) return TrashFolder{own, topdir};
+    }
   }
   const std::string own = join(topdir, ".Trash-" + uid);
   if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
