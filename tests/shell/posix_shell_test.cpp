@@ -51,10 +51,11 @@ bool mentions(const std::u16string& message, const std::string& nativePath) {
 
 TEST(ConfirmationText, NamesTheOneItemOrCountsThem) {
   const std::pair<std::vector<std::u16string>, std::u16string> cases[] = {
-      {{u"/site/ゴミ.gif"}, u"「ゴミ.gif」をごみ箱に移動しますか?"},
-      {{u"/site/sub/"}, u"「sub」をごみ箱に移動しますか?"},
-      {{u"/site/a.gif", u"/site/b.gif"}, u"2 個の項目をごみ箱に移動しますか?"},
-      {std::vector<std::u16string>(12, u"/x"), u"12 個の項目をごみ箱に移動しますか?"},
+      {{u"/site/ゴミ.gif"}, u"「ゴミ.gif」をゴミ箱に移動しますか?"},
+      {{u"/site/sub/"}, u"「sub」をゴミ箱に移動しますか?"},
+      {{u"/site/new\nline\t.gif"}, u"「new␊line␉.gif」をゴミ箱に移動しますか?"},
+      {{u"/site/a.gif", u"/site/b.gif"}, u"2 個の項目をゴミ箱に移動しますか?"},
+      {std::vector<std::u16string>(12, u"/x"), u"12 個の項目をゴミ箱に移動しますか?"},
   };
   for (const auto& [items, question] : cases) {
     EXPECT_EQ(confirmationText(items), question) << utf16ToUtf8(question);
@@ -200,7 +201,15 @@ TEST(PosixShellExecute, OpensTheFileAsOneArgumentThroughTheOpener) {
   broken.m_launchWorks = false;
   broken.m_shell.execute(nullptr, kOpenVerb, u"\"a.gif\"", u"", u"", SW_SHOW);
   ASSERT_EQ(broken.m_errors.size(), 1u);
-  EXPECT_NE(broken.m_errors[0].find(u"a.gif"), std::u16string::npos);
+  // The file named once, without the quotes it was handed over in, and what to install.
+  EXPECT_EQ(broken.m_errors[0], openerMissingText(u"\"a.gif\""));
+  EXPECT_EQ(broken.m_errors[0].find(u'"'), std::u16string::npos);
+  EXPECT_EQ(broken.m_errors[0].find(u"a.gif"), broken.m_errors[0].rfind(u"a.gif"));
+  EXPECT_EQ(broken.m_errors[0].find(u"「a.gif」を開けません。"), 0u);
+#ifndef __APPLE__
+  EXPECT_NE(broken.m_errors[0].find(u"xdg-utils をインストールしてください。"),
+            std::u16string::npos);
+#endif
   ASSERT_EQ(::chdir("/"), 0);
 }
 
