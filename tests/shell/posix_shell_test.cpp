@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "sweepkit/shell/desktop_opener.h"
 #include "sweepkit/shell/path_list.h"
+#include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 #include "temp_home.h"
 
@@ -163,6 +166,16 @@ TEST(PosixShellFileOperation, ItemThatCannotMoveStaysAndIsReported) {
   EXPECT_EQ(readFile(name), "stays");
   ASSERT_EQ(recording.m_errors.size(), 1u);
   EXPECT_TRUE(mentions(recording.m_errors[0], name));
+  // The system's reason is given in Japanese too.
+  EXPECT_EQ(recording.m_errors[0].find(u"directory"), std::u16string::npos)
+      << utf16ToUtf8(recording.m_errors[0]);
+}
+
+TEST(SystemErrorReason, JapaneseWhateverTheLocale) {
+  EXPECT_EQ(systemErrorReason(ENOTDIR), u"フォルダではありません。");
+  EXPECT_EQ(systemErrorReason(EROFS), u"読み取り専用のファイルシステムです。");
+  EXPECT_EQ(systemErrorReason(EACCES), u"アクセスが拒否されました。");
+  EXPECT_EQ(systemErrorReason(99999), u"システムエラー (番号 99999)。");
 }
 
 TEST(PosixShellExecute, OpensTheFileAsOneArgumentThroughTheOpener) {
