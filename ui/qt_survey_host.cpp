@@ -10,7 +10,7 @@ namespace sweepkit::ui {
 namespace {
 
 // Repaints at most this often during a pass, so a large site is not slowed by painting.
-constexpr qint64 kRepaintMs = 40;
+constexpr qint64 kRepaintMs = 100;
 
 }  // namespace
 
