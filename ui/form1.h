@@ -193,6 +193,7 @@ class TForm1 : public QWidget {
   AnchorLayout m_anchors;
   QProgressBar* m_progress = nullptr;
   bool m_listsRead = false;
+  bool m_openingCurrent = false;  // set while the folder change opens the tree's entry
 };
 
 }  // namespace sweepkit::ui

@@ -16,12 +16,13 @@
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit {
 namespace {
 
-std::u16string reasonOf(int error) { return utf8ToUtf16(std::strerror(error)); }
+std::u16string reasonOf(int error) { return systemErrorReason(error); }
 
 class PosixFileSystem : public FileSystem {
  public:

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "application_setup.h"
 #include "form1.h"
 #include "qt_text.h"
 #include "sweepkit/file_system.h"
@@ -26,6 +27,7 @@ class ConsoleHost : public sweepkit::NullSurveyHost {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  sweepkit::ui::setUpApplication();
   if (argc != 2) {
     std::fprintf(stderr, "usage: sweepkit_screenshot OUTPUT.png\n");
     return 2;
