@@ -8,6 +8,7 @@
 #include "report.h"
 #include "site_generator.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/memory_file_system.h"
 #include "sweepkit/text.h"
 
 namespace {
@@ -57,5 +58,32 @@ void BM_ReadPageBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(stats.pageBytes) * state.iterations());
 }
 BENCHMARK(BM_ReadPageBytes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One page of about 1 MB holding range(0) distinct "#name" links, half of them
+// to names the page defines: every anchor is tested against the page's text.
+void BM_AnchorHeavyPage(benchmark::State& state) {
+  const auto anchors = static_cast<std::size_t>(state.range(0));
+  std::string page = "<html><head><meta charset=\"utf-8\"></head><body>\n";
+  for (std::size_t i = 0; i < anchors; ++i) {
+    page += "<a href=\"#s" + std::to_string(i) + "\">go</a>\n";
+    if (i % 2 == 0) page += "<a name=\"s" + std::to_string(i) + "\"></a>\n";
+  }
+  page +=
+      "<p>" + std::string(page.size() < (1u << 20) ? (1u << 20) - page.size() : 0, 'x') + "</p>\n";
+  sweepkit::MemoryFileSystem fs(sweepkit::PathStyle::Posix, u"/");
+  fs.addFolder(u"/site");
+  fs.addFile(u"/site/index.htm", page);
+  sweepkit::report::Options options;
+  options.folder = u"/site";
+  options.json = true;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    const int status = sweepkit::report::run(options, fs, out, err, false);
+    if (status == sweepkit::report::kExitFailed) state.SkipWithError("survey failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(page.size()) * state.iterations());
+}
+BENCHMARK(BM_AnchorHeavyPage)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

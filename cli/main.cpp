@@ -1,9 +1,26 @@
 // sweepkit-report: the survey of a site folder for scripts and CI.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "report.h"
+
+namespace {
+
+// The report, with running out of memory anywhere ended by a message and the
+// could-not-finish status instead of an abort.
+int runReport(const std::vector<std::string>& args, bool errIsTerminal) {
+  try {
+    return sweepkit::report::main(args, std::cout, std::cerr, errIsTerminal);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "\nメモリが足りません。 (out of memory)" << std::endl;
+    return sweepkit::report::kExitFailed;
+  }
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -22,7 +39,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  return sweepkit::report::main(args, std::cout, std::cerr, _isatty(_fileno(stderr)) != 0);
+  return runReport(args, _isatty(_fileno(stderr)) != 0);
 }
 
 #else
@@ -31,6 +48,6 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return sweepkit::report::main(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+  return runReport(args, ::isatty(STDERR_FILENO) == 1);
 }
 #endif

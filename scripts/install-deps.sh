@@ -7,7 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libicu-dev libxml2-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-ipafont-gothic xvfb xauth
+  fonts-ipafont-gothic fonts-symbola xvfb xauth
+  qt6-translations-l10n xdg-utils
   clang-14 libclang-rt-14-dev
 )
 

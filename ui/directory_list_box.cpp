@@ -9,6 +9,7 @@
 #include "qt_text.h"
 #include "sweepkit/error.h"
 #include "sweepkit/file_list.h"
+#include "sweepkit/shell/message_box.h"
 #include "volumes.h"
 
 namespace sweepkit::ui {
@@ -33,6 +34,13 @@ class IndentDelegate : public QStyledItemDelegate {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.rwidth() += kIndent * index.data(kDepthRole).toInt();
     return size;
+  }
+
+ protected:
+  // Control characters in a folder's name show as their pictures.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = shell::visibleText(option->text);
   }
 };
 
@@ -91,9 +99,9 @@ void DirectoryListBox::Update() {
 }
 
 void DirectoryListBox::mousePressEvent(QMouseEvent* event) {
-  // The right button opens the folder menu for the highlighted entry, so it
-  // must not move the highlight onto the entry under the pointer.
-  if (event->button() != Qt::RightButton) QListWidget::mousePressEvent(event);
+  // Only the left button moves the highlight: the right one opens the folder
+  // menu for the highlighted entry.
+  if (event->button() == Qt::LeftButton) QListWidget::mousePressEvent(event);
   emit mouseDown(event->button(), event->position().toPoint());
 }
 

@@ -112,7 +112,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
       m_anchors(kDesignedClientSize) {
   setObjectName(u"Form1"_s);
   setWindowTitle(u"ゴミファイル削除"_s);
-  setWindowIcon(windowIcon());
+  setWindowIcon(applicationIcon());
   setFont(windowFont());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
@@ -527,8 +527,18 @@ void TForm1::DriveComboBox1Change() {
 }
 
 void TForm1::DirectoryListBox1Change() {
-  runCommand([this] {
-    DirectoryListBox1->openCurrent();
+  // Run from inside openCurrent below: part of the outer folder change, which
+  // shows an error this run raises, once, and ends.
+  const bool nested = std::exchange(m_openingCurrent, false);
+  const auto folderChange = [this] {
+    m_openingCurrent = true;
+    try {
+      DirectoryListBox1->openCurrent();
+    } catch (...) {
+      m_openingCurrent = false;
+      throw;
+    }
+    m_openingCurrent = false;
     const int I = DirectoryListBox1->itemIndex();
     const std::u16string KK = DirectoryListBox1->getItemPath(I);
     m_session.changeFolder(KK);
@@ -536,7 +546,12 @@ void TForm1::DirectoryListBox1Change() {
                           ListBox1, ListBox2, ListBox3, ListBox4, ListBox5}) {
       list->setTopIndex(0);
     }
-  });
+  };
+  if (nested) {
+    folderChange();
+  } else {
+    runCommand(folderChange);
+  }
 }
 
 void TForm1::BitBtn5Click() {

@@ -213,6 +213,7 @@ class TForm1 : public QWidget {
   AnchorLayout m_anchors;
   QProgressBar* m_progress = nullptr;
   bool m_listsRead = false;
+  bool m_openingCurrent = false;  // set while the folder change opens the tree's entry
   // Set while a whole-site survey runs (user input other than Esc is held
   // back), and once Esc asked it to stop.
   bool m_siteSurveying = false;

@@ -22,6 +22,6 @@ QImage toImage(const PixelArt& art) {
   return image;
 }
 
-QIcon windowIcon() { return QIcon(QPixmap::fromImage(toImage(leafIcon()))); }
+QIcon applicationIcon() { return QIcon(QPixmap::fromImage(toImage(leafIcon()))); }
 
 }  // namespace sweepkit::ui

@@ -12,7 +12,7 @@ namespace sweepkit::ui {
 // the picture says.
 QImage toImage(const PixelArt& art);
 
-// The window icon (the olive leaf).
-QIcon windowIcon();
+// The olive leaf: the icon of the window and of the application.
+QIcon applicationIcon();
 
 }  // namespace sweepkit::ui

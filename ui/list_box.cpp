@@ -2,27 +2,12 @@
 
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
+
+#include "list_row_delegate.h"
 
 namespace sweepkit::ui {
-namespace {
-
-// Every row the same height, whatever the font asks for.
-class FixedHeightDelegate : public QStyledItemDelegate {
- public:
-  FixedHeightDelegate(int height, QObject* parent)
-      : QStyledItemDelegate(parent), m_height(height) {}
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
-  }
-
- private:
-  int m_height;
-};
-
-}  // namespace
 
 ListBox::ListBox(ItemList& list, Selection selection, int itemHeight, QWidget* parent)
     : QListView(parent),
@@ -30,7 +15,7 @@ ListBox::ListBox(ItemList& list, Selection selection, int itemHeight, QWidget* p
       m_selectionKind(selection),
       m_itemHeight(itemHeight) {
   setModel(m_model);
-  setItemDelegate(new FixedHeightDelegate(itemHeight, this));
+  setItemDelegate(new ListRowDelegate(itemHeight, this));
   setUniformItemSizes(true);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -62,6 +47,23 @@ void ListBox::setTopIndex(int row) {
 
 void ListBox::selectAll() {
   if (m_selectionKind == Selection::Multiple) items().selectAll();
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) QListView::mousePressEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) QListView::mouseReleaseEvent(event);
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) QListView::mouseDoubleClickEvent(event);
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event) {
+  // A drag selects only while the left button is held.
+  if (event->buttons() & Qt::LeftButton) QListView::mouseMoveEvent(event);
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {

@@ -4,7 +4,8 @@
 // visible row, settable), and selecting every entry. It raises
 // `keyboardSelectionChanged` when a key moves the focus or changes the
 // selection, so a command can follow the selection by mouse (clicked) and by
-// keyboard alike.
+// keyboard alike. Only the left mouse button selects and opens: the others
+// leave the selection and the focus where they are.
 #pragma once
 
 #include <QListView>
@@ -50,6 +51,10 @@ class ListBox : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   ItemListModel* m_model;

@@ -3,15 +3,12 @@
 // It reads no arguments; the window remembers only the whole-site survey choice.
 #include <QApplication>
 
+#include "application_setup.h"
 #include "form1.h"
-
-using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(u"SweepkitP"_s);
-  QApplication::setApplicationDisplayName(u"SweepkitP"_s);
-  QApplication::setDesktopFileName(u"sweepkit"_s);
+  sweepkit::ui::setUpApplication();
 
   sweepkit::ui::TForm1 Form1;  // the main window
   Form1.show();

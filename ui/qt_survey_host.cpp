@@ -4,27 +4,26 @@
 #include <QMessageBox>
 
 #include "qt_text.h"
+#include "sweepkit/shell/message_box.h"
 
 namespace sweepkit::ui {
 namespace {
 
 // Repaints at most this often during a pass, so a large site is not slowed by painting.
-constexpr qint64 kRepaintMs = 40;
+constexpr qint64 kRepaintMs = 100;
 
 }  // namespace
 
 void QtSurveyHost::beep() { QApplication::beep(); }
 
 void QtSurveyHost::showError(std::u16string_view title, std::u16string_view text) {
-  QMessageBox box(QMessageBox::Critical, toQString(title), toQString(text), QMessageBox::Yes,
-                  m_window);
-  box.exec();
+  shell::showMessageBox(m_window, QMessageBox::Critical, toQString(title), toQString(text),
+                        shell::BoxButtons::Yes);
 }
 
 void QtSurveyHost::showMessage(std::u16string_view text) {
-  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), toQString(text),
-                  QMessageBox::Ok, m_window);
-  box.exec();
+  shell::showMessageBox(m_window, QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                        toQString(text), shell::BoxButtons::Ok);
 }
 
 void QtSurveyHost::processPendingMessages() { QCoreApplication::processEvents(); }

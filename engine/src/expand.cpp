@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace sweepkit {
 namespace {
@@ -59,7 +60,7 @@ const std::array<std::u16string, 8>& nameLists() {
 // searched only in the part of the value behind the last expansion so far, so a
 // shorthand in front of an earlier one's expansion stays as written. Returns
 // `value` itself when nothing was expanded, otherwise a view of `scratch`.
-View expandShorthands(View value, std::u16string& scratch) {
+View expandShorthands(View value, std::u16string& scratch, std::size_t& growthLeft) {
   // Every shorthand holds a '-'; most values hold none.
   if (value.find(u'-') == npos) return value;
   const auto& lists = nameLists();
@@ -69,6 +70,9 @@ View expandShorthands(View value, std::u16string& scratch) {
   for (std::size_t i = 0; i < kShorthands.size(); ++i) {
     const View shorthand = kShorthands[i].text;
     for (std::size_t at; (at = value.find(shorthand, rest)) != npos;) {
+      const std::size_t growth = lists[i].size() - shorthand.size();
+      if (growth > growthLeft) throw ExpansionTooLarge();
+      growthLeft -= growth;
       scratch.append(value.substr(rest, at - rest));
       scratch.append(lists[i]);
       rest = at + shorthand.size();
@@ -115,7 +119,9 @@ void appendRewritten(View value, std::u16string& out) {
 // by the same step, except a search for a double quote that finds none; such a
 // search is answered from the position of the text's last double quote, so a
 // text full of "href=" without quotes is not rescanned at every value.
-std::u16string KAKUTYO(std::u16string_view S) {
+std::u16string KAKUTYO(std::u16string_view S) { return KAKUTYO(S, SIZE_MAX); }
+
+std::u16string KAKUTYO(std::u16string_view S, std::size_t maxGrowth) {
   const std::size_t lastQuote = S.rfind(u'"');
   auto findQuote = [&](std::size_t from) {
     return (lastQuote == npos || from > lastQuote) ? npos : S.find(u'"', from);
@@ -140,7 +146,7 @@ std::u16string KAKUTYO(std::u16string_view S) {
       value = S.substr(pos, close - pos);
       pos = close + 1;
     }
-    appendRewritten(expandShorthands(value, scratch), out);
+    appendRewritten(expandShorthands(value, scratch, maxGrowth), out);
   }
   out.append(S.substr(pos));
   return out;

@@ -130,6 +130,12 @@ std::string MemoryFileSystem::readFile(std::u16string_view path) {
   return content;
 }
 
+std::optional<std::uint64_t> MemoryFileSystem::fileSize(std::u16string_view path) {
+  const Node* node = path.empty() ? nullptr : find(path);
+  if (!node || node->folder) return std::nullopt;
+  return node->content.size();
+}
+
 void MemoryFileSystem::setCurrentDirectory(std::u16string_view path) {
   const std::u16string full = resolve(path);
   const std::u16string k = key(full);

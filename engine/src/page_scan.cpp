@@ -38,8 +38,8 @@ class ForwardFinder {
 // and take the text up to the following one; the handler pass instead cuts
 // through the next double quote, ",", and single quote, and takes the text up
 // to the next single quote (which stays for the next search).
-void extractPass(std::u16string_view text, std::u16string_view keyword, bool handler,
-                 std::vector<std::u16string>& out) {
+template <typename Sink>
+void extractPass(std::u16string_view text, std::u16string_view keyword, bool handler, Sink& out) {
   ForwardFinder keywords(text, keyword);
   ForwardFinder dquote(text, u"\"");
   ForwardFinder comma(text, u",");
@@ -56,48 +56,56 @@ void extractPass(std::u16string_view text, std::u16string_view keyword, bool han
       cutThrough(comma, pos);
       cutThrough(squote, pos);
       const std::size_t end = squote.find(pos);
-      out.emplace_back(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
+      out(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
     } else {
       const std::size_t end = dquote.find(pos);
-      out.emplace_back(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
+      out(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
       if (end != npos) pos = end + 1;
     }
   }
 }
 
-}  // namespace
-
-void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
+template <typename Sink>
+void extractAll(std::u16string_view expanded, Sink& out) {
   extractPass(expanded, u"src=", false, out);
   extractPass(expanded, u"onmouseover=", true, out);
   extractPass(expanded, u"href=", false, out);
   extractPass(expanded, u"background=", false, out);
 }
 
+}  // namespace
+
+void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
+  auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
+  extractAll(expanded, sink);
+}
+
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
-  std::vector<std::u16string> links;
-  extractLinks(KAKUTYO(pageText), links);
   // A text met again in the same page is always dropped by registration (its
   // first occurrence listed it, or found it listed or a page), so only the
-  // first occurrence of each goes on; this keeps the registration, which runs
-  // in turn, to the page's distinct links.
+  // first occurrence of each goes on, taken as the passes produce it; this
+  // keeps the registration, which runs in turn, to the page's distinct links,
+  // and memory to them rather than to every value of the expanded text.
   TextSet seen;
-  result.links.reserve(links.size());
-  for (std::u16string& link : links) {
-    if (seen.insert(link)) result.links.push_back(std::move(link));
-  }
+  auto sink = [&](std::u16string_view link) {
+    if (seen.insert(link)) result.links.emplace_back(link);
+  };
+  extractAll(KAKUTYO(pageText, kMaxShorthandGrowth), sink);
   return result;
 }
 
 PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
-                             std::u16string marker, unsigned threads, std::size_t window)
+                             std::u16string marker, unsigned threads, std::size_t window,
+                             std::uint64_t maxBytes)
     : m_fs(fs),
       m_paths(std::move(paths)),
       m_marker(std::move(marker)),
       m_window(window == 0 ? 1 : window),
-      m_results(m_paths.size()) {
+      m_results(m_paths.size()),
+      m_bytes(m_paths.size()),
+      m_maxBytes(maxBytes) {
   for (unsigned t = 0; t < threads; ++t) m_threads.emplace_back([this] { work(); });
 }
 
@@ -121,28 +129,61 @@ void PageReadAhead::work() {
       if (m_stop || m_next >= m_paths.size()) return;
       index = m_next++;
     }
+    // A page whose size cannot be told counts as the whole allowance.
+    const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_changed.wait(lock, [&] {
+        return m_stop || index < m_released || index == m_consumer ||
+               (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
+      });
+      if (m_stop) return;
+      if (index < m_released) continue;  // the consumer went past it (a missing page)
+      m_bytes[index] = expected;
+      m_bytesInFlight += expected;
+    }
     Result result;
     try {
-      result.links = scanPageText(decodePageText(m_fs.readFile(m_paths[index])), m_marker);
+      std::string bytes = m_fs.readFile(m_paths[index]);
+      if (bytes.size() != expected) {  // the file changed since: count what was read
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (index >= m_released) {
+          m_bytesInFlight = m_bytesInFlight - m_bytes[index] + bytes.size();
+          m_bytes[index] = bytes.size();
+        }
+      }
+      std::u16string text = decodePageText(bytes);
+      std::string().swap(bytes);
+      result.links = scanPageText(text, m_marker);
       result.ok = true;
     } catch (...) {
       result = Result{};  // the consumer reads the page again and reports what it finds
     }
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_results[index] = std::move(result);
+      if (index >= m_released) m_results[index] = std::move(result);
     }
     m_changed.notify_all();
   }
 }
 
+void PageReadAhead::release(std::size_t end) {
+  for (; m_released < end; ++m_released) {
+    m_bytesInFlight -= m_bytes[m_released];
+    m_bytes[m_released] = 0;
+    m_results[m_released].reset();
+  }
+}
+
 PageReadAhead::Result PageReadAhead::take(std::size_t index) {
   std::unique_lock<std::mutex> lock(m_mutex);
+  release(index);  // pages the consumer skipped (found missing) are not taken
   m_consumer = index;
   m_changed.notify_all();
   m_changed.wait(lock, [&] { return m_results[index].has_value(); });
   Result result = std::move(*m_results[index]);
-  m_results[index].reset();
+  release(index + 1);
+  m_changed.notify_all();
   return result;
 }
 

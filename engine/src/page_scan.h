@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,11 +28,23 @@ struct PageLinks {
 // "href=", "background=") over the expanded text `expanded`, in pass order.
 void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out);
 
+// Code units the range shorthands of one page may add in all (64 MiB of text):
+// an ordinary page's few shorthands add a few hundred each.
+inline constexpr std::size_t kMaxShorthandGrowth = 32u << 20;
+
 // The marker test of `pageText` and the distinct links of its range-expanded form.
+// Throws ExpansionTooLarge (expand.h) when its shorthands exceed kMaxShorthandGrowth.
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker);
 
 // Reads and scans the pages at `paths` on worker threads, at most `window`
-// pages ahead of the consumer. REQUIRES: fs.concurrentReads().
+// pages ahead of the consumer. Besides the page the consumer waits for, the
+// pages read and not yet taken hold at most `maxBytes` bytes of page files in
+// all (by their sizes before reading, corrected once read); a page is read
+// ahead only when it fits, and one larger than that only when the consumer
+// waits for it. Scanning a page holds a small multiple of its bytes (its
+// text and range-expanded text), so memory stays within a few times
+// `maxBytes` plus the consumer's page, whatever the number of threads.
+// REQUIRES: fs.concurrentReads().
 class PageReadAhead {
  public:
   struct Result {
@@ -40,16 +53,19 @@ class PageReadAhead {
   };
 
   PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths, std::u16string marker,
-                unsigned threads, std::size_t window);
+                unsigned threads, std::size_t window, std::uint64_t maxBytes);
   ~PageReadAhead();  // stops and joins the workers
   PageReadAhead(const PageReadAhead&) = delete;
   PageReadAhead& operator=(const PageReadAhead&) = delete;
 
-  // The result for page `index`, waiting for it. REQUIRES: indices taken in increasing order.
+  // The result for page `index`, waiting for it; pages before it that were not
+  // taken are dropped. REQUIRES: indices taken in increasing order.
   Result take(std::size_t index);
 
  private:
   void work();
+  // Drops what pages before `end` still hold. REQUIRES: m_mutex held.
+  void release(std::size_t end);
 
   FileSystem& m_fs;
   const std::vector<std::u16string> m_paths;
@@ -58,8 +74,13 @@ class PageReadAhead {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<std::optional<Result>> m_results;
-  std::size_t m_next = 0;      // next page a worker claims
-  std::size_t m_consumer = 0;  // page the consumer waits for
+  // Bytes each page admitted for reading counts for until it is taken.
+  std::vector<std::uint64_t> m_bytes;
+  const std::uint64_t m_maxBytes;
+  std::uint64_t m_bytesInFlight = 0;  // of pages admitted and not yet taken
+  std::size_t m_released = 0;         // pages before this one are taken or skipped
+  std::size_t m_next = 0;             // next page a worker claims
+  std::size_t m_consumer = 0;         // page the consumer waits for
   bool m_stop = false;
   std::vector<std::thread> m_threads;
 };

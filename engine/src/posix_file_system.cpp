@@ -16,12 +16,13 @@
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit {
 namespace {
 
-std::u16string reasonOf(int error) { return utf8ToUtf16(std::strerror(error)); }
+std::u16string reasonOf(int error) { return systemErrorReason(error); }
 
 class PosixFileSystem : public FileSystem {
  public:
@@ -74,6 +75,15 @@ class PosixFileSystem : public FileSystem {
     struct stat st {};
     const std::string native = toNativeName(path);
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  std::optional<std::uint64_t> fileSize(std::u16string_view path) override {
+    struct stat st {};
+    const std::string native = toNativeName(path);
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
   }
 
   std::string readFile(std::u16string_view path) override { return read(path, SIZE_MAX); }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <thread>
 
+#include "sweepkit/error.h"
+#include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
 #include "page_scan.h"
 #include "sweepkit/page_text.h"
@@ -96,7 +98,8 @@ void Survey::HTMLALL() {
       paths.push_back(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()));
     }
     readAhead = std::make_unique<PageReadAhead>(m_fs, std::move(paths), m_state.markerText,
-                                                m_readAheadThreads, 4 * m_readAheadThreads + 8);
+                                                m_readAheadThreads, 4 * m_readAheadThreads + 8,
+                                                m_readAheadBytes);
   }
 
   m_host.progress(0, total);
@@ -124,14 +127,54 @@ void Survey::LOOKLINK(std::u16string_view HTML) {
     reportMissingPage(HTML);
     return;
   }
-  const PageLinks scan = scanPageText(loadPageText(m_fs, path), m_state.markerText);
+  PageLinks scan;
+  try {
+    scan = scanPageText(loadPageText(m_fs, path), m_state.markerText);
+  } catch (const ExpansionTooLarge&) {
+    throw EngineError(u"ファイル " + path + u" は範囲の略記が多すぎて調べられません。");
+  }
   registerPage(HTML, scan.markerFound, scan.links);
 }
 
 void Survey::registerPage(std::u16string_view HTML, bool markerFound,
                           const std::vector<std::u16string>& links) {
   m_state.markerColumn.append(markerFound ? u"found" : u"-");
+  struct Done {
+    PageNames& names;
+    ~Done() { names = PageNames{}; }
+  } done{m_pageNames};
+  m_pageNames.active = true;
   for (const std::u16string& S2 : links) L5ADD(HTML, S2);
+}
+
+bool Survey::pageDefinesName(std::u16string_view F, std::u16string_view name) {
+  constexpr std::u16string_view kOpen = u"name=\"";
+  if (!m_pageNames.active) {
+    const std::u16string text = loadPageText(m_fs, pagePath(m_state.KIJUNDIR, F, m_fs.style()));
+    std::u16string needle(kOpen);
+    needle.append(name);
+    needle.push_back(u'"');
+    return text.find(needle) != npos;
+  }
+  PageNames& page = m_pageNames;
+  if (!page.loaded) {
+    page.text = loadPageText(m_fs, pagePath(m_state.KIJUNDIR, F, m_fs.style()));
+    page.loaded = true;
+    // name="X" occurs in the text exactly when, for X without a double quote,
+    // some name=" is followed by X and then the next double quote.
+    const std::u16string_view text = page.text;
+    for (std::size_t at = text.find(kOpen); at != npos; at = text.find(kOpen, at + 1)) {
+      const std::size_t start = at + kOpen.size();
+      const std::size_t close = text.find(u'"', start);
+      if (close == npos) break;
+      page.names.insert(text.substr(start, close - start));
+    }
+  }
+  if (name.find(u'"') == npos) return page.names.contains(name);
+  std::u16string needle(kOpen);
+  needle.append(name);
+  needle.push_back(u'"');
+  return page.text.find(needle) != npos;
 }
 
 void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
@@ -166,14 +209,7 @@ void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
   refresh(m_broken, m_state.brokenLinks, false, SIZE_MAX);
   if (m_broken.paths.contains(S2)) LFLG = false;
 
-  if (!S.empty() && S.front() == u'#') {
-    const std::u16string text =
-        loadPageText(m_fs, pagePath(m_state.KIJUNDIR, F, m_fs.style()));
-    std::u16string needle = u"name=\"";
-    needle.append(S.substr(1));
-    needle.push_back(u'"');
-    if (text.find(needle) != npos) LFLG = false;
-  }
+  if (!S.empty() && S.front() == u'#' && pageDefinesName(F, S.substr(1))) LFLG = false;
 
   if (LFLG) {
     m_state.brokenLinkPages.append(std::u16string(F));

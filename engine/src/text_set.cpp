@@ -1,37 +1,95 @@
 #include "sweepkit/text_set.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 namespace sweepkit {
 namespace {
 
-constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+// The texts come from pages, and a page could be written so that all its links
+// share one hash and every look-up walks one long cluster. The hash is therefore
+// SipHash-1-3 under a key drawn at random once per run: without the key no one
+// can choose texts that collide.
+struct Key {
+  std::uint64_t k0;
+  std::uint64_t k1;
+};
 
-std::uint64_t mix(std::uint64_t h) {
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 32;
-  return h;
+Key randomKey() {
+  std::uint64_t words[2] = {0x736F6D6570736575ull, 0x646F72616E646F6Dull};
+  try {
+    std::random_device device;
+    for (std::uint64_t& word : words) {
+      word ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }
+  } catch (...) {
+    // No random source: the clock and an address still differ from run to run.
+    words[0] ^= static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    words[1] ^= reinterpret_cast<std::uintptr_t>(&words);
+  }
+  return {words[0], words[1]};
 }
+
+const Key& key() {
+  static const Key k = randomKey();
+  return k;
+}
+
+constexpr std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+  void round() {
+    v0 += v1;
+    v1 = rotl(v1, 13);
+    v1 ^= v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl(v1, 17);
+    v1 ^= v2;
+    v2 = rotl(v2, 32);
+  }
+  void absorb(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+};
 
 }  // namespace
 
 std::uint64_t TextSet::hashOf(std::u16string_view text) {
+  const Key& k = key();
+  SipState s{k.k0 ^ 0x736F6D6570736575ull, k.k1 ^ 0x646F72616E646F6Dull,
+             k.k0 ^ 0x6C7967656E657261ull, k.k1 ^ 0x7465646279746573ull};
   const char* bytes = reinterpret_cast<const char*>(text.data());
-  std::size_t left = text.size() * sizeof(char16_t);
-  std::uint64_t h = 0x243F6A8885A308D3ull ^ left;
+  const std::size_t length = text.size() * sizeof(char16_t);
+  std::size_t left = length;
   while (left >= 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes, 8);
-    h = (h ^ word) * kMultiplier;
-    h = (h << 29) | (h >> 35);
+    s.absorb(word);
     bytes += 8;
     left -= 8;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes, left);
-  h = mix((h ^ tail) * kMultiplier);
+  if (left != 0) std::memcpy(&tail, bytes, left);  // an empty view may have no data
+  s.absorb(tail | (static_cast<std::uint64_t>(length) << 56));
+  s.v2 ^= 0xFF;
+  s.round();
+  s.round();
+  s.round();
+  const std::uint64_t h = s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
   return h | 1;  // never 0, the mark of an empty slot
 }
 
@@ -41,7 +99,8 @@ std::size_t TextSet::slotOf(std::u16string_view text, std::uint64_t hash) const 
     const Slot& s = m_slots[slot];
     if (s.hash == 0) return slot;
     if (s.hash == hash && s.length == text.size() &&
-        std::memcmp(m_buffer.data() + s.offset, text.data(), text.size() * sizeof(char16_t)) == 0) {
+        (text.empty() || std::memcmp(m_buffer.data() + s.offset, text.data(),
+                                     text.size() * sizeof(char16_t)) == 0)) {
       return slot;
     }
   }

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "sweepkit/shell/trash.h"
+#include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit::shell {
@@ -27,7 +28,7 @@ constexpr std::size_t kInfoSuffixLength = sizeof(".trashinfo") - 1;
 constexpr std::size_t kMaxTrashedNameLength = NAME_MAX - kInfoSuffixLength;
 
 std::u16string text(std::string_view native) { return fromNativeName(native); }
-std::u16string reasonOf(int error) { return utf8ToUtf16(std::strerror(error)); }
+std::u16string reasonOf(int error) { return systemErrorReason(error); }
 
 TrashOutcome failure(std::u16string reason) {
   TrashOutcome outcome;
@@ -125,17 +126,29 @@ std::string mountPointOf(const std::string& path, dev_t device) {
   return folder;
 }
 
+// True when `path` is a folder itself (not a link to one), owned by this user,
+// that no other user may enter, read or change. Another user who can write to
+// a shared trash could otherwise plant a folder there that they can read.
+bool isPrivateFolder(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 // The trash for an item on another file system than the home trash, below
 // the mount point `topdir`: $topdir/.Trash/$uid when $topdir/.Trash is a
-// sticky folder (not a link) in which that folder exists or can be made, else
-// $topdir/.Trash-$uid, made when missing, which must be a folder of the user.
+// sticky folder (not a link) and that folder is a private folder of the user
+// (made 0700 when missing), else $topdir/.Trash-$uid, made when missing, which
+// must be a folder of the user.
 std::optional<TrashFolder> topdirTrash(const std::string& topdir, int* error) {
   const std::string uid = std::to_string(::getuid());
   const std::string shared = join(topdir, ".Trash");
   struct stat st {};
   if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
     const std::string own = join(shared, uid);
-    if (makeFolders(own, 0700) == 0) return TrashFolder{own, topdir};
+    if (::mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) {
+      if (isPrivateFolder(own)) return TrashFolder{own, topdir};
+    }
   }
   const std::string own = join(topdir, ".Trash-" + uid);
   if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -243,7 +256,7 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const std::string name = path.substr(path.rfind('/') + 1);
   if (name.empty() || name == "." || name == "..") {
-    return failure(u"この項目はごみ箱に移動できません。");
+    return failure(u"この項目はゴミ箱に移動できません。");
   }
   const std::optional<std::string> folder = realPath(parentOf(path));
   if (!folder) return failure(u"項目が見つかりません。 " + reasonOf(errno));
@@ -258,7 +271,7 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   const std::string homeTrash = join(*data, "Trash");
   const std::string homeTrashCanonical = canonicalOrAsWritten(homeTrash);
   if (isWithin(item, homeTrashCanonical) || isWithin(homeTrashCanonical, item)) {
-    return failure(u"ごみ箱のフォルダそのものや、それを含むフォルダは移動できません。");
+    return failure(u"ゴミ箱のフォルダそのものや、それを含むフォルダは移動できません。");
   }
 
   TrashFolder trash;
@@ -267,19 +280,19 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   } else {
     struct stat folderStat {};
     if (::stat(folder->c_str(), &folderStat) != 0 || folderStat.st_dev != itemStat.st_dev) {
-      return failure(u"ファイルシステムの最上位のフォルダはごみ箱に移動できません。");
+      return failure(u"ファイルシステムの最上位のフォルダはゴミ箱に移動できません。");
     }
     const std::string topdir = mountPointOf(item, itemStat.st_dev);
     for (const std::string& own :
          {join(topdir, ".Trash"), join(topdir, ".Trash-" + std::to_string(::getuid()))}) {
       if (isWithin(item, canonicalOrAsWritten(own))) {
-        return failure(u"ごみ箱のフォルダそのものや、それを含むフォルダは移動できません。");
+        return failure(u"ゴミ箱のフォルダそのものや、それを含むフォルダは移動できません。");
       }
     }
     int error = 0;
     const std::optional<TrashFolder> found = topdirTrash(topdir, &error);
     if (!found) {
-      return failure(u"このファイルシステムにはごみ箱を作れません。 " + reasonOf(error));
+      return failure(u"このファイルシステムにはゴミ箱を作れません。 " + reasonOf(error));
     }
     trash = *found;
   }
@@ -288,7 +301,7 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   const std::string info = join(trash.root, "info");
   for (const std::string& needed : {files, info}) {
     if (const int error = makeFolders(needed, 0700)) {
-      return failure(u"ごみ箱のフォルダ「" + text(needed) + u"」を作れません。 " + reasonOf(error));
+      return failure(u"ゴミ箱のフォルダ「" + text(needed) + u"」を作れません。 " + reasonOf(error));
     }
   }
 
@@ -306,7 +319,7 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
     const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return failure(u"ごみ箱に情報を書けません。 " + reasonOf(errno));
+      return failure(u"ゴミ箱に情報を書けません。 " + reasonOf(errno));
     }
     struct stat st {};
     if (::lstat(trashedPath.c_str(), &st) == 0) {  // left over without its .trashinfo
@@ -329,11 +342,11 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
     ::unlink(infoPath.c_str());
     if (error == EEXIST) continue;
     if (error == EXDEV) {
-      return failure(u"ごみ箱が別のファイルシステムにあるため移動できません。");
+      return failure(u"ゴミ箱が別のファイルシステムにあるため移動できません。");
     }
-    return failure(u"ごみ箱に移動できません。 " + reasonOf(error));
+    return failure(u"ゴミ箱に移動できません。 " + reasonOf(error));
   }
-  return failure(u"ごみ箱に空いている名前がありません。");
+  return failure(u"ゴミ箱に空いている名前がありません。");
 }
 
 }  // namespace sweepkit::shell

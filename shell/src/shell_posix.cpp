@@ -13,6 +13,7 @@
 #include "sweepkit/file_system.h"
 #include "sweepkit/letter_case.h"
 #include "sweepkit/shell/desktop_opener.h"
+#include "sweepkit/shell/message_box.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/shell/posix_shell.h"
 #include "sweepkit/shell/trash.h"
@@ -25,6 +26,13 @@ QString qText(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// `text` as the user reads it in a box: control characters shown visibly.
+std::u16string shown(std::u16string_view text) {
+  const QString visible = visibleText(qText(text));
+  return std::u16string(reinterpret_cast<const char16_t*>(visible.utf16()),
+                        static_cast<std::size_t>(visible.size()));
+}
+
 std::u16string ownName(std::u16string_view path) {
   while (path.size() > 1 && path.back() == u'/') path.remove_suffix(1);
   const std::size_t slash = path.rfind(u'/');
@@ -32,14 +40,13 @@ std::u16string ownName(std::u16string_view path) {
 }
 
 bool askInMessageBox(QWidget* owner, const std::vector<std::u16string>& items) {
-  const auto answer =
-      QMessageBox::question(owner, QStringLiteral(u"ごみ箱に移動"), qText(confirmationText(items)),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-  return answer == QMessageBox::Yes;
+  return showMessageBox(owner, QMessageBox::Question, QStringLiteral(u"ゴミ箱に移動"),
+                        qText(confirmationText(items)), BoxButtons::YesNo);
 }
 
 void showInMessageBox(QWidget* owner, const std::u16string& message) {
-  QMessageBox::warning(owner, QStringLiteral(u"エラー"), qText(message));
+  showMessageBox(owner, QMessageBox::Warning, QStringLiteral(u"エラー"), qText(message),
+                 BoxButtons::Ok);
 }
 
 std::u16string currentDirectory() {
@@ -54,8 +61,21 @@ bool isOpenVerb(std::u16string_view verb) {
 }  // namespace
 
 std::u16string confirmationText(const std::vector<std::u16string>& items) {
-  if (items.size() == 1) return u"「" + ownName(items.front()) + u"」をごみ箱に移動しますか?";
-  return utf8ToUtf16(std::to_string(items.size())) + u" 個の項目をごみ箱に移動しますか?";
+  if (items.size() == 1)
+    return u"「" + shown(ownName(items.front())) + u"」をゴミ箱に移動しますか?";
+  return utf8ToUtf16(std::to_string(items.size())) + u" 個の項目をゴミ箱に移動しますか?";
+}
+
+std::u16string openerMissingText(std::u16string_view file) {
+  if (file.size() >= 2 && file.front() == u'"' && file.back() == u'"') {
+    file = file.substr(1, file.size() - 2);
+  }
+  std::u16string text = u"「" + shown(file) + u"」を開けません。開くためのプログラム " +
+                        utf8ToUtf16(kDesktopOpener) + u" を起動できません。";
+#if !defined(__APPLE__)
+  text += u"\nパッケージ xdg-utils をインストールしてください。";
+#endif
+  return text;
 }
 
 PosixShell::PosixShell()
@@ -73,7 +93,7 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
     const std::string native = toNativeName(item);
     if (native.empty() || ::lstat(native.c_str(), &st) != 0) {
       if (!missing.empty()) missing += u"\n";
-      missing += u"「" + item + u"」が見つかりません。";
+      missing += u"「" + shown(item) + u"」が見つかりません。";
     }
   }
   if (!missing.empty()) {
@@ -90,7 +110,7 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
     const TrashOutcome outcome = moveToTrash(toNativeName(item));
     if (outcome.moved) continue;
     if (!errors.empty()) errors += u"\n";
-    errors += u"「" + item + u"」をごみ箱に移動できません。 " + outcome.reason;
+    errors += u"「" + shown(item) + u"」をゴミ箱に移動できません。 " + outcome.reason;
   }
   if (!errors.empty()) {
     m_reportError(record.hwnd, errors);
@@ -105,10 +125,7 @@ void PosixShell::execute(QWidget* owner, std::u16string_view verb, std::u16strin
   if (!isOpenVerb(verb) || !parameters.empty()) return;
   const std::vector<std::string> argv = openerArgv(file, directory, currentDirectory());
   if (argv.empty()) return;
-  if (!m_launch(argv)) {
-    m_reportError(owner, u"「" + std::u16string(file) + u"」を開くプログラム " +
-                             utf8ToUtf16(kDesktopOpener) + u" を起動できません。");
-  }
+  if (!m_launch(argv)) m_reportError(owner, openerMissingText(file));
 }
 
 void PosixShell::beep() { QApplication::beep(); }

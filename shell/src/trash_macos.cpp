@@ -25,7 +25,7 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   const QString name = QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
   QString inTrash;
   if (!QFile::moveToTrash(name, &inTrash)) {
-    outcome.reason = u"ごみ箱に移動できません。";
+    outcome.reason = u"ゴミ箱に移動できません。";
     return outcome;
   }
   outcome.moved = true;

@@ -115,6 +115,22 @@ TEST(Expand, ShorthandsBecomeTheirSeries) {
   }
 }
 
+// The bounded expansion is the expansion while the shorthands' names add no
+// more than the bound, and throws past it.
+TEST(Expand, BoundedExpansionThrowsPastItsBound) {
+  const std::u16string page = u"<a href=\"A-Z.wav\"><a href=\"x-A1-Z1.wav&&&a-z.wav\">";
+  const std::u16string expanded = KAKUTYO(page);
+  // Three shorthands, each replaced by 26 names and 25 separators.
+  std::size_t growth = 0;
+  for (const std::u16string_view s : {u"A-Z.wav", u"A1-Z1.wav", u"a-z.wav"}) {
+    const std::size_t digits = s.size() == 9 ? 1 : 0;
+    growth += 26 * (5 + digits) + 25 * 3 - s.size();
+  }
+  EXPECT_EQ(KAKUTYO(page, growth), expanded);
+  EXPECT_THROW(KAKUTYO(page, growth - 1), ExpansionTooLarge);
+  EXPECT_EQ(KAKUTYO(u"<a href=\"plain.gif\">", 0), KAKUTYO(u"<a href=\"plain.gif\">"));
+}
+
 TEST(Expand, MissingOrUnusualQuotes) {
   checkTable({
       {u"<a href=page.html>P</a> <img src=\"b.gif\">", u"<a  href=\"b.gif\" >"},

@@ -29,6 +29,10 @@ class LockedFileSystem : public FileSystem {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_inner.readFile(path);
   }
+  std::optional<std::uint64_t> fileSize(std::u16string_view path) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inner.fileSize(path);
+  }
   void setCurrentDirectory(std::u16string_view path) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_inner.setCurrentDirectory(path);

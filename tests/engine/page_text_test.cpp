@@ -104,6 +104,30 @@ TEST(DecodePageText, UndeclaredNonUtf8IsShiftJis) {
       u"<TITLE>吉田　慶の部屋</TITLE>\r\n<IMG src=\"メイス.jpg\">\r\n");
 }
 
+// A page that declares nothing and is UTF-8 but for a stray byte from another
+// encoding is still UTF-8; a page whose non-ASCII bytes only here and there
+// happen to form UTF-8 sequences stays Shift_JIS.
+TEST(DecodePageText, UndeclaredPageThatIsNearlyAllUtf8IsUtf8) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"<html><head><title>\xE6\x97\x85\xE3\x81\xAE\xE5\x86\x99\xE7\x9C\x9F</title></head>\n"
+       "<p>Copyright \xA9 2003</p>\n<img src=\"\xE5\x86\x99\xE7\x9C\x9F.jpg\">",
+       u"<html><head><title>旅の写真</title></head>\r\n<p>Copyright \uFFFD 2003</p>\r\n"
+       u"<img src=\"写真.jpg\">\r\n"},
+      // Four in five: 写, 真 and é (eight bytes) beside a stray 0xA9 and 0xFF;
+      // without the é, under four in five.
+      {"\xE5\x86\x99\xA9\xE7\x9C\x9F\xC3\xA9\xFF", u"写\uFFFD真é\uFFFD\r\n"},
+      {"\xE5\x86\x99\xA9\xE7\x9C\x9F\xFF", u"\u8700\u52E6\u9035\uFFFD\uFFFD\r\n"},
+      // Under four in five: ﾃ｡ (C3 A1) reads as UTF-8 "á", but あ (82 A0) does not.
+      {"\xC3\xA1\x82\xA0.gif", u"ﾃ｡あ.gif\r\n"},
+      // A declared charset still decides.
+      {"<meta charset=\"shift_jis\">\xE5\x86\x99\xE7\x9C\x9F\xA9",
+       u"<meta charset=\"shift_jis\">蜀咏悄ｩ\r\n"},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(decodePageText(bytes), expected) << bytes;
+  }
+}
+
 // Shift_JIS as Windows writes it: 5C is a backslash (not a yen sign), 7E a tilde, and the NEC
 // and IBM extension characters decode.
 TEST(DecodePageText, ShiftJisIsTheWindowsCodePage) {

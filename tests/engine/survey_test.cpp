@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "example_site.h"
+#include "locked_file_system.h"
 #include "survey_oracle.h"
 #include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
@@ -275,6 +282,79 @@ struct SubSite {
   Site site;
 };
 
+// Pages read ahead and not yet registered hold no more page bytes than the
+// read-ahead's allowance, however many threads read and however far the
+// registration lags: the file system below holds the survey at each page until
+// as many pages are read as the allowance lets through, and records the bytes
+// of the pages read from the one the survey is at onwards.
+TEST(Survey, ReadAheadHoldsNoMoreBytesThanItsAllowance) {
+  static constexpr std::size_t kPages = 12;
+  static constexpr std::size_t kPageBytes = 64 * 1024;
+  static constexpr std::size_t kAhead = 3;  // pages the allowance holds
+  MemoryFileSystem memory(PathStyle::Posix, u"/");
+  auto pathOf = [](std::size_t i) {
+    return u"/site/p" + fromNativeName(std::to_string(10 + i)) + u".htm";
+  };
+  for (std::size_t i = 0; i < kPages; ++i) {
+    std::string page = "<img src=\"i" + std::to_string(i) + ".gif\">";
+    page.resize(kPageBytes, ' ');
+    memory.addFile(pathOf(i), page);
+  }
+  struct PacedFileSystem : testing::LockedFileSystem {
+    using LockedFileSystem::LockedFileSystem;
+    std::function<std::u16string(std::size_t)> pathOf;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> read = std::vector<bool>(kPages);
+    std::size_t reads = 0;
+    std::size_t current = 0;  // the page the survey is at
+    std::size_t peak = 0;     // most bytes of pages read from `current` on
+    bool stalled = false;
+    std::optional<std::size_t> pageIndex(std::u16string_view path) {
+      for (std::size_t i = 0; i < kPages; ++i) {
+        if (path == pathOf(i)) return i;
+      }
+      return std::nullopt;
+    }
+    std::string readFile(std::u16string_view path) override {
+      std::string bytes = LockedFileSystem::readFile(path);
+      if (const auto i = pageIndex(path)) {
+        std::lock_guard<std::mutex> lock(mutex);
+        read[*i] = true;
+        ++reads;
+        std::size_t held = 0;
+        for (std::size_t j = current; j < kPages; ++j) held += read[j] ? kPageBytes : 0;
+        peak = std::max(peak, held);
+        changed.notify_all();
+      }
+      return bytes;
+    }
+    bool fileExists(std::u16string_view path) override {
+      if (const auto k = pageIndex(path)) {  // the survey is about to register page k
+        std::unique_lock<std::mutex> lock(mutex);
+        current = *k;
+        const std::size_t wanted = std::min(*k + kAhead, kPages);
+        if (!changed.wait_for(lock, std::chrono::seconds(60), [&] { return reads >= wanted; })) {
+          stalled = true;
+        }
+      }
+      return LockedFileSystem::fileExists(path);
+    }
+  } fs(memory);
+  fs.pathOf = pathOf;
+  Site site(fs, u"/site");
+  site.survey.setReadAheadThreads(4);
+  site.survey.setReadAheadBytes(kAhead * kPageBytes);
+  site.open();
+  site.surveyAll();
+  EXPECT_FALSE(fs.stalled);
+  EXPECT_EQ(fs.reads, kPages);
+  // The allowance, and the page just registered until the survey moves on.
+  EXPECT_LE(fs.peak, (kAhead + 1) * kPageBytes);
+  EXPECT_EQ(site.state.linkedList.size(), kPages);
+  EXPECT_EQ(site.state.markerColumn.size(), kPages);
+}
+
 TEST(Survey, RegistrationListsEachTargetOnceAsFirstFound) {
   struct Case {
     const char* name;
@@ -364,6 +444,52 @@ TEST(Survey, AnchorLinkIsTestedAgainstTheFirstPageThatHoldsIt) {
   EXPECT_EQ(site.state.brokenLinkPages.items(), Texts{u"a.html"});
 }
 
+// Every in-page link of a page is tested against one loading of that page, and
+// each gives what a fresh loading would: names met only inside a longer word,
+// a name holding a double quote (a handler value may), the empty name, and
+// name=" with no closing quote.
+TEST(Survey, InPageLinksLoadThePageOnce) {
+  SubSite s;
+  std::string page =
+      "<a href=\"#\"><p myname=\"inner\"><a href=\"#inner\"><a name=\"\">"
+      "<a onmouseover=\"sw('a', '#q\"t')\"><p name=\"q\"t\"><a href=\"#q\">"
+      "<a href=\"#t\"><a href=\"#q&quot;t\">";
+  for (int i = 0; i < 200; ++i) {
+    page += "<a href=\"#s" + std::to_string(i) + "\">";
+    if (i % 3 == 0) page += "<a name=\"s" + std::to_string(i) + "\">";
+  }
+  page += "<a href=\"#open\"> name=\"open";
+  s.page(u"index.html", page);
+  s.page(u"other.html", "<a href=\"#other\"><a href=\"#s1\"><a name=\"other\">");
+  std::map<std::u16string, int> reads;
+  s.fs.setHook([&](MemoryFileSystem::Call call, std::u16string_view path) {
+    if (call == MemoryFileSystem::Call::ReadFile) ++reads[std::u16string(path)];
+  });
+  s.site.survey.setReadAheadThreads(0);
+  Site& site = s.run();
+  // The page scan's own reading, and one for the in-page links.
+  EXPECT_EQ(reads[u"C:\\site\\sub\\index.html"], 2);
+  EXPECT_EQ(reads[u"C:\\site\\sub\\other.html"], 2);
+
+  Site slow(s.fs, u"C:\\site\\sub");
+  slow.open();
+  oracle::LiteralSurvey literal(slow.state, s.fs, slow.host);
+  literal.HTMLALL();
+  EXPECT_EQ(site.state.brokenLinks.items(), slow.state.brokenLinks.items());
+  EXPECT_EQ(site.state.brokenLinkPages.items(), slow.state.brokenLinkPages.items());
+  EXPECT_EQ(site.state.linkedList.items(), slow.state.linkedList.items());
+  const Texts& broken = site.state.brokenLinks.items();
+  auto isBroken = [&](std::u16string_view link) {
+    return std::find(broken.begin(), broken.end(), link) != broken.end();
+  };
+  for (const std::u16string_view link : {u"#", u"#inner", u"#q\"t", u"#q", u"#s0", u"#other"}) {
+    EXPECT_FALSE(isBroken(link)) << u8(link);
+  }
+  for (const std::u16string_view link : {u"#t", u"#q&quot;t", u"#open", u"#s1"}) {
+    EXPECT_TRUE(isBroken(link)) << u8(link);
+  }
+}
+
 TEST(Survey, OrphanRules) {
   SubSite s;
   s.page(u"index.html",
@@ -441,6 +567,31 @@ TEST(Survey, UnreadablePageEndsTheSurveyAndKeepsTheLists) {
   EXPECT_EQ(s.site.state.linkedList.items(), Texts{u"one.gif"});
   EXPECT_EQ(s.site.state.markerColumn.size(), 1u);
   EXPECT_EQ(s.fs.readCount(u"C:\\site\\sub\\c.html"), 0);
+}
+
+// A page whose range shorthands would expand past what one page may add ends
+// the survey as an unreadable page does, naming the page, read ahead or not.
+TEST(Survey, PageOfTooManyShorthandsEndsTheSurveyNamingIt) {
+  std::string flood;
+  const std::string shorthand = "<a href=\"a1-z1.wav\">";
+  while (flood.size() < 3500000) flood += shorthand;  // more names than a page may add
+  for (const unsigned threads : {0u, 2u}) {
+    MemoryFileSystem memory(PathStyle::Posix, u"/");
+    memory.addFile(u"/site/a.html", "<img src=\"one.gif\">");
+    memory.addFile(u"/site/b.html", flood);
+    memory.addFile(u"/site/c.html", "<img src=\"three.gif\">");
+    testing::LockedFileSystem fs(memory);
+    Site site(fs, u"/site");
+    site.survey.setReadAheadThreads(threads);
+    site.open();
+    try {
+      site.survey.HTMLALL();
+      ADD_FAILURE() << "no error";
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.message(), u"ファイル /site/b.html は範囲の略記が多すぎて調べられません。");
+    }
+    EXPECT_EQ(site.state.linkedList.items(), Texts{u"one.gif"}) << threads;
+  }
 }
 
 TEST(Survey, MarkerPassGivesUnselectedPagesASpace) {

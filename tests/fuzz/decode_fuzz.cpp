@@ -1,7 +1,8 @@
 // Page decoding. Any bytes: no exception, and a page text that keeps the line
 // rules (no NUL, every break CR LF, a non-empty text ends with CR LF). UTF-8
-// pages (and anything after a UTF-8 byte order mark) and well-formed UTF-16
-// pages with their byte order mark: exactly the reference decoding.
+// pages (and anything after a UTF-8 byte order mark), pages that declare nothing
+// and are nearly all UTF-8, and well-formed UTF-16 pages with their byte order
+// mark: exactly the reference decoding.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -35,6 +36,16 @@ std::u16string unitsOf(std::string_view bytes, bool littleEndian) {
   return units;
 }
 
+// True when `needle` (lower-case ASCII) occurs in `bytes`, ignoring ASCII case.
+bool holdsNoCase(std::string_view bytes, std::string_view needle) {
+  for (std::size_t i = 0; i + needle.size() <= bytes.size(); ++i) {
+    std::size_t k = 0;
+    while (k < needle.size() && (bytes[i + k] | 0x20) == needle[k]) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 }  // namespace sweepkit::fuzz
 
@@ -58,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expectSame("UTF-8 conversion", referenceUtf8ToUtf16(body), utf8ToUtf16(body));
   } else if (utf8Mark) {
     expectSame("page text after a UTF-8 mark", referenceLineRules(utf8ToUtf16(body)), text);
+  } else if (bytes.substr(0, 2) != "\xFF\xFE" && bytes.substr(0, 2) != "\xFE\xFF" &&
+             !holdsNoCase(bytes, "<meta") && referenceIsMostlyUtf8(bytes)) {
+    // Nothing declared and nearly all UTF-8: UTF-8 with its stray bytes replaced.
+    expectSame("mostly UTF-8 page text", referenceLineRules(referenceUtf8ToUtf16(bytes)), text);
   }
   const bool little = bytes.substr(0, 2) == "\xFF\xFE";
   if ((little || bytes.substr(0, 2) == "\xFE\xFF") && size % 2 == 0) {

@@ -63,6 +63,23 @@ std::u16string referenceUtf8ToUtf16(std::string_view bytes) {
   return out;
 }
 
+bool referenceIsMostlyUtf8(std::string_view bytes) {
+  std::size_t inSequences = 0;
+  std::size_t others = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp;
+    const std::size_t length = decodeOne(bytes, i, &cp);
+    if (length == 0) {
+      ++others;
+      ++i;
+    } else {
+      if (length > 1) inSequences += length;
+      i += length;
+    }
+  }
+  return inSequences >= 4 * others;
+}
+
 bool referenceIsUtf16(std::u16string_view units) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t c = units[i];

@@ -13,8 +13,12 @@ namespace sweepkit::fuzz {
 // nothing above U+10FFFF, no truncated sequence).
 bool referenceIsUtf8(std::string_view bytes);
 
-// The UTF-16 of well-formed UTF-8. REQUIRES: referenceIsUtf8(bytes).
+// The UTF-16 of UTF-8; a byte that starts no well-formed sequence becomes U+FFFD.
 std::u16string referenceUtf8ToUtf16(std::string_view bytes);
+
+// True when at least four in five of the bytes of 0x80 and more in `bytes`
+// are part of well-formed UTF-8 sequences.
+bool referenceIsMostlyUtf8(std::string_view bytes);
 
 // True when `units` hold no lone surrogate.
 bool referenceIsUtf16(std::u16string_view units);

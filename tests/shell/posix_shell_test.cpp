@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "sweepkit/shell/desktop_opener.h"
 #include "sweepkit/shell/path_list.h"
+#include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 #include "temp_home.h"
 
@@ -51,10 +54,11 @@ bool mentions(const std::u16string& message, const std::string& nativePath) {
 
 TEST(ConfirmationText, NamesTheOneItemOrCountsThem) {
   const std::pair<std::vector<std::u16string>, std::u16string> cases[] = {
-      {{u"/site/ゴミ.gif"}, u"「ゴミ.gif」をごみ箱に移動しますか?"},
-      {{u"/site/sub/"}, u"「sub」をごみ箱に移動しますか?"},
-      {{u"/site/a.gif", u"/site/b.gif"}, u"2 個の項目をごみ箱に移動しますか?"},
-      {std::vector<std::u16string>(12, u"/x"), u"12 個の項目をごみ箱に移動しますか?"},
+      {{u"/site/ゴミ.gif"}, u"「ゴミ.gif」をゴミ箱に移動しますか?"},
+      {{u"/site/sub/"}, u"「sub」をゴミ箱に移動しますか?"},
+      {{u"/site/new\nline\t.gif"}, u"「new␊line␉.gif」をゴミ箱に移動しますか?"},
+      {{u"/site/a.gif", u"/site/b.gif"}, u"2 個の項目をゴミ箱に移動しますか?"},
+      {std::vector<std::u16string>(12, u"/x"), u"12 個の項目をゴミ箱に移動しますか?"},
   };
   for (const auto& [items, question] : cases) {
     EXPECT_EQ(confirmationText(items), question) << utf16ToUtf8(question);
@@ -162,6 +166,16 @@ TEST(PosixShellFileOperation, ItemThatCannotMoveStaysAndIsReported) {
   EXPECT_EQ(readFile(name), "stays");
   ASSERT_EQ(recording.m_errors.size(), 1u);
   EXPECT_TRUE(mentions(recording.m_errors[0], name));
+  // The system's reason is given in Japanese too.
+  EXPECT_EQ(recording.m_errors[0].find(u"directory"), std::u16string::npos)
+      << utf16ToUtf8(recording.m_errors[0]);
+}
+
+TEST(SystemErrorReason, JapaneseWhateverTheLocale) {
+  EXPECT_EQ(systemErrorReason(ENOTDIR), u"フォルダではありません。");
+  EXPECT_EQ(systemErrorReason(EROFS), u"読み取り専用のファイルシステムです。");
+  EXPECT_EQ(systemErrorReason(EACCES), u"アクセスが拒否されました。");
+  EXPECT_EQ(systemErrorReason(99999), u"システムエラー (番号 99999)。");
 }
 
 TEST(PosixShellExecute, OpensTheFileAsOneArgumentThroughTheOpener) {
@@ -200,7 +214,15 @@ TEST(PosixShellExecute, OpensTheFileAsOneArgumentThroughTheOpener) {
   broken.m_launchWorks = false;
   broken.m_shell.execute(nullptr, kOpenVerb, u"\"a.gif\"", u"", u"", SW_SHOW);
   ASSERT_EQ(broken.m_errors.size(), 1u);
-  EXPECT_NE(broken.m_errors[0].find(u"a.gif"), std::u16string::npos);
+  // The file named once, without the quotes it was handed over in, and what to install.
+  EXPECT_EQ(broken.m_errors[0], openerMissingText(u"\"a.gif\""));
+  EXPECT_EQ(broken.m_errors[0].find(u'"'), std::u16string::npos);
+  EXPECT_EQ(broken.m_errors[0].find(u"a.gif"), broken.m_errors[0].rfind(u"a.gif"));
+  EXPECT_EQ(broken.m_errors[0].find(u"「a.gif」を開けません。"), 0u);
+#ifndef __APPLE__
+  EXPECT_NE(broken.m_errors[0].find(u"xdg-utils をインストールしてください。"),
+            std::u16string::npos);
+#endif
   ASSERT_EQ(::chdir("/"), 0);
 }
 

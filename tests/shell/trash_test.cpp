@@ -1,7 +1,9 @@
 #include "sweepkit/shell/trash.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -293,6 +295,102 @@ TEST(FreedesktopTrash, ItemOnAnotherMountGoesToThatMountsTrash) {
   removeTree(shared);
   removeTree(own);
   removeTree(site);
+}
+
+// Another user who can write to a sticky $topdir/.Trash plants the victim's
+// .Trash/$uid before the victim first trashes something there: as a link to a
+// folder of theirs, or as their own folder open to all. Neither may be used;
+// the item goes to the victim's own .Trash-$uid instead. When the shared trash
+// holds nothing for the victim, .Trash/$uid is made private. As root the victim
+// is "nobody" and root plants; otherwise the planted folder is one the user
+// owns but left open to others, which is refused the same way.
+TEST(FreedesktopTrash, PlantedSharedTrashFolderIsNotUsed) {
+  TempHome home;
+  struct stat shm {};
+  struct stat tmp {};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(home.root().c_str(), &tmp) != 0 ||
+      shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0 || (shm.st_mode & S_ISVTX) == 0) {
+    GTEST_SKIP() << "no writable, sticky second mount at /dev/shm";
+  }
+  const bool asRoot = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  const uid_t victim = asRoot ? kNobody : ::getuid();
+  const std::string shared = "/dev/shm/.Trash";
+  const std::string planted = shared + "/" + std::to_string(victim);
+  const std::string own = "/dev/shm/.Trash-" + std::to_string(victim);
+  if (exists(shared) || exists(own)) GTEST_SKIP() << "/dev/shm already holds a trash";
+
+  const std::string site = makeTempFolder("/dev/shm");
+  const std::string theirs = makeTempFolder("/dev/shm");
+  struct Cleanup {
+    std::vector<std::string> paths;
+    ~Cleanup() {
+      for (const std::string& path : paths) removeTree(path);
+    }
+  } cleanup{{shared, own, theirs, site}};
+  struct Case {
+    std::string layout;
+    std::function<void()> plant;
+    std::string trashRoot;
+  };
+  auto openFolder = [](const std::string& path) {
+    ASSERT_EQ(::mkdir(path.c_str(), 0777), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), 0777), 0) << path;
+  };
+  const Case cases[] = {
+      {"$uid is a link to the other user's folder",
+       [&] { ASSERT_EQ(::symlink(theirs.c_str(), planted.c_str()), 0); }, own},
+      {"$uid is a folder open to all with open files/ and info/",
+       [&] {
+         openFolder(planted);
+         openFolder(planted + "/files");
+         openFolder(planted + "/info");
+       },
+       own},
+      {"nothing planted: $uid is made private", [] {}, planted},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    for (const char* sub : {"/files", "/info"}) openFolder(theirs + sub);
+    c.plant();
+    const std::string item = site + "/secret.htm";
+    ASSERT_TRUE(writeFile(item, "mine"));
+    if (asRoot) {
+      ASSERT_EQ(::chown(site.c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(::chown(item.c_str(), kNobody, kNobody), 0);
+    }
+    // The move runs as the victim; the exit code tells whether it moved.
+    const pid_t child = asRoot ? ::fork() : 0;
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool moved = false;
+      if (!asRoot ||
+          (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0)) {
+        moved = moveToTrash(item).moved;
+      }
+      if (asRoot) ::_exit(moved ? 0 : 1);
+      EXPECT_TRUE(moved) << c.layout;
+    } else {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.layout;
+    }
+    EXPECT_EQ(namesIn(theirs + "/files"), std::vector<std::string>{}) << c.layout;
+    EXPECT_EQ(namesIn(theirs + "/info"), std::vector<std::string>{}) << c.layout;
+    EXPECT_EQ(readFile(c.trashRoot + "/files/secret.htm"), "mine") << c.layout;
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.trashRoot.c_str(), &st), 0) << c.layout;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.layout;
+    EXPECT_EQ(st.st_uid, victim) << c.layout;
+    if (c.trashRoot == planted) {
+      EXPECT_EQ(st.st_mode & 07777, 0700u) << c.layout;
+    }
+    removeTree(shared);
+    removeTree(own);
+    removeTree(theirs + "/files");
+    removeTree(theirs + "/info");
+  }
 }
 
 }  // namespace

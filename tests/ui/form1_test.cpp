@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "icons.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/memory_file_system.h"
 #include "ui_test_support.h"
@@ -179,6 +180,38 @@ class Form1Test : public QObject {
     QCOMPARE(toQString(form.state().KIJUNDIR), m_root);
     QCOMPARE(form.state().pageList.items().size(), std::size_t{2});
     QCOMPARE(form.Edit3->text(), u"5"_s);
+  }
+
+  void unreadablePageInTheNewFolderShowsOneErrorBoxPerCommand() {
+    sweepkit::MemoryFileSystem fs(sweepkit::PathStyle::Posix, u"/site");
+    fs.addFile(u"/site/index.html", "&&&");
+    fs.addFile(u"/site/sub/a.html", "&&&");
+    fs.addFile(u"/site/sub/b.html", "&&&");
+    fs.denyRead(u"/site/sub/b.html");
+    TForm1 form(fs, *m_host);
+    form.show();
+    sweepkit::ui::DirectoryListBox& tree = *form.DirectoryListBox1;
+    const int sub = tree.count() - 1;
+    QCOMPARE(tree.item(sub)->text(), u"sub"_s);
+
+    // The double click starts the folder change, whose opening of the folder
+    // runs it once more, nested: one command, one box.
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {},
+                       tree.visualItemRect(tree.item(sub)).center());
+    QCOMPARE(m_host->errors.size(), std::size_t{1});
+    QVERIFY(
+        m_host->errors.front().second.startsWith(u"ファイル /site/sub/b.html は開けません。"_s));
+    QCOMPARE(toQString(tree.directory()), u"/site/sub"_s);
+    QCOMPARE(entries(form.state().markerColumn), QStringList({u"found"_s}));
+
+    // Enter on the parent and back on the subfolder: one box again.
+    tree.setCurrentRow(1);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    QCOMPARE(toQString(tree.directory()), u"/site"_s);
+    QCOMPARE(m_host->errors.size(), std::size_t{1});
+    tree.setCurrentRow(tree.count() - 1);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    QCOMPARE(m_host->errors.size(), std::size_t{2});
   }
 
   void fileCountFollowsRereadsAndClicks() {
@@ -395,6 +428,10 @@ class Form1Test : public QObject {
     QCOMPARE(form.FileListBox3->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(form.ListBox5->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(form.progressBar()->isHidden());
+    QCOMPARE(form.windowTitle(), u"ゴミファイル削除"_s);
+    QCOMPARE(
+        form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+        sweepkit::ui::toImage(sweepkit::ui::leafIcon()).convertToFormat(QImage::Format_ARGB32));
   }
 
  private:

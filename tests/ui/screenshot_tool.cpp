@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "application_setup.h"
 #include "form1.h"
 #include "qt_text.h"
 #include "sweepkit/file_system.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
   QSettings::setDefaultFormat(QSettings::IniFormat);
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   QApplication application(argc, argv);
+  sweepkit::ui::setUpApplication();
   const bool wholeSite = argc == 3 && qstrcmp(argv[2], "--whole-site") == 0;
   if (argc != 2 && !wholeSite) {
     std::fprintf(stderr, "usage: sweepkit_screenshot OUTPUT.png [--whole-site]\n");

@@ -1,6 +1,8 @@
 // Range-shorthand expansion of a page text before its links are extracted.
 #pragma once
 
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,5 +15,18 @@ namespace sweepkit {
 // each "href=" and after the last value comes through unchanged. Exact to the
 // character; linear in the size of the result; cannot fail.
 std::u16string KAKUTYO(std::u16string_view S);
+
+// Thrown by the bounded KAKUTYO when the shorthands of a text would add more
+// than the allowed number of code units.
+class ExpansionTooLarge : public std::length_error {
+ public:
+  ExpansionTooLarge() : std::length_error("range-shorthand expansion too large") {}
+};
+
+// KAKUTYO that throws ExpansionTooLarge as soon as the names its shorthands
+// put in place of themselves come to more than `maxGrowth` code units in all
+// (each shorthand of a few characters becomes some 340), so that a page made of
+// shorthands cannot take memory hundreds of times its size.
+std::u16string KAKUTYO(std::u16string_view S, std::size_t maxGrowth);
 
 }  // namespace sweepkit

@@ -9,7 +9,9 @@
 // map to bytes through toNativeName (text.h), so no name is ever altered.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,9 +64,13 @@ class FileSystem {
   // The current directory as a full path.
   virtual std::u16string currentDirectory() = 0;
 
-  // True when readFile may be called from several threads at once while the
-  // calling thread goes on with the other calls.
+  // True when readFile and fileSize may be called from several threads at once
+  // while the calling thread goes on with the other calls.
   virtual bool concurrentReads() const { return false; }
+
+  // The size in bytes of the file `path` as it stands now, or nullopt when it
+  // cannot be told (cheaply). A hint for planning reads; never throws.
+  virtual std::optional<std::uint64_t> fileSize(std::u16string_view) { return std::nullopt; }
 };
 
 #ifdef _WIN32

@@ -50,6 +50,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<DirEntry> listFolder(std::u16string_view path) override;
   bool fileExists(std::u16string_view path) override;
   std::string readFile(std::u16string_view path) override;
+  std::optional<std::uint64_t> fileSize(std::u16string_view path) override;
   void setCurrentDirectory(std::u16string_view path) override;
   std::u16string currentDirectory() override { return m_current; }
 

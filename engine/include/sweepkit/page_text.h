@@ -17,7 +17,10 @@ class FileSystem;
 //  2. otherwise well-formed UTF-8 is decoded as UTF-8;
 //  3. otherwise the charset the page declares in a <meta> near its start (the
 //     first 1024 bytes), when it is one we know;
-//  4. otherwise Shift_JIS (windows-31j).
+//  4. otherwise, when at least four in five of its bytes of 0x80 and more
+//     belong to well-formed UTF-8 sequences, UTF-8 (the other bytes each
+//     becoming U+FFFD);
+//  5. otherwise Shift_JIS (windows-31j).
 // Malformed sequences become U+FFFD; decoding never fails. The decoded text is
 // then cut into lines (CR LF, lone CR and lone LF each end one) and every line,
 // the last included, is followed by CR LF; the first NUL ends the text. An empty

@@ -31,6 +31,8 @@ namespace sweepkit {
 
 inline constexpr std::u16string_view kPageMask = u"*.htm?";
 inline constexpr std::u16string_view kAllFilesMask = u"*.*";
+// The read-ahead's allowance of page bytes (see Survey::setReadAheadBytes).
+inline constexpr std::uint64_t kReadAheadBytes = 32u << 20;
 
 struct SurveyState {
   explicit SurveyState(FileSystem& fs)
@@ -81,6 +83,11 @@ class Survey {
   // file system that allows concurrent reads; 0 reads every page in turn. The
   // lists come out the same either way. Defaults to the number of cores.
   void setReadAheadThreads(unsigned threads) { m_readAheadThreads = threads; }
+  // Bytes of page files the read-ahead may hold besides the page the survey
+  // is at (kReadAheadBytes unless set): pages read and not yet registered stay
+  // within it whatever the number of threads, and a page larger than it is
+  // read only when its turn comes.
+  void setReadAheadBytes(std::uint64_t bytes) { m_readAheadBytes = bytes; }
 
  private:
   // Normalised paths of a list's entries, kept while the list only grows: the
@@ -114,6 +121,9 @@ class Survey {
                     const std::vector<std::u16string>& links);
   std::u16string normalise(std::u16string_view text) const;
   bool pageListHas(const std::u16string& exactPath);
+  // True when the page text of `F` holds name="`name`". While a page's links
+  // are registered, its text is loaded once, at the first such test.
+  bool pageDefinesName(std::u16string_view F, std::u16string_view name);
 
   SurveyState& m_state;
   FileSystem& m_fs;
@@ -128,7 +138,18 @@ class Survey {
   bool m_seenStale = true;
   std::u16string m_seenBase;
   ResetWatch m_seenWatch{m_seenStale};
+  // The names a page defines (every value of name="..." in its text), built
+  // at the first in-page link tested while the page's links are registered,
+  // and dropped when they are done.
+  struct PageNames {
+    bool active = false;  // a page's links are being registered
+    bool loaded = false;
+    std::u16string text;
+    TextSet names;
+  };
+  PageNames m_pageNames;
   unsigned m_readAheadThreads;
+  std::uint64_t m_readAheadBytes = kReadAheadBytes;
 };
 
 }  // namespace sweepkit

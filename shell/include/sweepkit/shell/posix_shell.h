@@ -16,9 +16,14 @@
 namespace sweepkit::shell {
 
 // The question asked before moving `items` (texts of full paths) to the trash:
-// "「<name>」をごみ箱に移動しますか?" naming the one item's own name, or
-// "<n> 個の項目をごみ箱に移動しますか?" for n items.
+// "「<name>」をゴミ箱に移動しますか?" naming the one item's own name, or
+// "<n> 個の項目をゴミ箱に移動しますか?" for n items.
 std::u16string confirmationText(const std::vector<std::u16string>& items);
+
+// The error shown when the desktop's opener cannot be started for `file` (the
+// text handed to execute, one pair of double quotes around it removed): names
+// the file once and, on freedesktop systems, the package that brings the opener.
+std::u16string openerMissingText(std::u16string_view file);
 
 class PosixShell : public Shell {
  public:

@@ -1,0 +1,169 @@
+// The window's list control as the user sees and handles it: each row's text
+// drawn whole inside the 12-pixel row, control characters shown, and only the
+// left mouse button selecting and opening.
+#include "list_box.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "list_row_delegate.h"
+#include "sweepkit/shell/message_box.h"
+#include "ui_test_support.h"
+#include "window_font.h"
+
+using namespace Qt::Literals::StringLiterals;
+using sweepkit::ItemList;
+using sweepkit::ui::ListBox;
+using sweepkit::ui::ListRowDelegate;
+using sweepkit::ui::test::selectedEntries;
+
+namespace {
+
+// A list on a white ground in the window's font, shown.
+void showList(ListBox& box) {
+  QPalette palette = box.palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  box.setPalette(palette);
+  box.setFont(sweepkit::ui::windowFont());
+  box.resize(300, 100);
+  box.show();
+  // Nothing selected or focused: every row on the white ground.
+  box.clearFocus();
+  box.items().clearSelection();
+  box.viewport()->setAttribute(Qt::WA_Hover, false);
+  box.setCurrentIndex({});
+}
+
+// A double click as the mouse makes it: press, release, double click, release.
+void doubleClick(QWidget* viewport, Qt::MouseButton button, QPoint at) {
+  QTest::mousePress(viewport, button, {}, at);
+  QTest::mouseRelease(viewport, button, {}, at);
+  QTest::mouseDClick(viewport, button, {}, at);
+  QTest::mouseRelease(viewport, button, {}, at);
+}
+
+// Pixels of `image` inside `area` that are not white.
+int inkIn(const QImage& image, const QRect& area) {
+  int ink = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixelColor(x, y) != QColor(Qt::white)) ++ink;
+    }
+  }
+  return ink;
+}
+
+}  // namespace
+
+class ListBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void rowsDrawEveryGlyphWholeInsideTheRow_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("underscore") << u"blue_p2b.gif"_s;
+    QTest::newRow("descenders") << u"gjpqy_jpg"_s;
+    QTest::newRow("japanese") << u"ゴミファイル削除.htm"_s;
+    QTest::newRow("backslash") << u"a\\b.gif"_s;
+  }
+
+  void rowsDrawEveryGlyphWholeInsideTheRow() {
+    QFETCH(QString, text);
+    ItemList list;
+    list.append(sweepkit::ui::toU16(text));
+    list.append(u"last");
+    ListBox box(list, ListBox::Selection::Multiple, 12);
+    showList(box);
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    const QRect row = box.visualRect(box.model()->index(0, 0));
+    QCOMPARE(row.height(), 12);
+    const QImage shown = box.viewport()->grab().toImage();
+
+    // The same text with the same font and baseline, with room all round.
+    auto* delegate = static_cast<ListRowDelegate*>(box.itemDelegate());
+    QImage free(300, 60, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    {
+      QPainter painter(&free);
+      painter.setFont(delegate->rowFont(box.font()));
+      painter.setPen(Qt::black);
+      painter.drawText(QPoint(4, 24), text);
+    }
+    const int whole = inkIn(free, free.rect());
+    QVERIFY(whole > 0);
+    QCOMPARE(inkIn(shown, row), whole);
+  }
+
+  void underscoreAndControlCharactersTellNamesApart() {
+    ItemList list;
+    for (const char16_t* name : {u"a b.gif", u"a_b.gif", u"new\nA", u"new\nB", u"new\tA"}) {
+      list.append(name);
+    }
+    ListBox box(list, ListBox::Selection::Multiple, 12);
+    showList(box);
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QImage shown = box.viewport()->grab().toImage();
+    const auto rowImage = [&](int row) {
+      return shown.copy(box.visualRect(box.model()->index(row, 0)));
+    };
+    QVERIFY(rowImage(0) != rowImage(1));
+    QVERIFY(rowImage(2) != rowImage(3));
+    QVERIFY(rowImage(2) != rowImage(4));
+    QCOMPARE(box.model()->index(2, 0).data().toString(), u"new\nA"_s);  // the entry itself
+  }
+
+  void visibleTextShowsControlCharactersOnly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line feed") << u"new\nline"_s << u"new␊line"_s;
+    QTest::newRow("cr tab nul") << u"a\r\t"_s + QChar(u'\0') << u"a␍␉␀"_s;
+    QTest::newRow("delete") << u"x\x7fy"_s << u"x␡y"_s;
+    QTest::newRow("line separator") << u"p\u2028q"_s << u"p␤q"_s;
+    QTest::newRow("kept") << u"a\\b ゴミ_1.gif"_s << u"a\\b ゴミ_1.gif"_s;
+  }
+
+  void visibleTextShowsControlCharactersOnly() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(sweepkit::shell::visibleText(text), shown);
+  }
+
+  void onlyTheLeftButtonSelectsAndOpens_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+  }
+
+  void onlyTheLeftButtonSelectsAndOpens() {
+    QFETCH(Qt::MouseButton, button);
+    ItemList list;
+    for (const char16_t* name : {u"x.gif", u"y.gif", u"z.gif"}) list.append(name);
+    ListBox box(list, ListBox::Selection::Multiple, 12);
+    showList(box);
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    list.setSelected(0, true);
+    list.setSelected(1, true);
+    QSignalSpy doubleClicks(&box, &QAbstractItemView::doubleClicked);
+    QSignalSpy clicks(&box, &QAbstractItemView::clicked);
+    const QPoint onZ = box.visualRect(box.model()->index(2, 0)).center();
+
+    QTest::mouseClick(box.viewport(), button, {}, onZ);
+    doubleClick(box.viewport(), button, onZ);
+    QTest::mouseClick(box.viewport(), button, Qt::ControlModifier, onZ);
+    QCOMPARE(selectedEntries(list), QStringList({u"x.gif"_s, u"y.gif"_s}));
+    QCOMPARE(box.selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(doubleClicks.size(), 0);
+    QCOMPARE(clicks.size(), 0);
+
+    doubleClick(box.viewport(), Qt::LeftButton, onZ);
+    QCOMPARE(selectedEntries(list), QStringList({u"z.gif"_s}));
+    QCOMPARE(doubleClicks.size(), 1);
+  }
+};
+
+SWEEPKIT_UI_TEST_MAIN(ListBoxTest)
+#include "list_box_test.moc"

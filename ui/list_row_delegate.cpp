@@ -1,0 +1,88 @@
+#include "list_row_delegate.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
+#include <QStyle>
+
+#include "sweepkit/shell/message_box.h"
+
+namespace sweepkit::ui {
+namespace {
+
+// Pixels between the row's left edge and the text.
+constexpr int kTextMargin = 2;
+// Glyphs that reach highest and lowest: accented capitals, ideographs,
+// descenders and the underscore.
+constexpr char16_t kProbe[] = u"ÅÉ|漢ゴgjpqy_";
+
+}  // namespace
+
+ListRowDelegate::ListRowDelegate(int rowHeight, QObject* parent)
+    : QStyledItemDelegate(parent), m_rowHeight(rowHeight) {}
+
+QFont ListRowDelegate::rowFont(const QFont& font) const {
+  if (m_cached && font == m_lastFont) return m_lastRowFont;
+  const QString probe = QString::fromUtf16(kProbe);
+  QFont fitted(font);
+  if (fitted.pixelSize() <= 0) fitted.setPixelSize(QFontMetrics(font).height());
+  QRect ink = QFontMetrics(fitted).tightBoundingRect(probe);
+  while (fitted.pixelSize() > 6 && ink.height() > m_rowHeight) {
+    fitted.setPixelSize(fitted.pixelSize() - 1);
+    ink = QFontMetrics(fitted).tightBoundingRect(probe);
+  }
+  m_lastFont = font;
+  m_lastRowFont = fitted;
+  // The spare rows go half above, half below the ink.
+  m_lastBaseline = (m_rowHeight - ink.height()) / 2 - ink.top();
+  m_cached = true;
+  return fitted;
+}
+
+int ListRowDelegate::baselineOffset(const QFont& font) const {
+  rowFont(font);
+  return m_lastBaseline;
+}
+
+void ListRowDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                      const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  option->text = shell::visibleText(option->text);
+}
+
+void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+  QStyleOptionViewItem item(option);
+  initStyleOption(&item, index);
+  const QString text = item.text;
+  item.text.clear();
+  const QWidget* widget = item.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  // Ground, selection and focus as the style draws them; the text is drawn here.
+  style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+  const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (item.state & QStyle::State_Active) ? QPalette::Normal
+                                                                           : QPalette::Inactive;
+  const QPalette::ColorRole role =
+      (item.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+  const QRect textArea = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+  painter->save();
+  painter->setClipRect(item.rect);
+  painter->setFont(rowFont(item.font));
+  painter->setPen(item.palette.color(group, role));
+  painter->drawText(
+      QPoint(textArea.left() + kTextMargin, item.rect.top() + baselineOffset(item.font)), text);
+  painter->restore();
+}
+
+QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  QStyleOptionViewItem item(option);
+  initStyleOption(&item, index);
+  const QFontMetrics metrics(rowFont(item.font));
+  return {metrics.horizontalAdvance(item.text) + 3 * kTextMargin, m_rowHeight};
+}
+
+}  // namespace sweepkit::ui

@@ -1,0 +1,41 @@
+// ListRowDelegate: draws the rows of the window's lists. Every row is the
+// list's fixed item height, and the text is sized and placed so that each glyph
+// is drawn whole inside it: the font is the list's own, made smaller only while
+// the ink of its tallest and deepest glyphs would not fit the row, and the
+// baseline sits where that ink fits, so underscores and the tails of g, j, p,
+// q, y stay visible.
+// Control characters in an entry are shown as their pictures ("␊" for a line
+// feed), so that two names that differ only in them read differently.
+#pragma once
+
+#include <QFont>
+#include <QStyledItemDelegate>
+
+namespace sweepkit::ui {
+
+class ListRowDelegate : public QStyledItemDelegate {
+ public:
+  // Rows `rowHeight` pixels high.
+  explicit ListRowDelegate(int rowHeight, QObject* parent = nullptr);
+
+  // The font rows are drawn in, for a list whose font is `font`.
+  QFont rowFont(const QFont& font) const;
+  // Where, below the row's top edge, the text's baseline lies in `font`.
+  int baselineOffset(const QFont& font) const;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+ private:
+  int m_rowHeight;
+  mutable QFont m_lastFont;
+  mutable QFont m_lastRowFont;
+  mutable int m_lastBaseline = 0;
+  mutable bool m_cached = false;
+};
+
+}  // namespace sweepkit::ui
