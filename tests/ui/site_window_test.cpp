@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -55,15 +56,16 @@ class RecordingShell : public shell::Shell {
     }
     return 0;
   }
-  void execute(QWidget*, std::u16string_view, std::u16string_view file, std::u16string_view,
-               std::u16string_view, int) override {
-    opened.push_back(toQString(file));
+  void execute(QWidget*, std::u16string_view, std::u16string_view file,
+               std::u16string_view parameters, std::u16string_view, int) override {
+    // The page editor takes the page as its parameter; anything else opens as the file.
+    opened.push_back(toQString(parameters.empty() ? file : parameters));
   }
   void beep() override {}
 
   MemoryFileSystem* fs = nullptr;
   std::vector<shell::FileOperationRecord> operations;
-  QStringList opened;  // the file argument of each open
+  QStringList opened;  // what each open names
 };
 
 // A site of a few folders: a picture folder without pages, a style sheet
@@ -184,14 +186,16 @@ class SiteWindowTest : public QObject {
       list->setCurrentIndex(list->model()->index(row, 0));
       handler();
     };
+    openRow(form.ListBox4, 1, [&] { form.ListBox4DblClick(); });  // in the page editor
     openRow(form.ListBox5, 1, [&] { form.ListBox5DblClick(); });
     openRow(form.ListBox3, 2, [&] { form.ListBox3DblClick(); });
     openRow(form.ListBox6, 0, [&] { form.ListBox6DblClick(); });
     openRow(form.ListBox6, 2, [&] { form.ListBox6DblClick(); });  // the page holding the link
     openRow(form.ListBox2, 0, [&] { form.ListBox2Click(); });     // names nothing that exists
     QCOMPARE(m_shell->opened,
-             QStringList({u"\"C:\\site\\images\\bg.gif\""_s, u"\"C:\\site\\sub\\x.txt\""_s,
-                          u"\"C:\\site\\images\\named.gif\""_s, u"\"C:\\site\\index.html\""_s}));
+             QStringList({u"\"C:\\site\\index.html\""_s, u"\"C:\\site\\images\\bg.gif\""_s,
+                          u"\"C:\\site\\sub\\x.txt\""_s, u"\"C:\\site\\images\\named.gif\""_s,
+                          u"\"C:\\site\\index.html\""_s}));
 
     // Back to the folder survey: the whole-site findings go, the folder's own lists come back.
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
@@ -233,10 +237,14 @@ class SiteWindowTest : public QObject {
     m_fs->addFile(u"C:\\site\\images\\new.gif", "GIF");
     const QStringList linked = entries(form.state().linkedList);
 
-    // Esc arrives while the survey runs (at its first report).
+    // A click on the check box and Esc arrive while the survey runs (at its
+    // first report): the click is held back, Esc stops the survey.
+    postClick(form.CheckBox1);
     QCoreApplication::postEvent(form.ListBox3,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     form.BitBtn5Click();
+    QCoreApplication::processEvents();
+    QVERIFY(form.wholeSite());
 
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(entries(form.state().linkedList), linked);
@@ -248,6 +256,9 @@ class SiteWindowTest : public QObject {
     form.BitBtn5Click();
     QVERIFY(entries(form.state().orphans).contains(u"images/new.gif"_s));
     QCOMPARE(m_host->beeps, 2);
+    postClick(form.CheckBox1);
+    QCoreApplication::processEvents();
+    QVERIFY(!form.wholeSite());
   }
 
   void garbageListEqualsTheReportsOnRealSites_data() {
@@ -329,6 +340,17 @@ class SiteWindowTest : public QObject {
     m_form = std::make_unique<TForm1>(*m_fs, *m_host, *m_shell);
     m_form->show();
     return *m_form;
+  }
+
+  // A left click on `widget`'s middle, posted to arrive at the next event step.
+  static void postClick(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held =
+          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+      QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at),
+                                                          Qt::LeftButton, held, Qt::NoModifier));
+    }
   }
 
   TForm1& showWholeSite() {
