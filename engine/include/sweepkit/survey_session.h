@@ -147,8 +147,9 @@ class SurveySession {
 
   // The garbage deletion command's paths: each selected orphan joined to the
   // base folder, in list order (after a whole-site survey, each selected
-  // garbage file's relative path joined to the surveyed folder). None at all (no trash move) when
-  // the orphan list is empty; an empty list when it has entries but none is selected.
+  // garbage file's relative path joined to the surveyed folder). None at all
+  // (no trash move) when the orphan list is empty; an empty list when it has
+  // entries but none is selected.
   std::optional<std::vector<std::u16string>> garbagePaths() const;
 
   // The page deletion command's paths: the page list's own folder, with its
