@@ -31,6 +31,7 @@
 #include "sweepkit/page_text.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
+#include "sweepkit/utf8.h"
 
 namespace sweepkit::site {
 namespace {
@@ -395,48 +396,6 @@ struct FileOutcome {
 bool endsWithFolded(View name, View suffix) {
   return name.size() >= suffix.size() &&
          foldCase(name.substr(name.size() - suffix.size())) == suffix;
-}
-
-// True when `bytes` are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isWellFormedUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t length;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < length || p[1] < lo || p[1] > hi) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-    }
-    p += length;
-  }
-  return true;
 }
 
 // The converter a file's bytes are read with when they are not UTF-8 (empty
