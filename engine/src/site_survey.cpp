@@ -25,6 +25,7 @@
 
 #include "charset.h"
 #include "page_scan.h"
+#include "sip_hash.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/file_list.h"
@@ -42,8 +43,6 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // A file with no NUL byte in this many first bytes is a text file.
 constexpr std::size_t kTextProbe = 8192;
 
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
 // SipHash-1-3 with a key drawn per survey, so that names made to collide
 // cannot make the indexes quadratic.
 struct SeededHash {
@@ -58,45 +57,7 @@ struct SeededHash {
   }
 
   std::uint64_t operator()(const void* data, std::size_t size) const {
-    std::uint64_t v0 = k0 ^ 0x736f6d6570736575ull, v1 = k1 ^ 0x646f72616e646f6dull;
-    std::uint64_t v2 = k0 ^ 0x6c7967656e657261ull, v3 = k1 ^ 0x7465646279746573ull;
-    auto round = [&] {
-      v0 += v1;
-      v1 = rotl(v1, 13);
-      v1 ^= v0;
-      v0 = rotl(v0, 32);
-      v2 += v3;
-      v3 = rotl(v3, 16);
-      v3 ^= v2;
-      v0 += v3;
-      v3 = rotl(v3, 21);
-      v3 ^= v0;
-      v2 += v1;
-      v1 = rotl(v1, 17);
-      v1 ^= v2;
-      v2 = rotl(v2, 32);
-    };
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::size_t left = size;
-    while (left >= 8) {
-      std::uint64_t m;
-      std::memcpy(&m, p, 8);
-      v3 ^= m;
-      round();
-      v0 ^= m;
-      p += 8;
-      left -= 8;
-    }
-    std::uint64_t b = std::uint64_t{size} << 56;
-    for (std::size_t i = 0; i < left; ++i) b |= std::uint64_t{p[i]} << (8 * i);
-    v3 ^= b;
-    round();
-    v0 ^= b;
-    v2 ^= 0xff;
-    round();
-    round();
-    round();
-    return v0 ^ v1 ^ v2 ^ v3;
+    return sipHash13(k0, k1, data, size);
   }
   std::uint64_t operator()(View text) const {
     return (*this)(text.data(), text.size() * sizeof(char16_t));
