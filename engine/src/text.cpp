@@ -11,13 +11,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-// The well-formed UTF-8 sequence at bytes[i] (see utf8.h): its length, or 0
-// when there is none; decodes it into *cp.
-std::size_t decodeUtf8At(std::string_view bytes, std::size_t i, char32_t* cp) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  return utf8SequenceAt(p + i, p + bytes.size(), cp);
-}
-
 void appendCodePoint(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
     out.push_back(static_cast<char16_t>(cp));
@@ -26,6 +19,28 @@ void appendCodePoint(std::u16string& out, char32_t cp) {
     out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
   }
+}
+
+// `bytes` as UTF-16: each well-formed UTF-8 sequence (see utf8.h) as its code
+// point, each other byte as the unit onBad(byte) gives it.
+template <typename Bad>
+std::u16string decodeUtf8(std::string_view bytes, Bad onBad) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    char32_t cp = 0;
+    const std::size_t len = utf8SequenceAt(p, end, &cp);
+    if (len == 0) {
+      out.push_back(onBad(*p));
+      ++p;
+    } else {
+      appendCodePoint(out, cp);
+      p += len;
+    }
+  }
+  return out;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -67,21 +82,7 @@ void walkUtf16(std::u16string_view text, Scalar onScalar, Lone onLone) {
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t cp = 0;
-    const std::size_t len = decodeUtf8At(bytes, i, &cp);
-    if (len == 0) {
-      out.push_back(kReplacement);
-      ++i;
-    } else {
-      appendCodePoint(out, cp);
-      i += len;
-    }
-  }
-  return out;
+  return decodeUtf8(bytes, [](unsigned char) { return kReplacement; });
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
@@ -94,21 +95,7 @@ std::string utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string fromNativeName(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t cp = 0;
-    const std::size_t len = decodeUtf8At(bytes, i, &cp);
-    if (len == 0) {
-      out.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i])));
-      ++i;
-    } else {
-      appendCodePoint(out, cp);
-      i += len;
-    }
-  }
-  return out;
+  return decodeUtf8(bytes, [](unsigned char b) { return static_cast<char16_t>(0xDC00 + b); });
 }
 
 std::string toNativeName(std::u16string_view text) {
