@@ -41,15 +41,6 @@ class BarProgress : public site::SiteProgress {
   std::size_t m_lastFilled = SIZE_MAX;
 };
 
-std::string jsonArray(const std::vector<std::u16string>& texts) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i) out += ", ";
-    out += jsonString(texts[i]);
-  }
-  return out + "]";
-}
-
 void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "{\n";
   out << "  \"base\": " << jsonString(r.base) << ",\n";
