@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "json_writer.h"
+#include "progress_bar.h"
 #include "report.h"
 #include "sweepkit/error.h"
 #include "sweepkit/site_survey.h"
@@ -12,34 +13,6 @@ namespace sweepkit::report {
 namespace {
 
 std::string native(std::u16string_view text) { return toNativeName(text); }
-
-class BarProgress : public site::SiteProgress {
- public:
-  BarProgress(std::ostream& err, bool shown) : m_err(err), m_shown(shown) {}
-
-  void progress(std::size_t done, std::size_t total) override {
-    if (!m_shown || total == 0) return;
-    const std::size_t filled = done * kBarWidth / total;
-    if (filled == m_lastFilled && done != total) return;
-    m_lastFilled = filled;
-    m_err << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "
-          << done << '/' << total << std::flush;
-    m_barShown = true;
-  }
-
-  void clear() {
-    if (!m_barShown) return;
-    m_err << '\r' << std::string(kBarWidth + 32, ' ') << '\r' << std::flush;
-    m_barShown = false;
-  }
-
- private:
-  static constexpr std::size_t kBarWidth = 40;
-  std::ostream& m_err;
-  bool m_shown;
-  bool m_barShown = false;
-  std::size_t m_lastFilled = SIZE_MAX;
-};
 
 void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "{\n";
@@ -186,18 +159,18 @@ bool parseSiteArguments(const std::vector<std::string>& args, SiteReportOptions*
 
 int runSite(const SiteReportOptions& options, FileSystem& fs, std::ostream& out, std::ostream& err,
             bool progressBar) {
-  BarProgress progress(err, progressBar);
+  SiteBar progress(err, progressBar);
   site::SiteOptions siteOptions;
   siteOptions.siteUrls = options.siteUrls;
   site::SiteResult result;
   try {
     result = site::surveySite(fs, options.folder, siteOptions, &progress);
   } catch (const EngineError& e) {
-    progress.clear();
+    progress.clearBar();
     err << native(e.message()) << '\n';
     return kExitFailed;
   }
-  progress.clear();
+  progress.clearBar();
   for (const site::UnreadableEntry& u : result.unreadable) {
     err << native(u.path) << ": " << native(u.message) << '\n';
   }
