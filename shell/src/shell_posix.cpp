@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "sweepkit/shell/desktop_opener.h"
+#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/shell/posix_shell.h"
 #include "sweepkit/shell/trash.h"
@@ -32,6 +33,13 @@ std::u16string ownName(std::u16string_view path) {
 bool askInMessageBox(QWidget* owner, const std::vector<std::u16string>& items) {
   const auto answer =
       QMessageBox::question(owner, QStringLiteral(u"ごみ箱に移動"), qText(confirmationText(items)),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+  return answer == QMessageBox::Yes;
+}
+
+bool askAboutMissingInMessageBox(QWidget* owner, const std::u16string& question) {
+  const auto answer =
+      QMessageBox::question(owner, qText(kMissingItemsQuestionTitle), qText(question),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
   return answer == QMessageBox::Yes;
 }
@@ -66,7 +74,10 @@ std::u16string confirmationText(const std::vector<std::u16string>& items) {
 }
 
 PosixShell::PosixShell()
-    : m_confirmer(&askInMessageBox), m_reportError(&showInMessageBox), m_launch(&launchDetached) {}
+    : m_confirmer(&askInMessageBox),
+      m_reportError(&showInMessageBox),
+      m_askAboutMissing(&askAboutMissingInMessageBox),
+      m_launch(&launchDetached) {}
 
 int PosixShell::fileOperation(const FileOperationRecord& record) {
   // Only a move to the trash is ever carried out; anything else is refused.
@@ -74,26 +85,26 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
   const std::vector<std::u16string> items = splitPathList(record.pFrom);
   if (items.empty()) return kOperationFailed;
 
-  std::u16string missing;
+  std::vector<std::u16string> present, missing;
   for (const std::u16string& item : items) {
     struct stat st {};
     const std::string native = toNativeName(item);
-    if (native.empty() || ::lstat(native.c_str(), &st) != 0) {
-      if (!missing.empty()) missing += u"\n";
-      missing += u"「" + item + u"」が見つかりません。";
-    }
+    const bool exists = !native.empty() && ::lstat(native.c_str(), &st) == 0;
+    (exists ? present : missing).push_back(item);
   }
   if (!missing.empty()) {
-    m_reportError(record.hwnd, missing);
-    return kOperationFailed;
-  }
-
-  if ((record.fFlags & FOF_NOCONFIRMATION) == 0 && !m_confirmer(record.hwnd, items)) {
+    const std::u16string text = missingItemsText(missing, present.size());
+    if (present.empty()) {
+      m_reportError(record.hwnd, text);
+      return kOperationFailed;
+    }
+    if (!m_askAboutMissing(record.hwnd, text)) return kOperationCancelled;
+  } else if ((record.fFlags & FOF_NOCONFIRMATION) == 0 && !m_confirmer(record.hwnd, items)) {
     return kOperationCancelled;
   }
 
   std::u16string errors;
-  for (const std::u16string& item : items) {
+  for (const std::u16string& item : present) {
     const TrashOutcome outcome = moveToTrash(toNativeName(item));
     if (outcome.moved) continue;
     if (!errors.empty()) errors += u"\n";
