@@ -107,8 +107,9 @@ void doubleClick(QWidget* viewport, QPoint at) {
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
-// Row `row` of `tree` whose text is `text`; −1 when none.
-int rowOf(const QListWidget& tree, const QString& text, int from = 0) {
+// Row `row` of `tree` whose text is `text`; −1 when none. Only the tests on the
+// real trash use it, and only POSIX hosts build those.
+[[maybe_unused]] int rowOf(const QListWidget& tree, const QString& text, int from = 0) {
   for (int i = from; i < tree.count(); ++i) {
     if (tree.item(i)->text() == text) return i;
   }
