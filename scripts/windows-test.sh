@@ -90,9 +90,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST "${launcher[@]}" >/dev/null
 step "configure"
 tests=(tests/sweepkit_engine_tests tests/cli/sweepkit_report_tests tests/shell/sweepkit_shell_win32_tests)
-# The window's tests that hold Windows-specific behaviour, built so that they
-# compile for Windows (each links all of Qt). Under Wine they start no test:
-# Qt's start-up hangs there before the first test runs, so they are not run.
+# The window's tests that hold Windows-specific behaviour (each links all of Qt).
 window_tests=(tests/ui/form1_test tests/ui/commands_test)
 if [[ -n $build_only ]]; then
   tests=() window_tests=()
@@ -151,6 +149,20 @@ for _ in $(seq 100); do [[ -s $wine_root/display ]] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$wine_root/display")
 unset SWEEPKIT_TEST_UNANSWERED_DIALOGS
 export QT_QPA_PLATFORM=windows
+
+# The window's tests on Qt's windows platform, named on their command line (the
+# tests pick the offscreen platform otherwise, which this Qt lacks). Their
+# report goes to a file: a console program's output does not reach us here.
+for t in "${window_tests[@]}"; do
+  echo "== $t.exe under Wine"
+  report=$wine_root/$(basename "$t").txt
+  status=0
+  "$wine" "$build/$t.exe" -platform windows -o "$(windows_path "$report"),txt" \
+    >/dev/null 2>&1 || status=$?
+  grep -E '^(FAIL|XPASS|QFATAL|Totals)|^   (Actual|Expected|Loc)' "$report" || true
+  ((status == 0)) || { echo "windows-test: $t.exe failed" >&2; exit 1; }
+done
+step "window tests under wine"
 
 # SweepkitP.exe on a copy of the sample site: the survey, a picture, then the
 # garbage deletion with the shell's own question answered yes.
