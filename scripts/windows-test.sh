@@ -140,7 +140,10 @@ step "corpus comparison"
 
 # --- The window under Wine ------------------------------------------------------------------
 # A virtual X server for the program; Wine draws on it with its own display
-# driver and Qt's windows platform.
+# driver and Qt's windows platform. Wine's desktop, made without a display
+# above, would keep its small default screen: this prefix's Wine starts anew.
+stop_wine
+"$wineserver" -w
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$wine_root/display" 2>/dev/null &
 xvfb=$!
 stop_all() { stop_wine; kill "$xvfb" 2>/dev/null || true; }
