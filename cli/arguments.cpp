@@ -29,29 +29,68 @@ std::string usage() {
          "  2  実行できず、または書き出せず / could not run, finish or write the report\n";
 }
 
+std::string siteUsage() {
+  return "使い方: sweepkit-report --site [--site-url URL]... [--json] FOLDER\n"
+         "\n"
+         "FOLDER の下のすべてのフォルダをまとめて調査し、リンク切れ、外部リンク、ゴミファイル、\n"
+         "名前だけ書かれているファイル、どこからもリンクされていないページを書き出します。\n"
+         "Surveys every folder under FOLDER at once: broken links, external links, garbage\n"
+         "files, files only mentioned somewhere, and pages nothing links to.\n"
+         "\n"
+         "  --site-url URL  このサイト自身の URL (繰り返し可) / a URL prefix that stands for\n"
+         "                  FOLDER (repeatable)\n"
+         "  --json          JSON で書き出す / print one JSON object (UTF-8)\n"
+         "  --help          この説明 / this help\n"
+         "\n"
+         "終了コード / exit status: 0 リンク切れなし / nothing broken, 1 リンク切れあり / broken\n"
+         "links found, 2 実行できず / could not run or finish.\n";
+}
+
 namespace {
 
-// One option: its name, whether it takes a value, and what it does with it.
+// Which survey an option belongs to.
+enum Mode : unsigned { kFolderMode = 1, kSiteMode = 2, kBothModes = kFolderMode | kSiteMode };
+
+// One option: its name, the surveys it belongs to, whether it takes a value,
+// and what it does with it.
 struct OptionRule {
   std::string_view name;
+  unsigned modes;
   bool takesValue;
   std::function<void(Options&, std::u16string)> apply;
 };
 
 const std::vector<OptionRule>& optionRules() {
   static const std::vector<OptionRule> rules = {
-      {"--help", false, [](Options& o, std::u16string) { o.help = true; }},
-      {"--version", false, [](Options& o, std::u16string) { o.version = true; }},
-      {"--json", false, [](Options& o, std::u16string) { o.json = true; }},
-      {"--marker", true, [](Options& o, std::u16string v) { o.marker = std::move(v); }},
-      {"--page", true, [](Options& o, std::u16string v) { o.pages.push_back(std::move(v)); }},
+      {"--help", kBothModes, false, [](Options& o, std::u16string) { o.help = true; }},
+      {"--version", kFolderMode, false, [](Options& o, std::u16string) { o.version = true; }},
+      {"--json", kBothModes, false, [](Options& o, std::u16string) { o.json = true; }},
+      {"--marker", kFolderMode, true,
+       [](Options& o, std::u16string v) { o.marker = std::move(v); }},
+      {"--page", kFolderMode, true,
+       [](Options& o, std::u16string v) { o.pages.push_back(std::move(v)); }},
+      {"--site", kSiteMode, false, [](Options& o, std::u16string) { o.site = true; }},
+      {"--site-url", kSiteMode, true,
+       [](Options& o, std::u16string v) { o.siteUrls.push_back(std::move(v)); }},
   };
   return rules;
 }
 
 }  // namespace
 
+bool wantsSiteReport(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--site") return true;
+  }
+  return false;
+}
+
+std::string usageFor(const Options& options) { return options.site ? siteUsage() : usage(); }
+
 bool parseArguments(const std::vector<std::string>& args, Options* options, std::string* error) {
+  options->site = wantsSiteReport(args);
+  const unsigned mode = options->site ? kSiteMode : kFolderMode;
   bool haveFolder = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -63,7 +102,7 @@ bool parseArguments(const std::vector<std::string>& args, Options* options, std:
     const OptionRule* rule = nullptr;
     if (!optionsEnded) {
       for (const OptionRule& candidate : optionRules()) {
-        if (arg == candidate.name) rule = &candidate;
+        if (arg == candidate.name && (candidate.modes & mode)) rule = &candidate;
       }
     }
     if (rule) {

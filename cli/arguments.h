@@ -1,4 +1,6 @@
-// The report's command line: its options and the --help text.
+// The report's command line for both of its surveys: the folder survey and,
+// with --site, the whole-site survey. One option table serves both; an option
+// of the other survey is an unknown option.
 #pragma once
 
 #include <string>
@@ -9,19 +11,31 @@
 namespace sweepkit::report {
 
 struct Options {
+  bool site = false;  // the whole-site survey (--site)
   std::u16string folder;
   std::u16string marker{kDefaultMarker};
-  std::vector<std::u16string> pages;  // empty: every page
+  std::vector<std::u16string> pages;     // empty: every page
+  std::vector<std::u16string> siteUrls;  // --site-url: prefixes that stand for FOLDER
   bool json = false;
   bool help = false;
   bool version = false;
 };
 
-// Parses the arguments after the program name. Texts are native bytes (they
-// round-trip through fromNativeName). On bad usage returns false and sets *error.
+// True when the arguments ask for the whole-site report (a "--site" before any "--").
+bool wantsSiteReport(const std::vector<std::string>& args);
+
+// Parses the arguments after the program name, for the survey wantsSiteReport
+// chooses. Texts are native bytes (they round-trip through fromNativeName). On
+// bad usage returns false and sets *error; options->site is set either way.
 bool parseArguments(const std::vector<std::string>& args, Options* options, std::string* error);
 
-// The --help text.
+// The --help text of the folder survey.
 std::string usage();
+
+// The --site --help text.
+std::string siteUsage();
+
+// The help text of the survey `options` asks for.
+std::string usageFor(const Options& options);
 
 }  // namespace sweepkit::report

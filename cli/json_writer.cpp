@@ -56,8 +56,6 @@ std::string jsonString(std::u16string_view text) {
   return out;
 }
 
-namespace {
-
 std::string jsonArray(const std::vector<std::u16string>& texts) {
   std::string out = "[";
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -66,8 +64,6 @@ std::string jsonArray(const std::vector<std::u16string>& texts) {
   }
   return out + "]";
 }
-
-}  // namespace
 
 void writeJson(const SurveySession& session, std::ostream& out) {
   const SurveyState& state = session.state();

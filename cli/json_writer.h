@@ -15,6 +15,9 @@ namespace sweepkit::report {
 // The JSON string literal (with its quotes) of a UTF-16 text.
 std::string jsonString(std::u16string_view text);
 
+// The JSON array of `texts`, on one line: ["a", "b"].
+std::string jsonArray(const std::vector<std::u16string>& texts);
+
 // The whole report of `session` after its survey command: base folder,
 // pages, selected pages, markers, the selected pages that were missing, links,
 // broken links with their pages, files, orphans and both counts.

@@ -6,6 +6,24 @@
 
 namespace sweepkit::report {
 
+void ProgressBar::update(std::size_t done, std::size_t total) {
+  if (!m_shown || total == 0 || total < m_behaviour.shownFrom) return;
+  const std::size_t filled = done * kWidth / total;
+  const bool restart = m_behaviour.redrawAtStart && done == 0;
+  if (filled == m_lastFilled && done != total && !restart) return;
+  m_lastFilled = filled;
+  m_err << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << done
+        << '/' << total << std::flush;
+  m_drawn = true;
+  if (done == total && m_behaviour.clearWhenDone) clear();
+}
+
+void ProgressBar::clear() {
+  if (!m_drawn) return;
+  m_err << '\r' << std::string(kWidth + 32, ' ') << '\r' << std::flush;
+  m_drawn = false;
+}
+
 void ReportHost::showError(std::u16string_view, std::u16string_view text) {
   clearBar();
   m_err << toNativeName(text) << '\n';
@@ -14,23 +32,6 @@ void ReportHost::showError(std::u16string_view, std::u16string_view text) {
 void ReportHost::showMessage(std::u16string_view text) {
   clearBar();
   m_err << toNativeName(text) << '\n';
-}
-
-void ReportHost::progress(std::size_t done, std::size_t total) {
-  if (!m_progressBar || total < kBarFrom) return;
-  const std::size_t filled = done * kBarWidth / total;
-  if (done != total && filled == m_lastFilled && done != 0) return;
-  m_lastFilled = filled;
-  m_err << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] " << done
-        << '/' << total << std::flush;
-  m_barShown = true;
-  if (done == total) clearBar();
-}
-
-void ReportHost::clearBar() {
-  if (!m_barShown) return;
-  m_err << '\r' << std::string(kBarWidth + 32, ' ') << '\r' << std::flush;
-  m_barShown = false;
 }
 
 }  // namespace sweepkit::report

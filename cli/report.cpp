@@ -73,15 +73,14 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
 
 int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
          bool errIsTerminal) {
-  if (wantsSiteReport(args)) return siteMain(args, out, err, errIsTerminal);
   Options options;
   std::string error;
   if (!parseArguments(args, &options, &error)) {
-    err << "sweepkit-report: " << error << "\n\n" << usage();
+    err << "sweepkit-report: " << error << "\n\n" << usageFor(options);
     return kExitFailed;
   }
   if (options.help) {
-    out << usage();
+    out << usageFor(options);
     return finishOutput(out, err, kExitClean);
   }
   if (options.version) {
@@ -89,6 +88,7 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return finishOutput(out, err, kExitClean);
   }
   const auto fs = newNativeFileSystem();
+  if (options.site) return runSite(options, *fs, out, err, errIsTerminal);
   return run(options, *fs, out, err, errIsTerminal);
 }
 

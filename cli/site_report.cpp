@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "json_writer.h"
+#include "progress_bar.h"
 #include "report.h"
 #include "sweepkit/error.h"
 #include "sweepkit/site_survey.h"
@@ -12,43 +13,6 @@ namespace sweepkit::report {
 namespace {
 
 std::string native(std::u16string_view text) { return toNativeName(text); }
-
-class BarProgress : public site::SiteProgress {
- public:
-  BarProgress(std::ostream& err, bool shown) : m_err(err), m_shown(shown) {}
-
-  void progress(std::size_t done, std::size_t total) override {
-    if (!m_shown || total == 0) return;
-    const std::size_t filled = done * kBarWidth / total;
-    if (filled == m_lastFilled && done != total) return;
-    m_lastFilled = filled;
-    m_err << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "
-          << done << '/' << total << std::flush;
-    m_barShown = true;
-  }
-
-  void clear() {
-    if (!m_barShown) return;
-    m_err << '\r' << std::string(kBarWidth + 32, ' ') << '\r' << std::flush;
-    m_barShown = false;
-  }
-
- private:
-  static constexpr std::size_t kBarWidth = 40;
-  std::ostream& m_err;
-  bool m_shown;
-  bool m_barShown = false;
-  std::size_t m_lastFilled = SIZE_MAX;
-};
-
-std::string jsonArray(const std::vector<std::u16string>& texts) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i) out += ", ";
-    out += jsonString(texts[i]);
-  }
-  return out + "]";
-}
 
 void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "{\n";
@@ -128,85 +92,20 @@ void writeText(const site::SiteResult& r, std::ostream& out) {
 
 }  // namespace
 
-bool wantsSiteReport(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg == "--") return false;
-    if (arg == "--site") return true;
-  }
-  return false;
-}
-
-std::string siteUsage() {
-  return "使い方: sweepkit-report --site [--site-url URL]... [--json] FOLDER\n"
-         "\n"
-         "FOLDER の下のすべてのフォルダをまとめて調査し、リンク切れ、外部リンク、ゴミファイル、\n"
-         "名前だけ書かれているファイル、どこからもリンクされていないページを書き出します。\n"
-         "Surveys every folder under FOLDER at once: broken links, external links, garbage\n"
-         "files, files only mentioned somewhere, and pages nothing links to.\n"
-         "\n"
-         "  --site-url URL  このサイト自身の URL (繰り返し可) / a URL prefix that stands for\n"
-         "                  FOLDER (repeatable)\n"
-         "  --json          JSON で書き出す / print one JSON object (UTF-8)\n"
-         "  --help          この説明 / this help\n"
-         "\n"
-         "終了コード / exit status: 0 リンク切れなし / nothing broken, 1 リンク切れあり / broken\n"
-         "links found, 2 実行できず / could not run or finish.\n";
-}
-
-bool parseSiteArguments(const std::vector<std::string>& args, SiteReportOptions* options,
-                        std::string* error) {
-  bool haveFolder = false;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg == "--site") {
-    } else if (!optionsEnded && arg == "--help") {
-      options->help = true;
-    } else if (!optionsEnded && arg == "--json") {
-      options->json = true;
-    } else if (!optionsEnded && arg == "--site-url") {
-      if (i + 1 >= args.size()) {
-        *error = arg + " には値が要ります。 (" + arg + " needs a value)";
-        return false;
-      }
-      options->siteUrls.push_back(fromNativeName(args[++i]));
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      *error = "不明なオプション: " + arg + " (unknown option)";
-      return false;
-    } else if (haveFolder) {
-      *error = "FOLDER は一つだけです。 (only one FOLDER)";
-      return false;
-    } else if (arg.empty()) {
-      *error = "FOLDER が空です。 (FOLDER is empty)";
-      return false;
-    } else {
-      options->folder = fromNativeName(arg);
-      haveFolder = true;
-    }
-  }
-  if (!haveFolder && !options->help) {
-    *error = "FOLDER がありません。 (FOLDER missing)";
-    return false;
-  }
-  return true;
-}
-
-int runSite(const SiteReportOptions& options, FileSystem& fs, std::ostream& out, std::ostream& err,
+int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
             bool progressBar) {
-  BarProgress progress(err, progressBar);
+  SiteBar progress(err, progressBar);
   site::SiteOptions siteOptions;
   siteOptions.siteUrls = options.siteUrls;
   site::SiteResult result;
   try {
     result = site::surveySite(fs, options.folder, siteOptions, &progress);
   } catch (const EngineError& e) {
-    progress.clear();
+    progress.clearBar();
     err << native(e.message()) << '\n';
     return kExitFailed;
   }
-  progress.clear();
+  progress.clearBar();
   for (const site::UnreadableEntry& u : result.unreadable) {
     err << native(u.path) << ": " << native(u.message) << '\n';
   }
@@ -216,22 +115,6 @@ int runSite(const SiteReportOptions& options, FileSystem& fs, std::ostream& out,
     writeText(result, out);
   }
   return finishOutput(out, err, result.broken.empty() ? kExitClean : kExitBrokenLinks);
-}
-
-int siteMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-             bool errIsTerminal) {
-  SiteReportOptions options;
-  std::string error;
-  if (!parseSiteArguments(args, &options, &error)) {
-    err << "sweepkit-report: " << error << "\n\n" << siteUsage();
-    return kExitFailed;
-  }
-  if (options.help) {
-    out << siteUsage();
-    return kExitClean;
-  }
-  const auto fs = newNativeFileSystem();
-  return runSite(options, *fs, out, err, errIsTerminal);
 }
 
 }  // namespace sweepkit::report

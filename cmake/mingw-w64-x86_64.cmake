@@ -4,6 +4,12 @@
 # through wine64 wherever CMake or CTest would run them.
 #
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#
+# The window needs a Qt built for MinGW-w64: pass its unpacked prefix as
+# SWEEPKIT_QT_MINGW_PREFIX (with QT_HOST_PATH=/usr and
+# QT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake for the host's moc,
+# uic and rcc); package look-ups are restricted to the roots below, so the
+# prefix becomes one of them.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -14,6 +20,10 @@ set(CMAKE_RC_COMPILER ${SWEEPKIT_MINGW_PREFIX}-windres)
 
 # Headers and libraries come from the MinGW tree only, never from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${SWEEPKIT_MINGW_PREFIX})
+if(SWEEPKIT_QT_MINGW_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${SWEEPKIT_QT_MINGW_PREFIX})
+  list(APPEND CMAKE_PREFIX_PATH ${SWEEPKIT_QT_MINGW_PREFIX})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

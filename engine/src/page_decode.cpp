@@ -20,6 +20,7 @@
 #include "charset.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
+#include "sweepkit/utf8.h"
 
 namespace sweepkit {
 namespace {
@@ -30,9 +31,6 @@ constexpr char16_t kLf = u'\n';
 // The UTF-8 route keeps room in its output for as many units as there are bytes
 // left to decode, plus kSlack for the CR LF after the last line.
 constexpr std::size_t kSlack = 2;
-
-// The high bit of each byte of a 64-bit word: set in bytes that are not ASCII.
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
 #ifdef SWEEPKIT_DECODE_SSE2
 
@@ -62,6 +60,9 @@ inline std::size_t widenPlainAscii(const unsigned char* p, const unsigned char* 
 
 #else
 
+// The high bit of each byte of a 64-bit word: set in bytes that are not ASCII.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
 // Nonzero when some byte of `w` is zero; the flag of the first zero byte in
@@ -90,60 +91,6 @@ inline std::size_t widenPlainAscii(const unsigned char* p, const unsigned char* 
 
 #endif
 
-// Length of the well-formed UTF-8 sequence that starts with the non-ASCII byte at
-// p, or 0 when it is not one; stores its code point in *cp.
-inline std::size_t utf8SequenceAt(const unsigned char* p, const unsigned char* end, char32_t* cp) {
-  const unsigned char c = p[0];
-  const std::size_t left = static_cast<std::size_t>(end - p);
-  if (c >= 0xC2 && c <= 0xDF) {
-    if (left < 2 || (p[1] & 0xC0) != 0x80) return 0;
-    *cp = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3) return 0;
-    const unsigned char lo = (c == 0xE0) ? 0xA0 : 0x80;  // no overlong forms
-    const unsigned char hi = (c == 0xED) ? 0x9F : 0xBF;  // no surrogates
-    if (p[1] < lo || p[1] > hi || (p[2] & 0xC0) != 0x80) return 0;
-    *cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4) return 0;
-    const unsigned char lo = (c == 0xF0) ? 0x90 : 0x80;
-    const unsigned char hi = (c == 0xF4) ? 0x8F : 0xBF;
-    if (p[1] < lo || p[1] > hi || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
-    *cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-    return 4;
-  }
-  return 0;
-}
-
-// True when every UTF-8 sequence of [p, end) that starts before p + limit is
-// well-formed (a sequence may run on past that point).
-bool isWellFormedUtf8(const unsigned char* p, const unsigned char* end, std::size_t limit) {
-  const unsigned char* const stop = p + std::min(limit, static_cast<std::size_t>(end - p));
-  while (p < stop) {
-    if (stop - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & kHighBits) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
-    char32_t cp;
-    const std::size_t len = utf8SequenceAt(p, end, &cp);
-    if (len == 0) return false;
-    p += len;
-  }
-  return true;
-}
-
 // How far the UTF-8 route checks a page before it sets up the page's output: far
 // enough for the title of a page that is not UTF-8 to turn it away cheaply.
 constexpr std::size_t kCheckFirst = 4096;
@@ -154,7 +101,7 @@ constexpr std::size_t kCheckFirst = 4096;
 bool utf8PageText(std::string_view bytes, std::u16string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
-  if (!isWellFormedUtf8(p, end, kCheckFirst)) return false;
+  if (!isWellFormedUtf8(bytes, kCheckFirst)) return false;
   // UTF-8 never takes fewer bytes than UTF-16 units; only a lone CR or LF
   // (one byte, two units) makes the text outgrow the bytes, so room is checked
   // there and the text grows when a page has many of them.
@@ -192,7 +139,9 @@ bool utf8PageText(std::string_view bytes, std::u16string* out) {
       *o++ = kLf;
       p += (c == '\r' && end - p >= 2 && p[1] == '\n') ? 2 : 1;
     } else if (c == 0) {
-      if (!isWellFormedUtf8(p, end, bytes.size())) return false;
+      const std::string_view rest(reinterpret_cast<const char*>(p),
+                                  static_cast<std::size_t>(end - p));
+      if (!isWellFormedUtf8(rest)) return false;
       break;
     } else {
       *o++ = c;

@@ -25,12 +25,14 @@
 
 #include "charset.h"
 #include "page_scan.h"
+#include "sip_hash.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/file_list.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
+#include "sweepkit/utf8.h"
 
 namespace sweepkit::site {
 namespace {
@@ -40,8 +42,6 @@ constexpr std::size_t npos = View::npos;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // A file with no NUL byte in this many first bytes is a text file.
 constexpr std::size_t kTextProbe = 8192;
-
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
 // SipHash-1-3 with a key drawn per survey, so that names made to collide
 // cannot make the indexes quadratic.
@@ -57,45 +57,7 @@ struct SeededHash {
   }
 
   std::uint64_t operator()(const void* data, std::size_t size) const {
-    std::uint64_t v0 = k0 ^ 0x736f6d6570736575ull, v1 = k1 ^ 0x646f72616e646f6dull;
-    std::uint64_t v2 = k0 ^ 0x6c7967656e657261ull, v3 = k1 ^ 0x7465646279746573ull;
-    auto round = [&] {
-      v0 += v1;
-      v1 = rotl(v1, 13);
-      v1 ^= v0;
-      v0 = rotl(v0, 32);
-      v2 += v3;
-      v3 = rotl(v3, 16);
-      v3 ^= v2;
-      v0 += v3;
-      v3 = rotl(v3, 21);
-      v3 ^= v0;
-      v2 += v1;
-      v1 = rotl(v1, 17);
-      v1 ^= v2;
-      v2 = rotl(v2, 32);
-    };
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::size_t left = size;
-    while (left >= 8) {
-      std::uint64_t m;
-      std::memcpy(&m, p, 8);
-      v3 ^= m;
-      round();
-      v0 ^= m;
-      p += 8;
-      left -= 8;
-    }
-    std::uint64_t b = std::uint64_t{size} << 56;
-    for (std::size_t i = 0; i < left; ++i) b |= std::uint64_t{p[i]} << (8 * i);
-    v3 ^= b;
-    round();
-    v0 ^= b;
-    v2 ^= 0xff;
-    round();
-    round();
-    round();
-    return v0 ^ v1 ^ v2 ^ v3;
+    return sipHash13(k0, k1, data, size);
   }
   std::uint64_t operator()(View text) const {
     return (*this)(text.data(), text.size() * sizeof(char16_t));
@@ -395,48 +357,6 @@ struct FileOutcome {
 bool endsWithFolded(View name, View suffix) {
   return name.size() >= suffix.size() &&
          foldCase(name.substr(name.size() - suffix.size())) == suffix;
-}
-
-// True when `bytes` are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isWellFormedUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t length;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < length || p[1] < lo || p[1] > hi) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-    }
-    p += length;
-  }
-  return true;
 }
 
 // The converter a file's bytes are read with when they are not UTF-8 (empty

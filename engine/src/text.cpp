@@ -1,49 +1,15 @@
 #include "sweepkit/text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#include "sweepkit/utf8.h"
 
 namespace sweepkit {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-// Length of the well-formed UTF-8 sequence at bytes[i], or 0 when it is not one.
-// Decodes it into *cp.
-std::size_t decodeUtf8At(std::string_view bytes, std::size_t i, char32_t* cp) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  const std::size_t n = bytes.size();
-  const unsigned char c = b(i);
-  if (c < 0x80) {
-    *cp = c;
-    return 1;
-  }
-  if (c >= 0xC2 && c <= 0xDF) {
-    if (i + 1 < n && (b(i + 1) & 0xC0) == 0x80) {
-      *cp = ((c & 0x1Fu) << 6) | (b(i + 1) & 0x3Fu);
-      return 2;
-    }
-    return 0;
-  }
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (i + 2 >= n) return 0;
-    const unsigned char c1 = b(i + 1), c2 = b(i + 2);
-    const unsigned char lo = (c == 0xE0) ? 0xA0 : 0x80;
-    const unsigned char hi = (c == 0xED) ? 0x9F : 0xBF;
-    if (c1 < lo || c1 > hi || (c2 & 0xC0) != 0x80) return 0;
-    *cp = ((c & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu);
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (i + 3 >= n) return 0;
-    const unsigned char c1 = b(i + 1), c2 = b(i + 2), c3 = b(i + 3);
-    const unsigned char lo = (c == 0xF0) ? 0x90 : 0x80;
-    const unsigned char hi = (c == 0xF4) ? 0x8F : 0xBF;
-    if (c1 < lo || c1 > hi || (c2 & 0xC0) != 0x80 || (c3 & 0xC0) != 0x80) return 0;
-    *cp = ((c & 0x07u) << 18) | ((c1 & 0x3Fu) << 12) | ((c2 & 0x3Fu) << 6) | (c3 & 0x3Fu);
-    return 4;
-  }
-  return 0;
-}
 
 void appendCodePoint(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
@@ -53,6 +19,28 @@ void appendCodePoint(std::u16string& out, char32_t cp) {
     out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
   }
+}
+
+// `bytes` as UTF-16: each well-formed UTF-8 sequence (see utf8.h) as its code
+// point, each other byte as the unit onBad(byte) gives it.
+template <typename Bad>
+std::u16string decodeUtf8(std::string_view bytes, Bad onBad) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    char32_t cp = 0;
+    const std::size_t len = utf8SequenceAt(p, end, &cp);
+    if (len == 0) {
+      out.push_back(onBad(*p));
+      ++p;
+    } else {
+      appendCodePoint(out, cp);
+      p += len;
+    }
+  }
+  return out;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -94,21 +82,7 @@ void walkUtf16(std::u16string_view text, Scalar onScalar, Lone onLone) {
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t cp = 0;
-    const std::size_t len = decodeUtf8At(bytes, i, &cp);
-    if (len == 0) {
-      out.push_back(kReplacement);
-      ++i;
-    } else {
-      appendCodePoint(out, cp);
-      i += len;
-    }
-  }
-  return out;
+  return decodeUtf8(bytes, [](unsigned char) { return kReplacement; });
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
@@ -121,21 +95,7 @@ std::string utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string fromNativeName(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t cp = 0;
-    const std::size_t len = decodeUtf8At(bytes, i, &cp);
-    if (len == 0) {
-      out.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i])));
-      ++i;
-    } else {
-      appendCodePoint(out, cp);
-      i += len;
-    }
-  }
-  return out;
+  return decodeUtf8(bytes, [](unsigned char b) { return static_cast<char16_t>(0xDC00 + b); });
 }
 
 std::string toNativeName(std::u16string_view text) {
@@ -155,8 +115,35 @@ std::string toNativeName(std::u16string_view text) {
 
 bool hasLoneSurrogate(std::u16string_view text) {
   bool found = false;
-  walkUtf16(text, [](char32_t) {}, [&](char16_t) { found = true; });
+  walkUtf16(
+      text, [](char32_t) {}, [&](char16_t) { found = true; });
   return found;
+}
+
+bool isWellFormedUtf8(std::string_view bytes, std::size_t limit) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  const unsigned char* const stop = p + std::min(limit, bytes.size());
+  while (p < stop) {
+    // Eight ASCII bytes at a time: most of a page is markup.
+    if (stop - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    char32_t cp;
+    const std::size_t len = utf8SequenceAt(p, end, &cp);
+    if (len == 0) return false;
+    p += len;
+  }
+  return true;
 }
 
 }  // namespace sweepkit

@@ -6,13 +6,12 @@
 #include <random>
 #include <stdexcept>
 
+#include "sip_hash.h"
+
 namespace sweepkit {
 namespace {
 
-// The texts come from pages, and a page could be written so that all its links
-// share one hash and every look-up walks one long cluster. The hash is therefore
-// SipHash-1-3 under a key drawn at random once per run: without the key no one
-// can choose texts that collide.
+// The hash is SipHash-1-3 (sip_hash.h) under a key drawn at random once per run.
 struct Key {
   std::uint64_t k0;
   std::uint64_t k1;
@@ -39,57 +38,11 @@ const Key& key() {
   return k;
 }
 
-constexpr std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-struct SipState {
-  std::uint64_t v0, v1, v2, v3;
-  void round() {
-    v0 += v1;
-    v1 = rotl(v1, 13);
-    v1 ^= v0;
-    v0 = rotl(v0, 32);
-    v2 += v3;
-    v3 = rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = rotl(v1, 17);
-    v1 ^= v2;
-    v2 = rotl(v2, 32);
-  }
-  void absorb(std::uint64_t m) {
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  }
-};
-
 }  // namespace
 
 std::uint64_t TextSet::hashOf(std::u16string_view text) {
   const Key& k = key();
-  SipState s{k.k0 ^ 0x736F6D6570736575ull, k.k1 ^ 0x646F72616E646F6Dull,
-             k.k0 ^ 0x6C7967656E657261ull, k.k1 ^ 0x7465646279746573ull};
-  const char* bytes = reinterpret_cast<const char*>(text.data());
-  const std::size_t length = text.size() * sizeof(char16_t);
-  std::size_t left = length;
-  while (left >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    s.absorb(word);
-    bytes += 8;
-    left -= 8;
-  }
-  std::uint64_t tail = 0;
-  if (left != 0) std::memcpy(&tail, bytes, left);  // an empty view may have no data
-  s.absorb(tail | (static_cast<std::uint64_t>(length) << 56));
-  s.v2 ^= 0xFF;
-  s.round();
-  s.round();
-  s.round();
-  const std::uint64_t h = s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+  const std::uint64_t h = sipHash13(k.k0, k.k1, text.data(), text.size() * sizeof(char16_t));
   return h | 1;  // never 0, the mark of an empty slot
 }
 

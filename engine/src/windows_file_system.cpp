@@ -66,9 +66,7 @@ class WindowsFileSystem : public FileSystem {
 
   std::vector<DirEntry> listFolder(std::u16string_view path) override {
     std::u16string folder(path);
-    std::u16string pattern = folder;
-    if (pattern.empty() || pattern.back() != u'\\') pattern.push_back(u'\\');
-    pattern.push_back(u'*');
+    const std::u16string pattern = joinPath(folder, u"*", PathStyle::Windows);
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileExW(wide(pattern), FindExInfoBasic, &data, FindExSearchNameMatch,
                                    nullptr, 0);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "sweepkit/letter_case.h"
+#include "sweepkit/path_style.h"
 #include "sweepkit/text.h"
 
 extern char** environ;
@@ -18,18 +20,8 @@ namespace {
 
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool isWebAddress(std::u16string_view text) {
-  if (startsWithIgnoringCase(text, u"mailto:")) return true;
+  if (startsWithIgnoringCase(text, u"mailto:", CaseRule::Ascii)) return true;
   return !text.empty() && isAsciiLetter(text.front()) &&
          text.find(u"://") != std::u16string_view::npos;
 }
@@ -46,9 +38,9 @@ std::vector<std::string> openerArgv(std::u16string_view file, std::u16string_vie
   if (isWebAddress(file) || file.front() == u'/') {
     target = file;
   } else {
+    // With no current directory, a relative folder and name stay relative.
     const auto join = [&target](std::u16string_view part) {
-      if (!target.empty() && target.back() != u'/') target.push_back(u'/');
-      target += part;
+      target = target.empty() ? std::u16string(part) : joinPath(target, part, PathStyle::Posix);
     };
     if (directory.empty() || directory.front() != u'/') target = currentDirectory;
     if (!directory.empty()) join(directory);

@@ -15,6 +15,8 @@
 #include <ctime>
 #include <optional>
 
+#include "sweepkit/file_system.h"
+#include "sweepkit/path_style.h"
 #include "sweepkit/shell/trash.h"
 #include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
@@ -43,11 +45,10 @@ std::string parentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path += name;
-  return path;
+// `folder` and `name` joined with one "/" between them, as native bytes (the
+// round trip through text keeps every byte).
+std::string join(std::string_view folder, std::string_view name) {
+  return toNativeName(joinPath(text(folder), text(name), PathStyle::Posix));
 }
 
 // True when `path` is `folder` or lies under it (both canonical).
@@ -248,10 +249,9 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   std::string path(nativePath);
   if (path.empty()) return failure(u"項目が見つかりません。");
   if (path[0] != '/') {
-    char* cwd = ::getcwd(nullptr, 0);
-    if (!cwd) return failure(reasonOf(errno));
-    path = join(cwd, path);
-    std::free(cwd);
+    const std::u16string cwd = processCurrentDirectory();
+    if (cwd.empty()) return failure(reasonOf(errno));
+    path = toNativeName(joinPath(cwd, text(path), PathStyle::Posix));
   }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const std::string name = path.substr(path.rfind('/') + 1);

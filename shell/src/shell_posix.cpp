@@ -14,6 +14,7 @@
 #include "sweepkit/letter_case.h"
 #include "sweepkit/shell/desktop_opener.h"
 #include "sweepkit/shell/message_box.h"
+#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/shell/posix_shell.h"
 #include "sweepkit/shell/trash.h"
@@ -42,6 +43,11 @@ std::u16string ownName(std::u16string_view path) {
 bool askInMessageBox(QWidget* owner, const std::vector<std::u16string>& items) {
   return showMessageBox(owner, QMessageBox::Question, QStringLiteral(u"ゴミ箱に移動"),
                         qText(confirmationText(items)), BoxButtons::YesNo);
+}
+
+bool askAboutMissingInMessageBox(QWidget* owner, const std::u16string& question) {
+  return showMessageBox(owner, QMessageBox::Question, qText(kMissingItemsQuestionTitle),
+                        qText(question), BoxButtons::YesNo);
 }
 
 void showInMessageBox(QWidget* owner, const std::u16string& message) {
@@ -79,7 +85,10 @@ std::u16string openerMissingText(std::u16string_view file) {
 }
 
 PosixShell::PosixShell()
-    : m_confirmer(&askInMessageBox), m_reportError(&showInMessageBox), m_launch(&launchDetached) {}
+    : m_confirmer(&askInMessageBox),
+      m_reportError(&showInMessageBox),
+      m_askAboutMissing(&askAboutMissingInMessageBox),
+      m_launch(&launchDetached) {}
 
 int PosixShell::fileOperation(const FileOperationRecord& record) {
   // Only a move to the trash is ever carried out; anything else is refused.
@@ -87,26 +96,26 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
   const std::vector<std::u16string> items = splitPathList(record.pFrom);
   if (items.empty()) return kOperationFailed;
 
-  std::u16string missing;
+  std::vector<std::u16string> present, missing;
   for (const std::u16string& item : items) {
     struct stat st {};
     const std::string native = toNativeName(item);
-    if (native.empty() || ::lstat(native.c_str(), &st) != 0) {
-      if (!missing.empty()) missing += u"\n";
-      missing += u"「" + shown(item) + u"」が見つかりません。";
-    }
+    const bool exists = !native.empty() && ::lstat(native.c_str(), &st) == 0;
+    (exists ? present : missing).push_back(item);
   }
   if (!missing.empty()) {
-    m_reportError(record.hwnd, missing);
-    return kOperationFailed;
-  }
-
-  if ((record.fFlags & FOF_NOCONFIRMATION) == 0 && !m_confirmer(record.hwnd, items)) {
+    const std::u16string text = missingItemsText(missing, present.size());
+    if (present.empty()) {
+      m_reportError(record.hwnd, text);
+      return kOperationFailed;
+    }
+    if (!m_askAboutMissing(record.hwnd, text)) return kOperationCancelled;
+  } else if ((record.fFlags & FOF_NOCONFIRMATION) == 0 && !m_confirmer(record.hwnd, items)) {
     return kOperationCancelled;
   }
 
   std::u16string errors;
-  for (const std::u16string& item : items) {
+  for (const std::u16string& item : present) {
     const TrashOutcome outcome = moveToTrash(toNativeName(item));
     if (outcome.moved) continue;
     if (!errors.empty()) errors += u"\n";

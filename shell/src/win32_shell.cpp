@@ -1,7 +1,9 @@
 #include "sweepkit/shell/win32_shell.h"
 
 #include <string>
+#include <vector>
 
+#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 
 // The system's macros stand in for our constants here; they must agree.
@@ -24,16 +26,34 @@ int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCal
   if (record.wFunc != FO_DELETE || (record.fFlags & FOF_ALLOWUNDO) == 0) return kOperationFailed;
   const std::vector<std::u16string> items = splitPathList(record.pFrom);
   if (items.empty()) return kOperationFailed;
+  std::vector<std::u16string> present, missing;
   for (const std::u16string& item : items) {
-    if (calls.getFileAttributes(wide(item)) == INVALID_FILE_ATTRIBUTES) return kOperationFailed;
+    (calls.getFileAttributes(wide(item)) == INVALID_FILE_ATTRIBUTES ? missing : present)
+        .push_back(item);
+  }
+  std::u16string pathList = record.pFrom;
+  FILEOP_FLAGS flags = static_cast<FILEOP_FLAGS>(record.fFlags | kNeverDestroySilently);
+  if (!missing.empty()) {
+    const std::u16string text = missingItemsText(missing, present.size());
+    if (present.empty()) {
+      calls.messageBox(owner, wide(text), wide(std::u16string(kMissingItemsErrorTitle)),
+                       MB_OK | MB_ICONWARNING);
+      return kOperationFailed;
+    }
+    if (calls.messageBox(owner, wide(text), wide(std::u16string(kMissingItemsQuestionTitle)),
+                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      return kOperationCancelled;
+    }
+    pathList = makePathList(present);
+    flags |= FOF_NOCONFIRMATION;
   }
   SHFILEOPSTRUCTW operation;
   ZeroMemory(&operation, sizeof operation);
   operation.hwnd = owner;
   operation.wFunc = record.wFunc;
-  operation.pFrom = wide(record.pFrom);
+  operation.pFrom = wide(pathList);
   operation.pTo = reinterpret_cast<const wchar_t*>(record.pTo);
-  operation.fFlags = static_cast<FILEOP_FLAGS>(record.fFlags | kNeverDestroySilently);
+  operation.fFlags = flags;
   operation.hNameMappings = record.hNameMappings;
   operation.lpszProgressTitle = reinterpret_cast<const wchar_t*>(record.lpszProgressTitle);
   const int result = calls.shFileOperation(&operation);

@@ -71,7 +71,8 @@ TEST(Report, TextOfTheExampleSite) {
            "基準フォルダ: /site\n",
            "  index.html\tfound\n  page2.html\t-\n",
            "HTMLからのリンクファイル (5)\n  img/b1.gif\n",
-           "リンクしているのに存在していない　リンク切れファイル名 (1)\n  index.html\timg/b1_on.gif\n",
+           "リンクしているのに存在していない　リンク切れファイル名 (1)\n  "
+           "index.html\timg/b1_on.gif\n",
            "HTML以外の ゴミファイル (1)\n  old.gif\n",
            "フォルダにある全ファイル (3)\n  index.html\n  old.gif\n  page2.html\n",
        }) {
@@ -109,6 +110,12 @@ TEST(Report, FailuresExitWithTwoAndSayWhy) {
       {{"/no/such/folder"}, "/no/such/folder"},
       {{"/locked"}, "/locked"},
       {{"/unreadable"}, "ファイル /unreadable/a.html は開けません。"},
+      // An option of the other survey is an unknown option, wherever it stands.
+      {{"--site-url", "http://x/", "/site"}, "不明なオプション: --site-url"},
+      {{"--site", "--marker", "x", "/site"}, "不明なオプション: --marker"},
+      {{"--page", "index.html", "--site", "/site"}, "不明なオプション: --page"},
+      {{"--site", "/site", "--version"}, "不明なオプション: --version"},
+      {{"--marker", "--", "--site"}, "不明なオプション: --site"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -140,11 +147,35 @@ TEST(Report, AReportThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(run(options, f.fs, out, f.err, false), kExitFailed) << json;
     EXPECT_NE(f.err.str().find("could not write"), std::string::npos) << f.err.str();
   }
-  FullDisk disk;
-  std::ostream out(&disk);
-  std::ostringstream err;
-  EXPECT_EQ(main({"--help"}, out, err, false), kExitFailed);
-  EXPECT_NE(err.str().find("could not write"), std::string::npos) << err.str();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--site", "--help"}}) {
+    FullDisk disk;
+    std::ostream out(&disk);
+    std::ostringstream err;
+    EXPECT_EQ(main(args, out, err, false), kExitFailed) << args.size();
+    EXPECT_NE(err.str().find("could not write"), std::string::npos) << err.str();
+  }
+}
+
+// Bad usage shows the help of the survey the arguments ask for: a "--site"
+// before any "--" chooses the whole-site survey.
+TEST(Report, BadUsageShowsTheHelpOfTheChosenSurvey) {
+  struct Case {
+    std::vector<std::string> args;
+    bool site;
+  } cases[] = {
+      {{"--site", "--marker", "x", "/site"}, true},
+      {{"--json", "--site-url", "u", "--site"}, true},
+      {{"--site-url", "u", "/site"}, false},
+      {{"--bogus", "--", "--site"}, false},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(main(c.args, out, err, false), kExitFailed) << c.args[0];
+    EXPECT_EQ(out.str(), "");
+    const std::string help = c.site ? siteUsage() : usage();
+    EXPECT_TRUE(err.str().ends_with("\n\n" + help)) << err.str();
+  }
 }
 
 // A selected page that vanished between the listing and its survey leaves the

@@ -23,9 +23,9 @@ struct SiteFixture {
     fs.addFile(u"/site/junk.gif");
   }
   int run(std::vector<std::string> args) {
-    SiteReportOptions options;
+    Options options;
     std::string error;
-    if (!parseSiteArguments(args, &options, &error)) {
+    if (!parseArguments(args, &options, &error)) {
       err << error;
       return kExitFailed;
     }

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "sweepkit/utf8.h"
+
 namespace sweepkit {
 namespace {
 
@@ -42,6 +44,48 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
   EXPECT_EQ(utf16ToUtf8(std::u16string(u"x\xD800y")), "x\xEF\xBF\xBDy");
   EXPECT_EQ(utf16ToUtf8(u"ゴミ"), "\xE3\x82\xB4\xE3\x83\x9F");
+}
+
+// The validator and the converters follow one rule: the converters replace
+// exactly the bytes the validator turns away.
+TEST(Utf8, WellFormedSequencesAtTheirBoundaries) {
+  const struct {
+    std::string bytes;
+    bool wellFormed;
+  } cases[] = {
+      {"", true},
+      {"plain ascii, longer than one word", true},
+      {"\xC2\x80", true},   // lowest two-byte form
+      {"\xC1\xBF", false},  // overlong
+      {"\xDF\xBF", true},
+      {"\xE0\xA0\x80", true},
+      {"\xE0\x9F\xBF", false},  // overlong
+      {"\xED\x9F\xBF", true},   // last before the surrogates
+      {"\xED\xA0\x80", false},  // a surrogate
+      {"\xEF\xBF\xBF", true},
+      {"\xF0\x90\x80\x80", true},
+      {"\xF0\x8F\xBF\xBF", false},  // overlong
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\x80", false},              // a lone continuation byte
+      {"12345678\xE3\x82", false},  // cut short by the end
+      {"12345678\xE3\x82\xAE", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isWellFormedUtf8(c.bytes), c.wellFormed) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(utf8ToUtf16(c.bytes).find(u'\uFFFD') == std::u16string::npos, c.wellFormed)
+        << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(Utf8, ALimitChecksOnlySequencesThatStartBeforeIt) {
+  const std::string bytes = "ab\xE3\x82\xAE\xFF";
+  EXPECT_TRUE(isWellFormedUtf8(bytes, 2));
+  EXPECT_TRUE(isWellFormedUtf8(bytes, 3));  // the sequence at 2 runs on past the limit
+  EXPECT_TRUE(isWellFormedUtf8(bytes, 5));
+  EXPECT_FALSE(isWellFormedUtf8(bytes, 6));
+  EXPECT_FALSE(isWellFormedUtf8("ab\xE3\x82", 3));  // cut short by the end, not the limit
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // rules (no NUL, every break CR LF, a non-empty text ends with CR LF). UTF-8
 // pages (and anything after a UTF-8 byte order mark), pages that declare nothing
 // and are nearly all UTF-8, and well-formed UTF-16 pages with their byte order
-// mark: exactly the reference decoding.
+// mark: exactly the reference decoding. The engine's UTF-8 validator agrees with
+// the reference on every input.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "fuzz_support.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
+#include "sweepkit/utf8.h"
 
 namespace sweepkit::fuzz {
 namespace {
@@ -60,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(false, "decodePageText threw");
   }
   checkLineRules(text);
+  require(isWellFormedUtf8(bytes) == referenceIsUtf8(bytes), "UTF-8 validation differs");
 
   std::string_view body = bytes;
   const bool utf8Mark = body.substr(0, 3) == "\xEF\xBB\xBF";

@@ -32,6 +32,11 @@ TEST(OpenerArgv, TargetIsAlwaysExactlyOneArgument) {
       {u"/abs/a.gif", u"", u"/site", "/abs/a.gif"},
       {u"a.gif", u"/other", u"/site", "/other/a.gif"},
       {u"a.gif", u"rel", u"/site", "/site/rel/a.gif"},
+      {u"a.gif", u"/other/", u"/site", "/other/a.gif"},
+      {u"a.gif", u"rel", u"", "rel/a.gif"},  // no current directory: stays relative
+      {u"a.gif", u"", u"", "a.gif"},
+      {u"mailto:x@example.com", u"", u"/site", "mailto:x@example.com"},
+      {u"mailt:x", u"", u"/site", "/site/mailt:x"},
       {u"ゴミ\xDC83.gif", u"", u"/site", "/site/\xE3\x82\xB4\xE3\x83\x9F\x83.gif"},
       {u"http://example.com/a b?x=1&y=$(id)", u"", u"/site", "http://example.com/a b?x=1&y=$(id)"},
       {u"\"https://example.com/\"", u"", u"/site", "https://example.com/"},

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "sweepkit/shell/desktop_opener.h"
+#include "sweepkit/shell/message_box.h"
+#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
@@ -24,6 +27,10 @@ class RecordingShell {
     });
     m_shell.setErrorReporter(
         [this](QWidget*, const std::u16string& message) { m_errors.push_back(message); });
+    m_shell.setMissingItemsAsker([this](QWidget*, const std::u16string& question) {
+      m_missingQuestions.push_back(question);
+      return m_answer;
+    });
     m_shell.setLauncher([this](const std::vector<std::string>& argv) {
       m_launches.push_back(argv);
       return m_launchWorks;
@@ -35,6 +42,7 @@ class RecordingShell {
   bool m_launchWorks = true;
   std::vector<std::vector<std::u16string>> m_questions;
   std::vector<std::u16string> m_errors;
+  std::vector<std::u16string> m_missingQuestions;
   std::vector<std::vector<std::string>> m_launches;
 };
 
@@ -138,7 +146,7 @@ TEST(PosixShellFileOperation, RefusedRequestsMoveNothingAndAskNothing) {
       {"delete without undo", deleteRecord({kept}, FOF_NOCONFIRMATION), false},
       {"empty list", empty, false},
       {"empty text", blank, false},
-      {"one item missing", deleteRecord({kept, missing}, FOF_ALLOWUNDO), true},
+      {"the only item missing", deleteRecord({missing}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION), true},
   };
   for (const Case& c : cases) {
     RecordingShell recording;
@@ -148,10 +156,59 @@ TEST(PosixShellFileOperation, RefusedRequestsMoveNothingAndAskNothing) {
     ASSERT_EQ(recording.m_errors.size(), c.reported ? 1u : 0u) << c.what;
     if (c.reported) {
       EXPECT_TRUE(mentions(recording.m_errors[0], missing)) << c.what;
-      EXPECT_FALSE(mentions(recording.m_errors[0], kept)) << c.what;
     }
+    EXPECT_TRUE(recording.m_missingQuestions.empty()) << c.what;
   }
   EXPECT_FALSE(exists(home.trash()));
+}
+
+// Missing items are named in one box that asks about the rest; the rest move
+// only on yes, and no other question follows, whatever the flags.
+TEST(PosixShellFileOperation, MissingItemsAreNamedAndTheRestMoveOnlyOnYes) {
+  const std::uint16_t flagRows[] = {FOF_ALLOWUNDO, FOF_ALLOWUNDO | FOF_NOCONFIRMATION};
+  for (const std::uint16_t flags : flagRows) {
+    for (const bool answer : {false, true}) {
+      TempHome home;
+      RecordingShell recording;
+      recording.m_answer = answer;
+      const std::string a = home.site() + "/a.gif", b = home.site() + "/b.gif";
+      const std::string gone = home.site() + "/gone.gif";
+      ASSERT_TRUE(writeFile(a, "a"));
+      ASSERT_TRUE(writeFile(b, "b"));
+      const std::string row =
+          "flags " + std::to_string(flags) + ", answer " + std::to_string(answer);
+
+      EXPECT_EQ(recording.m_shell.fileOperation(deleteRecord({a, gone, b}, flags)),
+                answer ? 0 : kOperationCancelled)
+          << row;
+      ASSERT_EQ(recording.m_missingQuestions.size(), 1u) << row;
+      EXPECT_EQ(recording.m_missingQuestions[0],
+                u"次の項目が見つかりません。\n「" + fromNativeName(gone) +
+                    u"」\n\n残りの 2 個の項目をゴミ箱に移動しますか?")
+          << row;
+      EXPECT_TRUE(recording.m_questions.empty()) << row;
+      EXPECT_TRUE(recording.m_errors.empty()) << row;
+      EXPECT_EQ(exists(a), !answer) << row;
+      EXPECT_EQ(exists(b), !answer) << row;
+      const std::vector<std::string> trashed =
+          answer ? std::vector<std::string>{"a.gif", "b.gif"} : std::vector<std::string>{};
+      EXPECT_EQ(namesIn(home.trash() + "/files"), trashed) << row;
+    }
+  }
+}
+
+TEST(MissingItemsText, NamesAFewAndCountsTheRest) {
+  EXPECT_EQ(missingItemsText({u"/s/a.gif", u"/s/b c.gif"}, 0),
+            u"次の項目が見つかりません。\n「/s/a.gif」\n「/s/b c.gif」");
+  std::vector<std::u16string> many;
+  for (int i = 0; i < 2502; ++i) many.push_back(u"/s/" + utf8ToUtf16(std::to_string(i)));
+  const std::u16string text = missingItemsText(many, 3);
+  // A line break before each of 15 names, before the count, and two before the question.
+  EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 15 + 1 + 2);
+  EXPECT_NE(text.find(u"\n「/s/14」\n…ほか 2487 件\n\n残りの 3 個の"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"/s/15」"), std::u16string::npos);
+  // The whole text fits the lines a box shows, so the question is never cut off.
+  EXPECT_LE(std::count(text.begin(), text.end(), u'\n') + 1, kMaxShownLines);
 }
 
 TEST(PosixShellFileOperation, ItemThatCannotMoveStaysAndIsReported) {

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 
+#include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 #include "temp_home.h"
 
@@ -82,6 +84,18 @@ TEST(FreedesktopTrash, RelativePathResolvesAgainstTheCurrentDirectory) {
   ASSERT_EQ(::chdir("/"), 0);
   ASSERT_TRUE(outcome.moved) << utf16ToUtf8(outcome.reason);
   expectTrashed(home.site() + "/a.htm", home.trash(), "a.htm", home.site() + "/a.htm");
+}
+
+TEST(FreedesktopTrash, RelativePathWithARemovedCurrentDirectoryFailsWithItsReason) {
+  TempHome home;
+  const std::string gone = home.site() + "/gone";
+  ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  const TrashOutcome outcome = moveToTrash("a.htm");
+  ASSERT_EQ(::chdir("/"), 0);
+  EXPECT_FALSE(outcome.moved);
+  EXPECT_EQ(outcome.reason, systemErrorReason(ENOENT));
 }
 
 TEST(FreedesktopTrash, SameNameAgainGetsItsOwnTrashName) {

@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/shell/shell.h"
 #include "sweepkit/text.h"
@@ -40,6 +42,9 @@ struct Recorded {
   std::vector<UINT> beeps;
   int shellResult = 0;
   BOOL abortOperations = FALSE;  // what the shell writes back: the user said no
+  std::vector<std::u16string> boxTexts, boxTitles;
+  std::vector<UINT> boxTypes;
+  int boxAnswer = IDYES;
 };
 Recorded g_recorded;
 
@@ -73,10 +78,17 @@ BOOL WINAPI recordBeep(UINT type) {
   return TRUE;
 }
 
+int WINAPI recordMessageBox(HWND, LPCWSTR text, LPCWSTR title, UINT type) {
+  g_recorded.boxTexts.push_back(textAt(text));
+  g_recorded.boxTitles.push_back(textAt(title));
+  g_recorded.boxTypes.push_back(type);
+  return g_recorded.boxAnswer;
+}
+
 // Every item exists except those whose path holds "missing".
 DWORD WINAPI fakeAttributes(LPCWSTR path) {
   return textAt(path).find(u"missing") == std::u16string::npos ? FILE_ATTRIBUTE_NORMAL
-                                                                : INVALID_FILE_ATTRIBUTES;
+                                                               : INVALID_FILE_ATTRIBUTES;
 }
 
 win32::SystemCalls recorder() {
@@ -86,6 +98,7 @@ win32::SystemCalls recorder() {
   calls.shellExecute = &recordExecute;
   calls.messageBeep = &recordBeep;
   calls.getFileAttributes = &fakeAttributes;
+  calls.messageBox = &recordMessageBox;
   return calls;
 }
 
@@ -120,7 +133,8 @@ TEST(Win32FileOperation, HandsTheShellTheRecordAsFilled) {
     const SHFILEOPSTRUCTW& op = g_recorded.operation;
     EXPECT_EQ(op.hwnd, c.owner);
     EXPECT_EQ(op.wFunc, static_cast<UINT>(FO_DELETE));
-    EXPECT_EQ(g_recorded.pFromMemory, std::u16string(u"C:\\site\\a b.gif\0Y:\\\\ゴミ.jpg\0\0\0", 29));
+    EXPECT_EQ(g_recorded.pFromMemory,
+              std::u16string(u"C:\\site\\a b.gif\0Y:\\\\ゴミ.jpg\0\0\0", 29));
     EXPECT_EQ(op.pTo, nullptr);
     EXPECT_EQ(op.fFlags, c.flags | FOF_WANTNUKEWARNING) << c.flags;
     EXPECT_EQ(op.fAnyOperationsAborted, FALSE);
@@ -147,12 +161,69 @@ TEST(Win32FileOperation, RefusesWithoutCallingTheShell) {
       {"another operation", move},
       {"no undo: would delete outright", deleteRecord({u"C:\\a.gif"}, FOF_NOCONFIRMATION)},
       {"no item", deleteRecord({}, FOF_ALLOWUNDO)},
-      {"a missing item", deleteRecord({u"C:\\a.gif", u"C:\\missing.gif"}, FOF_ALLOWUNDO)},
   };
   for (const Case& c : cases) {
     const win32::SystemCalls calls = recorder();
     EXPECT_EQ(win32::fileOperation(nullptr, c.record, calls), kOperationFailed) << c.why;
     EXPECT_EQ(g_recorded.fileOperations, 0) << c.why;
+    EXPECT_TRUE(g_recorded.boxTexts.empty()) << c.why;
+  }
+}
+
+// Missing items are named in one box owned by the request's owner. With items
+// left it asks about them, and on yes the shell gets only those, asked nothing
+// more; with none left it only tells.
+TEST(Win32FileOperation, MissingItemsAreNamedInOneBoxAndOnlyTheRestMoveOnYes) {
+  struct Case {
+    std::vector<std::u16string> paths;
+    std::uint16_t flags;
+    int answer;
+    int result;
+    UINT boxType;
+    std::u16string title;
+    std::u16string handedOver;  // the path list the shell got, with its terminator; empty: none
+  };
+  const std::u16string a = u"C:\\site\\a.gif", gone = u"C:\\site\\missing.gif", b = u"Y:\\\\b.gif";
+  const Case cases[] = {
+      {{a, gone, b},
+       FOF_ALLOWUNDO,
+       IDYES,
+       0,
+       MB_YESNO | MB_ICONQUESTION,
+       u"ゴミ箱に移動",
+       a + u'\0' + b + u'\0' + u'\0' + u'\0'},
+      {{gone, a},
+       FOF_ALLOWUNDO | FOF_NOCONFIRMATION,
+       IDYES,
+       0,
+       MB_YESNO | MB_ICONQUESTION,
+       u"ゴミ箱に移動",
+       a + u'\0' + u'\0' + u'\0'},
+      {{a, gone},
+       FOF_ALLOWUNDO,
+       IDNO,
+       kOperationCancelled,
+       MB_YESNO | MB_ICONQUESTION,
+       u"ゴミ箱に移動",
+       u""},
+      {{gone, gone}, FOF_ALLOWUNDO, IDOK, kOperationFailed, MB_OK | MB_ICONWARNING, u"エラー", u""},
+  };
+  for (const Case& c : cases) {
+    const win32::SystemCalls calls = recorder();
+    g_recorded.boxAnswer = c.answer;
+    EXPECT_EQ(win32::fileOperation(nullptr, deleteRecord(c.paths, c.flags), calls), c.result);
+    ASSERT_EQ(g_recorded.boxTexts.size(), 1u);
+    const std::size_t left =
+        c.paths.size() - static_cast<std::size_t>(std::count(c.paths.begin(), c.paths.end(), gone));
+    EXPECT_EQ(g_recorded.boxTexts[0],
+              missingItemsText(std::vector<std::u16string>(c.paths.size() - left, gone), left));
+    EXPECT_EQ(g_recorded.boxTitles[0], c.title);
+    EXPECT_EQ(g_recorded.boxTypes[0], c.boxType);
+    EXPECT_EQ(g_recorded.fileOperations, c.handedOver.empty() ? 0 : 1);
+    if (!c.handedOver.empty()) {
+      EXPECT_EQ(g_recorded.pFromMemory, c.handedOver);
+      EXPECT_EQ(g_recorded.operation.fFlags, c.flags | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING);
+    }
   }
 }
 
@@ -236,16 +307,20 @@ TEST_F(RecycleBin, WithoutNoConfirmationTheShellAsksFirst) {
   EXPECT_FALSE(inTrash(a));
 }
 
+// The box that names a missing item goes unanswered where nobody can answer
+// it, so the items still there stay where they are.
 TEST_F(RecycleBin, AMissingItemFailsAndNothingMoves) {
+  if (!std::getenv("SWEEPKIT_TEST_UNANSWERED_DIALOGS")) {
+    GTEST_SKIP() << "the question about the rest would wait for a person";
+  }
   m_prefix = "kept-";
   const fs::path a = file("a.txt"), b = file("b.txt");
   const fs::path missing = m_folder / "no such file.txt";
   for (const auto& items : {std::vector<fs::path>{a, missing, b}, {missing, a}, {a, missing}}) {
     std::vector<std::u16string> paths;
     for (const fs::path& item : items) paths.push_back(text(item));
-    EXPECT_NE(win32::fileOperation(nullptr,
-                                   deleteRecord(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
-              0);
+    EXPECT_NE(
+        win32::fileOperation(nullptr, deleteRecord(paths, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)), 0);
     for (const fs::path& kept : {a, b}) {
       EXPECT_TRUE(fs::exists(kept)) << kept;
       EXPECT_FALSE(inTrash(kept)) << kept;
@@ -264,9 +339,8 @@ TEST_F(RecycleBin, APathWithTwoSeparatorsAtADriveRootMoves) {
   ASSERT_TRUE(fs::exists(onDrive));
   const std::u16string joined = utf8ToUtf16(root) + u"\\sweepkit-root-moved.txt";
   EXPECT_EQ(joined.substr(1, 3), u":\\\\");
-  EXPECT_EQ(win32::fileOperation(nullptr,
-                                 deleteRecord({joined}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
-            0);
+  EXPECT_EQ(
+      win32::fileOperation(nullptr, deleteRecord({joined}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)), 0);
   EXPECT_FALSE(fs::exists(onDrive));
   if (!m_trash.empty()) {
     EXPECT_TRUE(inTrash(onDrive));

@@ -107,8 +107,9 @@ void doubleClick(QWidget* viewport, QPoint at) {
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
-// Row `row` of `tree` whose text is `text`; −1 when none.
-int rowOf(const QListWidget& tree, const QString& text, int from = 0) {
+// Row `row` of `tree` whose text is `text`; −1 when none. Only the tests on the
+// real trash use it, and only POSIX hosts build those.
+[[maybe_unused]] int rowOf(const QListWidget& tree, const QString& text, int from = 0) {
   for (int i = from; i < tree.count(); ++i) {
     if (tree.item(i)->text() == text) return i;
   }
@@ -130,6 +131,7 @@ class CommandsTest : public QObject {
     m_questions.clear();
     m_errorOwners.clear();
     m_shellErrors.clear();
+    m_missingQuestions.clear();
 #endif
   }
 
@@ -555,6 +557,39 @@ class CommandsTest : public QObject {
     QVERIFY(m_shellErrors.empty());
   }
 
+  // The moved files stay listed and selected, so pressing the command again
+  // names those no longer there; one put back under its name moves on yes.
+  void garbageCommandAgainNamesTheMissingFilesAndMovesTheRest() {
+    shell::TempHome home;
+    const std::string site = home.site();
+    QVERIFY(shell::writeFile(site + "/index.html", "<img src=\"logo.gif\">"));
+    QVERIFY(shell::writeFile(site + "/logo.gif", "GIF"));
+    QVERIFY(shell::writeFile(site + "/junk.txt", "junk"));
+    QVERIFY(shell::writeFile(site + "/old.gif", "old"));
+    TForm1& form = showOnRealTrash(site);
+    form.BitBtn5Click();
+    const QString junk = toQString(sweepkit::fromNativeName(site + "/junk.txt"));
+    const QString old = toQString(sweepkit::fromNativeName(site + "/old.gif"));
+
+    form.SpeedButton1Click();
+    QVERIFY(!shell::exists(site + "/old.gif"));
+    QVERIFY(shell::writeFile(site + "/junk.txt", "back again"));
+    form.SpeedButton1Click();
+    QCOMPARE(m_missingQuestions.size(), std::size_t{1});
+    QVERIFY(m_missingQuestions.front().contains(old));
+    QVERIFY(!m_missingQuestions.front().contains(junk));
+    QVERIFY(!shell::exists(site + "/junk.txt"));
+    QVERIFY(m_shellErrors.empty());
+
+    form.SpeedButton1Click();
+    QCOMPARE(m_shellErrors.size(), std::size_t{1});
+    QVERIFY(m_shellErrors.front().contains(junk) && m_shellErrors.front().contains(old));
+    QCOMPARE(m_missingQuestions.size(), std::size_t{1});
+    QCOMPARE(m_questions.size(), std::size_t{1});  // only the first press asked to confirm
+    QCOMPARE(shell::namesIn(home.trash() + "/files").size(), std::size_t{3});
+    QVERIFY(shell::exists(site + "/logo.gif"));
+  }
+
   void pageThatCannotMoveStaysAndTheCommandReportsFailure() {
     shell::TempHome home;
     const std::string site = home.site();
@@ -623,6 +658,10 @@ class CommandsTest : public QObject {
       m_errorOwners.push_back(owner);
       m_shellErrors.push_back(toQString(message));
     });
+    posix->setMissingItemsAsker([this](QWidget*, const std::u16string& question) {
+      m_missingQuestions.push_back(toQString(question));
+      return m_answer;
+    });
     posix->setLauncher([](const std::vector<std::string>&) { return true; });
     m_realShell = std::move(posix);
     m_form = std::make_unique<TForm1>(*m_realFs, *m_host, *m_realShell);
@@ -637,6 +676,7 @@ class CommandsTest : public QObject {
   std::vector<std::vector<std::u16string>> m_questions;
   std::vector<QWidget*> m_errorOwners;
   std::vector<QString> m_shellErrors;
+  std::vector<QString> m_missingQuestions;
 #endif
 
   std::unique_ptr<RecordingHost> m_host;

@@ -56,6 +56,7 @@ class Form1Test : public QObject {
   void init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // Qt writes "/"; the window shows the folder in the system's own separators.
     m_root = QDir(m_dir->path()).canonicalPath();
     m_fs = sweepkit::newNativeFileSystem();
     m_host = std::make_unique<RecordingHost>();
@@ -74,7 +75,7 @@ class Form1Test : public QObject {
     QDir().mkpath(m_root + u"/sub"_s);
     TForm1& form = show(m_root);
 
-    QCOMPARE(toQString(form.state().KIJUNDIR), m_root);
+    QCOMPARE(toQString(form.state().KIJUNDIR), QDir::toNativeSeparators(m_root));
     QCOMPARE(entries(form.state().pageList.items()),
              QStringList({u"a.html"_s, u"b.htm"_s, u"C.HTML"_s}));
     QCOMPARE(selectedEntries(form.state().pageList.items()),
@@ -134,7 +135,7 @@ class Form1Test : public QObject {
     QTest::keyClick(&tree, Qt::Key_Return);
 
     const sweepkit::SurveyState& state = form.state();
-    QCOMPARE(toQString(state.KIJUNDIR), m_root + u"/sub"_s);
+    QCOMPARE(toQString(state.KIJUNDIR), QDir::toNativeSeparators(m_root + u"/sub"_s));
     QCOMPARE(QDir::currentPath(), m_root + u"/sub"_s);
     QCOMPARE(entries(state.pageList.items()), QStringList({u"p.html"_s}));
     QCOMPARE(selectedEntries(state.pageList.items()), QStringList({u"p.html"_s}));
@@ -158,7 +159,7 @@ class Form1Test : public QObject {
     const int parent = tree.itemIndex() - 1;
     QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {},
                        tree.visualItemRect(tree.item(parent)).center());
-    QCOMPARE(toQString(state.KIJUNDIR), m_root);
+    QCOMPARE(toQString(state.KIJUNDIR), QDir::toNativeSeparators(m_root));
     QCOMPARE(entries(state.markerColumn), QStringList({u"found"_s, u"-"_s}));
     QVERIFY(m_host->errors.empty());
   }
@@ -176,8 +177,8 @@ class Form1Test : public QObject {
     QCOMPARE(m_host->errors.size(),
              std::size_t{1});  // once, though the click both notifies and opens
     QCOMPARE(m_host->errors.front().first, u"SweepkitP"_s);
-    QVERIFY(m_host->errors.front().second.contains(m_root + u"/sub"_s));
-    QCOMPARE(toQString(form.state().KIJUNDIR), m_root);
+    QVERIFY(m_host->errors.front().second.contains(QDir::toNativeSeparators(m_root + u"/sub"_s)));
+    QCOMPARE(toQString(form.state().KIJUNDIR), QDir::toNativeSeparators(m_root));
     QCOMPARE(form.state().pageList.items().size(), std::size_t{2});
     QCOMPARE(form.Edit3->text(), u"5"_s);
   }

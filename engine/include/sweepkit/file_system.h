@@ -85,7 +85,8 @@ std::unique_ptr<FileSystem> newPosixFileSystem();
 std::unique_ptr<FileSystem> newNativeFileSystem();
 
 // The process's current directory as a full path, asked of the operating
-// system; empty when it cannot be read (it was removed, or cannot be named).
+// system; empty when it cannot be read (it was removed, or cannot be named),
+// and on POSIX systems errno then says why.
 // The real file systems' currentDirectory() and the shell layer use this.
 std::u16string processCurrentDirectory();
 

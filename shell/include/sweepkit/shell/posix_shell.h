@@ -31,6 +31,9 @@ class PosixShell : public Shell {
   using Confirmer = std::function<bool(QWidget* owner, const std::vector<std::u16string>& items)>;
   // Shows `message`, an error in Japanese.
   using ErrorReporter = std::function<void(QWidget* owner, const std::u16string& message)>;
+  // Asks `question` (missingItemsText: the missing items and whether to move
+  // the rest) with yes and no; true means yes.
+  using MissingItemsAsker = std::function<bool(QWidget* owner, const std::u16string& question)>;
   // Starts a program detached; see launchDetached.
   using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 
@@ -40,16 +43,22 @@ class PosixShell : public Shell {
 
   void setConfirmer(Confirmer confirmer) { m_confirmer = std::move(confirmer); }
   void setErrorReporter(ErrorReporter reporter) { m_reportError = std::move(reporter); }
+  void setMissingItemsAsker(MissingItemsAsker asker) { m_askAboutMissing = std::move(asker); }
   void setLauncher(Launcher launcher) { m_launch = std::move(launcher); }
 
   // As Shell::fileOperation. The request is checked first: nothing moves and
-  // no question is asked when it is not a delete with FOF_ALLOWUNDO, when the
-  // list holds no item, or when an item does not exist (the error reporter then
-  // names every missing item). Then, unless FOF_NOCONFIRMATION is set, the
-  // confirmer is asked once for all items; on "no" nothing moves and the result
-  // is kOperationCancelled. Then every item is moved with moveToTrash; when any
-  // fails, the error reporter is called once naming each such item and its
-  // reason, and the result is kOperationFailed.
+  // no question is asked when it is not a delete with FOF_ALLOWUNDO or when the
+  // list holds no item. When items do not exist, nothing moves before the user
+  // has heard which: with none left, the error reporter names them
+  // (missingItemsText) and the result is kOperationFailed; else the missing
+  // items asker names them and asks whether to move the rest, on "no" nothing
+  // moves and the result is kOperationCancelled, and on "yes" the rest move
+  // without a further question. With every item there and unless
+  // FOF_NOCONFIRMATION is set, the confirmer is asked once for all items; on
+  // "no" nothing moves and the result is kOperationCancelled. Then every item
+  // is moved with moveToTrash; when any fails, the error reporter is called
+  // once naming each such item and its reason, and the result is
+  // kOperationFailed.
   int fileOperation(const FileOperationRecord& record) override;
 
   // As Shell::execute: opens openerArgv(file, directory, current directory)
@@ -66,6 +75,7 @@ class PosixShell : public Shell {
  private:
   Confirmer m_confirmer;
   ErrorReporter m_reportError;
+  MissingItemsAsker m_askAboutMissing;
   Launcher m_launch;
 };
 

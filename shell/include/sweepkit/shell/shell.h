@@ -47,8 +47,12 @@ class Shell {
   // non-zero: kOperationCancelled when the user declined (nothing moved),
   // kOperationFailed when an item could not be moved (that item stays where it
   // was; the shell has shown its own error naming it) or when the request is
-  // refused: an empty list, a missing item, another operation, or no
-  // FOF_ALLOWUNDO. Nothing is ever deleted outright.
+  // refused: an empty list, another operation, or no FOF_ALLOWUNDO.
+  // When listed items do not exist, one box names them (missing_items.h) and,
+  // if any listed item is still there, asks whether to move those: nothing
+  // moves before the user says yes (no: kOperationCancelled); with none there
+  // the result is kOperationFailed. Nothing is deleted outright without the
+  // user's yes (see win32_shell.h for the one case on Windows).
   virtual int fileOperation(const FileOperationRecord& record) = 0;
 
   // Asks the desktop to apply `verb` to `file` with its associated program

@@ -38,11 +38,15 @@ struct SystemCalls {
   HINSTANCE(WINAPI* shellExecute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = &ShellExecuteW;
   BOOL(WINAPI* messageBeep)(UINT) = &MessageBeep;
   DWORD(WINAPI* getFileAttributes)(LPCWSTR) = &GetFileAttributesW;
+  int(WINAPI* messageBox)(HWND, LPCWSTR, LPCWSTR, UINT) = &MessageBoxW;
 };
 
 // Added to every file operation's flags: an item the recycle bin cannot take
-// (too large, or on a drive without one) would otherwise be destroyed without a
-// word; with it the shell warns and asks first, even under FOF_NOCONFIRMATION.
+// would otherwise be destroyed without a word under FOF_NOCONFIRMATION; with it
+// the shell warns and asks first. Such an item is destroyed for good only when
+// the user answers yes to that warning: when its drive has no recycle bin (a
+// network share, most removable drives), the bin is switched off for its drive,
+// or the item is larger than the bin may hold.
 inline constexpr FILEOP_FLAGS kNeverDestroySilently = FOF_WANTNUKEWARNING;
 
 // Carries out `record` with SHFileOperationW, owned by `owner` (record.hwnd is
@@ -50,11 +54,18 @@ inline constexpr FILEOP_FLAGS kNeverDestroySilently = FOF_WANTNUKEWARNING;
 // record handed over is zeroed, then filled: hwnd = owner, wFunc, pFrom = the
 // path list with its own terminator after it (three NULs in memory), pTo,
 // fFlags | kNeverDestroySilently, hNameMappings and lpszProgressTitle as
-// given (null from every command). Returns the shell's result, 0 on success.
+// given (null from every command). Returns the shell's result, 0 on success,
+// and kOperationCancelled when the shell reports success although the user
+// said no to one of its questions.
 // Refuses, without calling the shell and returning kOperationFailed, a request
-// that is not FO_DELETE with FOF_ALLOWUNDO, a list of no items, and a list
-// naming an item that does not exist: the shell would report success for such
-// a list and move the items before the missing one, so nothing is touched.
+// that is not FO_DELETE with FOF_ALLOWUNDO and a list of no items.
+// The shell would report success for a list naming an item that does not
+// exist and move only the items before it, so the items are looked up first.
+// When some are missing, one box (missingItemsText) names them: with only an
+// OK button when none is left, and the result is kOperationFailed; else it
+// asks whether to move the rest. On no nothing moves and the result is
+// kOperationCancelled; on yes the shell is handed the list of the items still
+// there, with FOF_NOCONFIRMATION added, since the user has just agreed.
 int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCalls& calls = {});
 
 // ShellExecuteW(owner, verb, file, parameters, directory, showCommand), each
