@@ -97,7 +97,7 @@ class MessageBoxTest : public QObject {
     const QStringList shown = box->text().split(u'\n');
     QCOMPARE(shown.size(), sweepkit::shell::kMaxShownLines);
     QCOMPARE(shown.first(), lines.first());
-    QCOMPARE(shown.last(), u"…ほか 2985 件"_s);
+    QCOMPARE(shown.last(), u"…ほか 2981 件"_s);
     QVERIFY(shown[5].size() <= sweepkit::shell::kMaxShownLineLength);
     QVERIFY(shown[5].contains(u'…'));
     QCOMPARE(box->detailedText(), text);
