@@ -139,7 +139,7 @@ class MessageBoxTest : public QObject {
     QCOMPARE(shell.fileOperation(record), sweepkit::shell::kOperationFailed);
     QVERIFY(height > 0);
     QVERIFY(height <= limit);
-    QVERIFY(shownText.endsWith(u"…ほか 2981 件"_s));
+    QVERIFY(shownText.endsWith(u"…ほか 2985 件"_s));
   }
 #endif
 };
