@@ -11,8 +11,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kWords[] = {
-    "ようこそ", "私のホームページへ", "日記", "写真", "リンク集", "更新しました", "掲示板",
-    "ゲーム", "音楽", "旅行", "the", "news", "photo", "links", "welcome", "diary",
+    "ようこそ", "私のホームページへ",
+    "日記",     "写真",
+    "リンク集", "更新しました",
+    "掲示板",   "ゲーム",
+    "音楽",     "旅行",
+    "the",      "news",
+    "photo",    "links",
+    "welcome",  "diary",
 };
 
 std::string pageName(std::size_t i) {
@@ -76,20 +82,22 @@ SiteStats generateSite(const fs::path& folder, std::size_t pageCount, std::uint3
           page += "<a href=\"" + pageName(pick(pageCount)) + "\">次へ</a>";
           break;
         case 1:
-          page += "<a href=\"" + pageName(pick(pageCount)) + "#sec" +
-                  std::to_string(pick(5)) + "\">続き</a>";
+          page += "<a href=\"" + pageName(pick(pageCount)) + "#sec" + std::to_string(pick(5)) +
+                  "\">続き</a>";
           break;
         case 2:
           page += "<a href=\"#top\">トップへ</a><a name=\"sec" + std::to_string(pick(5)) + "\">";
           break;
         case 3:
-          page += "<a href=\"../" + base + "/img/" + imageName(pick(imageCount)) + "\">大きな写真</a>";
+          page +=
+              "<a href=\"../" + base + "/img/" + imageName(pick(imageCount)) + "\">大きな写真</a>";
           break;
         case 4:
           page += "<img src=\"img\\" + imageName(pick(imageCount)) + "\" width=\"120\">";
           break;
         case 5:
-          page += "<a href=\"" + pageName(p) + "\" onmouseover=\"swap('b1', 'img/b1_on.gif')\">"
+          page += "<a href=\"" + pageName(p) +
+                  "\" onmouseover=\"swap('b1', 'img/b1_on.gif')\">"
                   "<img src=\"img/b1.gif\" border=\"0\"></a>";
           break;
         case 6:

@@ -12,8 +12,8 @@ namespace sweepkit::bench {
 
 struct SiteStats {
   std::size_t pages = 0;
-  std::size_t files = 0;       // every file written, pages included
-  std::uint64_t pageBytes = 0; // bytes of all pages
+  std::size_t files = 0;        // every file written, pages included
+  std::uint64_t pageBytes = 0;  // bytes of all pages
 };
 
 // Writes the site for `pageCount` pages into `folder` (created; emptied first).

@@ -32,14 +32,29 @@ std::string jsonString(std::u16string_view text) {
     }
     const char* escape = nullptr;
     switch (c) {
-      case u'"': escape = "\\\""; break;
-      case u'\\': escape = "\\\\"; break;
-      case u'\n': escape = "\\n"; break;
-      case u'\r': escape = "\\r"; break;
-      case u'\t': escape = "\\t"; break;
-      case u'\b': escape = "\\b"; break;
-      case u'\f': escape = "\\f"; break;
-      default: break;
+      case u'"':
+        escape = "\\\"";
+        break;
+      case u'\\':
+        escape = "\\\\";
+        break;
+      case u'\n':
+        escape = "\\n";
+        break;
+      case u'\r':
+        escape = "\\r";
+        break;
+      case u'\t':
+        escape = "\\t";
+        break;
+      case u'\b':
+        escape = "\\b";
+        break;
+      case u'\f':
+        escape = "\\f";
+        break;
+      default:
+        break;
     }
     if (escape || c < 0x20 || high || low) {
       flush(i);

@@ -95,7 +95,8 @@ std::u16string decodeUtf16(std::string_view bytes, bool bigEndian) {
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const auto first = static_cast<unsigned char>(bytes[i]);
     const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    units.push_back(static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
+    units.push_back(
+        static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
   }
   std::u16string out;
   out.reserve(units.size() + 1);
@@ -148,7 +149,8 @@ void appendCodePage(std::string_view bytes, UINT codePage, const bool (&lead)[25
 // the quote of a link after a stray byte.
 std::u16string decodeCodePage(std::string_view bytes, UINT codePage) {
   bool lead[256] = {};
-  for (int b = 0x80; b < 0x100; ++b) lead[b] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0;
+  for (int b = 0x80; b < 0x100; ++b)
+    lead[b] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != 0;
   std::u16string out;
   out.reserve(bytes.size());
   std::size_t start = 0, i = 0;

@@ -81,10 +81,9 @@ std::vector<std::u16string> listMatchingFiles(FileSystem& fs, std::u16string_vie
     if (entry.kind != DirEntry::Kind::File || entry.hidden || entry.system) continue;
     if (matchesMask(entry.name, mask)) names.push_back(std::move(entry.name));
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::u16string& a, const std::u16string& b) {
-              return lessByNameIgnoringCase(a, b);
-            });
+  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+    return lessByNameIgnoringCase(a, b);
+  });
   return names;
 }
 

@@ -65,7 +65,6 @@ std::u16string resolvePath(std::u16string_view currentDirectory, std::u16string_
   return out;
 }
 
-
 std::u16string cannotOpenMessage(std::u16string_view path, std::u16string_view reason) {
   std::u16string text = u"ファイル ";
   text.append(path);

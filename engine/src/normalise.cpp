@@ -78,8 +78,10 @@ std::u16string BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathSt
   bool cut = folder.find_first_of(u"#$") != std::u16string_view::npos;
   for (std::size_t i = restAt; i < joined.size(); ++i) {
     char16_t& c = joined[i];
-    if (c == foreign) c = sep;
-    else if (c == u'$') cut = true;
+    if (c == foreign)
+      c = sep;
+    else if (c == u'$')
+      cut = true;
   }
 
   if (cut) joined.resize(joined.rfind(sep));

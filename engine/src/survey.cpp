@@ -4,10 +4,10 @@
 #include <memory>
 #include <thread>
 
+#include "page_scan.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
-#include "page_scan.h"
 #include "sweepkit/page_text.h"
 
 namespace sweepkit {

@@ -16,7 +16,9 @@
 namespace sweepkit {
 namespace {
 
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+const wchar_t* wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 std::u16string systemReason(DWORD error) {
   wchar_t* buffer = nullptr;
@@ -26,7 +28,8 @@ std::u16string systemReason(DWORD error) {
   std::u16string reason;
   if (length && buffer) {
     reason.assign(reinterpret_cast<const char16_t*>(buffer), length);
-    while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' ')) {
+    while (!reason.empty() &&
+           (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' ')) {
       reason.pop_back();
     }
   }
@@ -68,8 +71,8 @@ class WindowsFileSystem : public FileSystem {
     std::u16string folder(path);
     const std::u16string pattern = joinPath(folder, u"*", PathStyle::Windows);
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW(wide(pattern), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, 0);
+    HANDLE find =
+        FindFirstFileExW(wide(pattern), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_NOT_FOUND) return {};
@@ -94,8 +97,8 @@ class WindowsFileSystem : public FileSystem {
         }
       }
       if (entry.kind != DirEntry::Kind::Other) {
-        entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? DirEntry::Kind::Folder
-                                                             : DirEntry::Kind::File;
+        entry.kind =
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) ? DirEntry::Kind::Folder : DirEntry::Kind::File;
       }
       entry.hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
       entry.system = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;

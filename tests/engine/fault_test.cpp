@@ -76,9 +76,9 @@ bool startsWith(std::u16string_view text, std::u16string_view prefix) {
 TEST(Fault, PageThatVanishesAtEachStepOfTheSurvey) {
   struct Case {
     const char* name;
-    Call call;                    // the step after which b.html vanishes
-    const char16_t* error;        // start of the error that ends the survey, or empty
-    Texts linked, marker, broken; // the lists afterwards
+    Call call;                     // the step after which b.html vanishes
+    const char16_t* error;         // start of the error that ends the survey, or empty
+    Texts linked, marker, broken;  // the lists afterwards
     Texts events;
   };
   const Case cases[] = {
@@ -175,9 +175,9 @@ TEST(Fault, UnreadablePageEndsEveryPassTheSameWayReadAheadOrNot) {
     SCOPED_TRACE(threads);
     MemoryFileSystem memory(PathStyle::Posix, u"/");
     for (int p = 0; p < 20; ++p) {
-      memory.addFile(u"/site/p" + fromNativeName(std::to_string(p / 10) + std::to_string(p % 10)) +
-                         u".html",
-                     "<img src=\"i" + std::to_string(p) + ".gif\">&&&");
+      memory.addFile(
+          u"/site/p" + fromNativeName(std::to_string(p / 10) + std::to_string(p % 10)) + u".html",
+          "<img src=\"i" + std::to_string(p) + ".gif\">&&&");
     }
     memory.denyRead(u"/site/p07.html");
     testing::LockedFileSystem fs(memory);
@@ -185,7 +185,8 @@ TEST(Fault, UnreadablePageEndsEveryPassTheSameWayReadAheadOrNot) {
     site.survey.setReadAheadThreads(threads);
     site.open();
     const std::u16string error = site.surveyAll();
-    EXPECT_TRUE(startsWith(error, u"ファイル /site/p07.html は開けません。 ")) << utf16ToUtf8(error);
+    EXPECT_TRUE(startsWith(error, u"ファイル /site/p07.html は開けません。 "))
+        << utf16ToUtf8(error);
     EXPECT_EQ(site.state.linkedList.size(), 7u);
     EXPECT_EQ(site.state.markerColumn.size(), 7u);
     EXPECT_TRUE(site.state.orphans.empty());
@@ -204,8 +205,8 @@ TEST(Fault, UnreadablePageEndsEveryPassTheSameWayReadAheadOrNot) {
 TEST(Fault, FolderThatVanishesBeforeAReRead) {
   struct Case {
     const char* name;
-    bool denyOnly;     // the folder stays but cannot be entered
-    bool afterEnter;   // it vanishes between entering it and listing it
+    bool denyOnly;    // the folder stays but cannot be entered
+    bool afterEnter;  // it vanishes between entering it and listing it
   };
   for (const Case c : {Case{"vanished", false, false}, Case{"denied", true, false},
                        Case{"vanished after entering", false, true}}) {
@@ -347,9 +348,9 @@ TEST_F(RealFaults, SymbolicLinkLoopsUnderTheBaseFolder) {
       std::filesystem::create_symlink("later.html", m_root / "later.html");
     }
     EXPECT_TRUE(site.surveyAll().empty());
-    EXPECT_EQ(site.state.brokenLinks.items(),
-              (Texts{u"self.gif", u"ping.gif", u"up/self.gif"}));
-    // With later.html gone no page links real.gif by its own name ("up/up/up/real.gif" is another path).
+    EXPECT_EQ(site.state.brokenLinks.items(), (Texts{u"self.gif", u"ping.gif", u"up/self.gif"}));
+    // With later.html gone no page links real.gif by its own name ("up/up/up/real.gif" is another
+    // path).
     EXPECT_EQ(site.state.orphans.items(), threads == 2 ? Texts{u"real.gif"} : Texts{});
     // The missing-page report for later.html, and the command's closing beep.
     EXPECT_EQ(site.host.events.size(), threads == 2 ? 3u : 1u);

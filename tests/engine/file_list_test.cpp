@@ -15,17 +15,17 @@ TEST(Mask, WildcardsIgnoreCaseAndTrailingQuestionMarkMayMatchNothing) {
     const char16_t* mask;
     bool match;
   } cases[] = {
-      {u"index.html", u"*.htm?", true},   {u"index.HTM", u"*.htm?", true},
-      {u"a.htm", u"*.htm?", true},        {u"page.htmlx", u"*.htm?", false},
-      {u"page.ht", u"*.htm?", false},     {u"htm", u"*.htm?", false},
-      {u".htm", u"*.htm?", true},         {u"README", u"*.*", true},
-      {u"a.b.c", u"*.*", true},           {u"", u"*.*", true},
-      {u"abc", u"a?c", true},             {u"ac", u"a?c", false},
-      {u"ab", u"ab??", true},             {u"abcde", u"ab??", false},
-      {u"x.gif", u"*.jpg;*.gif", true},   {u"x.png", u"*.jpg;*.gif", false},
-      {u"ＡＢ.txt", u"ａｂ.TXT", true},   {u"Ä.txt", u"ä.txt", true},
-      {u"anything", u"*", true},          {u"a*b", u"a*b", true},
-      {u"readme", u"readme.*", true},     {u"readme.txt", u"readme.*", true},
+      {u"index.html", u"*.htm?", true}, {u"index.HTM", u"*.htm?", true},
+      {u"a.htm", u"*.htm?", true},      {u"page.htmlx", u"*.htm?", false},
+      {u"page.ht", u"*.htm?", false},   {u"htm", u"*.htm?", false},
+      {u".htm", u"*.htm?", true},       {u"README", u"*.*", true},
+      {u"a.b.c", u"*.*", true},         {u"", u"*.*", true},
+      {u"abc", u"a?c", true},           {u"ac", u"a?c", false},
+      {u"ab", u"ab??", true},           {u"abcde", u"ab??", false},
+      {u"x.gif", u"*.jpg;*.gif", true}, {u"x.png", u"*.jpg;*.gif", false},
+      {u"ＡＢ.txt", u"ａｂ.TXT", true}, {u"Ä.txt", u"ä.txt", true},
+      {u"anything", u"*", true},        {u"a*b", u"a*b", true},
+      {u"readme", u"readme.*", true},   {u"readme.txt", u"readme.*", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matchesMask(c.name, c.mask), c.match)

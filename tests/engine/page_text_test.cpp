@@ -146,8 +146,8 @@ TEST(DecodePageText, MalformedSequencesBecomeReplacementCharacters) {
       {"\xEF\xBB\xBF"
        "ok\xE3\x82",
        u"ok\uFFFD\uFFFD\r\n"},
-      // Shift_JIS: bytes that map to no character (code page 932 has its own
-      // characters for them), a lead byte before ASCII, a lead byte cut off at the end.
+  // Shift_JIS: bytes that map to no character (code page 932 has its own
+  // characters for them), a lead byte before ASCII, a lead byte cut off at the end.
 #ifdef _WIN32
       {"\x82\xA0\xFF<a href=x.gif>", u"あ\uF8F3<a href=x.gif>\r\n"},
       {"\x80\xA0\xFD z", u"\u0080\uF8F0\uF8F1 z\r\n"},

@@ -111,8 +111,8 @@ void LiteralSurvey::LOOKLINK(const std::u16string& HTML) {
   }
   const std::u16string DUMMY0 = loadPageText(m_fs, path);
   const std::u16string DUMMY00 = KAKUTYO(DUMMY0);
-  m_state.markerColumn.append(
-      Pos(m_state.markerText, DUMMY0) > 0 ? std::u16string(u"found") : std::u16string(u"-"));
+  m_state.markerColumn.append(Pos(m_state.markerText, DUMMY0) > 0 ? std::u16string(u"found")
+                                                                  : std::u16string(u"-"));
 
   for (const std::u16string& S2 : literalExtractLinks(DUMMY00)) L5ADD(HTML, S2);
 }

@@ -53,9 +53,8 @@ using testing::kExampleIndex;
 using testing::kExamplePage2;
 
 void expectWorkedExampleResult(const SurveyState& state) {
-  EXPECT_EQ(state.linkedList.items(),
-            (Texts{u"img/b1.gif", u"img/logo.gif", u"img/b1_on.gif", u"img/bg.gif",
-                   u"data/list.pdf"}));
+  EXPECT_EQ(state.linkedList.items(), (Texts{u"img/b1.gif", u"img/logo.gif", u"img/b1_on.gif",
+                                             u"img/bg.gif", u"data/list.pdf"}));
   EXPECT_EQ(state.markerColumn.items(), (Texts{u"found", u"-"}));
   EXPECT_EQ(state.brokenLinks.items(), Texts{u"img/b1_on.gif"});
   EXPECT_EQ(state.brokenLinkPages.items(), Texts{u"index.html"});
@@ -82,9 +81,10 @@ TEST(Survey, WorkedExampleInWindowsStyle) {
 class RealFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_root = std::filesystem::temp_directory_path() /
-             ("sweepkit-survey-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_root =
+        std::filesystem::temp_directory_path() /
+        ("sweepkit-survey-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_root);
     std::filesystem::create_directories(m_root);
     m_fs = newNativeFileSystem();
@@ -188,7 +188,8 @@ TEST_F(RealFolder, SurveyOfAFolderReachedAsADrivePath) {
   EXPECT_EQ(folder.substr(1, 2), u":\\") << u8(folder);
   EXPECT_EQ(folder.find(u'/'), std::u16string::npos) << u8(folder);
   write("sub/index.html",
-        "<img src=\"../up.gif\"><img src=\"img\\in.gif\"><img src=\"/top.gif\"><img src=\"gone.gif\">");
+        "<img src=\"../up.gif\"><img src=\"img\\in.gif\"><img src=\"/top.gif\"><img "
+        "src=\"gone.gif\">");
   write("up.gif");
   write("sub/top.gif");
   write("sub/img/in.gif");
@@ -216,8 +217,9 @@ TEST(DriveRoot, SurveyWithADriveRootAsBaseFolder) {
   for (const std::string& name : files) {
     std::filesystem::create_directories((drive / name).parent_path());
     std::ofstream(drive / name, std::ios::binary)
-        << (name == "index.htm" ? "<img src=\"a.gif\"><img src=\"img/b.gif\"><a href=\"gone.gif\">&&&"
-                                : "");
+        << (name == "index.htm"
+                ? "<img src=\"a.gif\"><img src=\"img/b.gif\"><a href=\"gone.gif\">&&&"
+                : "");
   }
   const auto fs = newNativeFileSystem();
   Site site(*fs, utf8ToUtf16(root));
@@ -225,7 +227,8 @@ TEST(DriveRoot, SurveyWithADriveRootAsBaseFolder) {
   site.open();
   site.surveyAll();
   EXPECT_TRUE(fs->fileExists(pagePath(site.state.KIJUNDIR, u"index.htm", PathStyle::Windows)));
-  EXPECT_EQ(pagePath(site.state.KIJUNDIR, u"index.htm", PathStyle::Windows).substr(1), u":\\\\index.htm");
+  EXPECT_EQ(pagePath(site.state.KIJUNDIR, u"index.htm", PathStyle::Windows).substr(1),
+            u":\\\\index.htm");
   EXPECT_EQ(site.state.pageList.items().items(), Texts{u"index.htm"});
   EXPECT_EQ(site.state.markerColumn.items(), Texts{u"found"});
   EXPECT_EQ(site.state.linkedList.items(), (Texts{u"a.gif", u"img/b.gif", u"gone.gif"}));
@@ -239,9 +242,9 @@ TEST(DriveRoot, SurveyWithADriveRootAsBaseFolder) {
 
 TEST_F(RealFolder, ReadAheadGivesTheSameListsAsReadingInTurn) {
   std::mt19937 rng(5);
-  const char* pieces[] = {"<img src=\"", "<a href=\"", "\"", "a.gif", "b.gif", "#top",
-                          "name=\"top\"", "p7.html", "../x.gif", "&&&", "A-Z.wav", "gone.gif",
-                          "\">", " "};
+  const char* pieces[] = {"<img src=\"", "<a href=\"",   "\"",      "a.gif",    "b.gif",
+                          "#top",        "name=\"top\"", "p7.html", "../x.gif", "&&&",
+                          "A-Z.wav",     "gone.gif",     "\">",     " "};
   for (int p = 0; p < 150; ++p) {
     std::string content;
     for (int k = 0; k < 60; ++k) content += pieces[rng() % std::size(pieces)];
@@ -362,29 +365,33 @@ TEST(Survey, RegistrationListsEachTargetOnceAsFirstFound) {
     Texts linked;
   } cases[] = {
       {"twice in one page", "<img src=\"a.gif\"><a href=\"a.gif\">", {u"a.gif"}},
-      {"slash and backslash meet", "<img src=\"img/a.gif\"><img src=\"img\\a.gif\">",
+      {"slash and backslash meet",
+       "<img src=\"img/a.gif\"><img src=\"img\\a.gif\">",
        {u"img/a.gif"}},
-      {"letter case differs", "<img src=\"img/A.gif\"><img src=\"img/a.gif\">",
+      {"letter case differs",
+       "<img src=\"img/A.gif\"><img src=\"img/a.gif\">",
        {u"img/A.gif", u"img/a.gif"}},
       {"page names never listed", "<a href=\"index.html\"><a href=\"other.htm#x\">", {}},
       {"page name in other case is a link", "<a href=\"INDEX.html\">", {u"INDEX.html"}},
-      {"attribute names match exactly", "<IMG SRC=\"a.gif\"><a HREF=\"b.gif\"><img src =\"c\">",
+      {"attribute names match exactly",
+       "<IMG SRC=\"a.gif\"><a HREF=\"b.gif\"><img src =\"c\">",
        {}},
-      {"keyword inside longer names", "<img lowsrc=\"a.gif\" data-src=\"b.gif\">",
+      {"keyword inside longer names",
+       "<img lowsrc=\"a.gif\" data-src=\"b.gif\">",
        {u"a.gif", u"b.gif"}},
       {"unquoted value takes the next quoted one", "<img src=a.gif alt=\"Photo\">", {u"Photo"}},
       {"empty value", "<img src=\"\">", {u""}},
       {"keyword with no quote after it", "<img src=a.gif>", {u""}},
-      {"pass order", "<body background=\"d.gif\"><a href=\"c.gif\" onmouseover=\"f('x', 'b.gif')\">"
-                     "<img src=\"a.gif\">",
+      {"pass order",
+       "<body background=\"d.gif\"><a href=\"c.gif\" onmouseover=\"f('x', 'b.gif')\">"
+       "<img src=\"a.gif\">",
        {u"a.gif", u"b.gif", u"c.gif", u"d.gif"}},
-      {"handler without comma runs on", "<a onmouseover=\"go()\">x</a><i title='t1'>",
-       {u"t1"}},
-      {"shorthand expands", "<a href=\"A-Z.wav\">",
-       {u"A.wav", u"B.wav", u"C.wav", u"D.wav", u"E.wav", u"F.wav", u"G.wav", u"H.wav",
-        u"I.wav", u"J.wav", u"K.wav", u"L.wav", u"M.wav", u"N.wav", u"O.wav", u"P.wav",
-        u"Q.wav", u"R.wav", u"S.wav", u"T.wav", u"U.wav", u"V.wav", u"W.wav", u"X.wav",
-        u"Y.wav", u"Z.wav"}},
+      {"handler without comma runs on", "<a onmouseover=\"go()\">x</a><i title='t1'>", {u"t1"}},
+      {"shorthand expands",
+       "<a href=\"A-Z.wav\">",
+       {u"A.wav", u"B.wav", u"C.wav", u"D.wav", u"E.wav", u"F.wav", u"G.wav", u"H.wav", u"I.wav",
+        u"J.wav", u"K.wav", u"L.wav", u"M.wav", u"N.wav", u"O.wav", u"P.wav", u"Q.wav", u"R.wav",
+        u"S.wav", u"T.wav", u"U.wav", u"V.wav", u"W.wav", u"X.wav", u"Y.wav", u"Z.wav"}},
   };
   for (const Case& c : cases) {
     SubSite s;
@@ -427,8 +434,8 @@ TEST(Survey, BrokenLinkRules) {
   s.fs.addFile(u"C:\\site\\sub\\page.html");
   Site& site = s.run();
   EXPECT_EQ(site.state.brokenLinks.items(),
-            (Texts{u"", u"x$y.gif", u"http://x/y.gif", u"https://x/", u"mailto:info", u"#Top",
-                   u"#", u"#sec", u"img", u"img/", u"gone.gif", u"#second"}));
+            (Texts{u"", u"x$y.gif", u"http://x/y.gif", u"https://x/", u"mailto:info", u"#Top", u"#",
+                   u"#sec", u"img", u"img/", u"gone.gif", u"#second"}));
   EXPECT_EQ(site.state.brokenLinkPages.items(),
             (Texts{u"index.html", u"index.html", u"index.html", u"index.html", u"index.html",
                    u"index.html", u"index.html", u"index.html", u"index.html", u"index.html",
@@ -497,17 +504,17 @@ TEST(Survey, OrphanRules) {
          "<img src=\"img/../e.gif\"><img src=\"f.gif#part\"><img src=\"../sub/g.gif\">"
          "<img src=\"C:\\site\\sub\\h.gif\"><img src=\"a#c.gif\">");
   s.page(u"unselected.html", "<img src=\"only-unselected.gif\">");
-  for (const char16_t* f : {u"a.gif", u"Ａ.gif", u"q.gif", u"d.gif", u"e.gif", u"f.gif",
-                            u"g.gif", u"h.gif", u"only-unselected.gif", u"a#b.gif",
-                            u"#hash.gif", u"x$1.gif", u"x$2.gif", u"http.gif"}) {
+  for (const char16_t* f :
+       {u"a.gif", u"Ａ.gif", u"q.gif", u"d.gif", u"e.gif", u"f.gif", u"g.gif", u"h.gif",
+        u"only-unselected.gif", u"a#b.gif", u"#hash.gif", u"x$1.gif", u"x$2.gif", u"http.gif"}) {
     s.file(f);
   }
   s.site.open();
   s.site.state.pageList.items().setSelected(1, false);
   s.site.surveyAll();
   EXPECT_EQ(s.site.state.orphans.items(),
-            (Texts{u"#hash.gif", u"d.gif", u"e.gif", u"http.gif", u"only-unselected.gif",
-                   u"q.gif", u"x$1.gif", u"x$2.gif", u"Ａ.gif"}));
+            (Texts{u"#hash.gif", u"d.gif", u"e.gif", u"http.gif", u"only-unselected.gif", u"q.gif",
+                   u"x$1.gif", u"x$2.gif", u"Ａ.gif"}));
 
   // One link that normalises to the base folder protects every "$" file.
   s.page(u"index.html", "<img src=\"$x.gif\">");
@@ -641,22 +648,48 @@ TEST(Survey, BaseFolderWithHashMakesEveryPageProtectEveryFile) {
 // literal step-by-step survey, in both path styles.
 TEST(SurveyOracle, RandomSitesMatchTheLiteralSurvey) {
   const char* pieces[] = {
-      "<img src=\"", "<a href=\"", "\" onmouseover=\"sw('a', '", "<body background=\"", "\"",
-      "'", ",", "\">", "a.gif", "A.GIF", "img/b.gif", "img\\b.gif", "../sub/a.gif", "../x.gif",
-      "#top", "#TOP", "name=\"top\"", "http://h/p.gif", "x$y.gif", "p1.html", "P1.html",
-      "p2.htm#q", "a-z.wav", "&&&", "c.gif?v", "./a.gif", "img/", "missing.png", " ", "src=",
-      "href=", "#",
+      "<img src=\"",
+      "<a href=\"",
+      "\" onmouseover=\"sw('a', '",
+      "<body background=\"",
+      "\"",
+      "'",
+      ",",
+      "\">",
+      "a.gif",
+      "A.GIF",
+      "img/b.gif",
+      "img\\b.gif",
+      "../sub/a.gif",
+      "../x.gif",
+      "#top",
+      "#TOP",
+      "name=\"top\"",
+      "http://h/p.gif",
+      "x$y.gif",
+      "p1.html",
+      "P1.html",
+      "p2.htm#q",
+      "a-z.wav",
+      "&&&",
+      "c.gif?v",
+      "./a.gif",
+      "img/",
+      "missing.png",
+      " ",
+      "src=",
+      "href=",
+      "#",
   };
-  const char16_t* files[] = {u"a.gif", u"c.gif", u"z.wav", u"A.wav", u"x$y.gif", u"#top",
-                             u"http.gif"};
+  const char16_t* files[] = {u"a.gif",   u"c.gif", u"z.wav",   u"A.wav",
+                             u"x$y.gif", u"#top",  u"http.gif"};
   std::mt19937 rng(20261215);
   std::size_t linkedSeen = 0, brokenSeen = 0, orphansSeen = 0;
   for (int round = 0; round < 1000; ++round) {
     const PathStyle style = round % 2 ? PathStyle::Windows : PathStyle::Posix;
     const std::u16string root = style == PathStyle::Windows ? u"C:\\" : u"/";
     const char16_t sep = separatorOf(style);
-    const std::u16string base =
-        root + (round % 7 == 0 ? u"w$" : u"site") + sep + u"sub";
+    const std::u16string base = root + (round % 7 == 0 ? u"w$" : u"site") + sep + u"sub";
     MemoryFileSystem fs(style, root);
     fs.addFolder(base);
     const int pageCount = 1 + static_cast<int>(rng() % 3);
@@ -665,7 +698,8 @@ TEST(SurveyOracle, RandomSitesMatchTheLiteralSurvey) {
       for (int k = static_cast<int>(rng() % 40); k > 0; --k) {
         content += pieces[rng() % std::size(pieces)];
       }
-      const std::u16string name = p == 2 ? u"p2.htm" : u"p" + std::u16string(1, u'0' + p) + u".html";
+      const std::u16string name =
+          p == 2 ? u"p2.htm" : u"p" + std::u16string(1, u'0' + p) + u".html";
       fs.addFile(base + sep + name, content);
     }
     for (const char16_t* f : files) {

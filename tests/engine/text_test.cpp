@@ -41,7 +41,9 @@ TEST(NativeName, ValidUtf8DecodesAsTextAndBadBytesAsLoneSurrogates) {
 }
 
 TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(utf16ToUtf8(std::u16string(u"x\xD800y")), "x\xEF\xBF\xBDy");
   EXPECT_EQ(utf16ToUtf8(u"ゴミ"), "\xE3\x82\xB4\xE3\x83\x9F");
 }

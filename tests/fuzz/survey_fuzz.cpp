@@ -89,8 +89,8 @@ SiteSpec parse(std::string_view bytes) {
   std::size_t at = rest.find("\n@@");
   while (at != std::string::npos && spec.entries.size() < 32) {
     const std::size_t next = rest.find("\n@@", at + 3);
-    const std::string_view chunk =
-        std::string_view(rest).substr(at + 3, (next == std::string::npos ? rest.size() : next) - at - 3);
+    const std::string_view chunk = std::string_view(rest).substr(
+        at + 3, (next == std::string::npos ? rest.size() : next) - at - 3);
     LineReader lines(chunk);
     const std::string_view head = lines.line();
     if (!head.empty() && head[0] == '=') {

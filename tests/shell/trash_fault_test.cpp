@@ -2,8 +2,8 @@
 // read-only folder, or vanishes while the confirmation is shown. The refused
 // item stays where it was and is named in the one error report, the other
 // selected items still move, and nothing that was not selected moves.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,9 +36,8 @@ Result moveItems(const std::vector<std::string>& items, const std::function<void
     whileAsked();
     return true;
   });
-  shell.setErrorReporter([&](QWidget*, const std::u16string& message) {
-    result.errors.push_back(message);
-  });
+  shell.setErrorReporter(
+      [&](QWidget*, const std::u16string& message) { result.errors.push_back(message); });
   std::vector<std::u16string> paths;
   for (const std::string& item : items) paths.push_back(fromNativeName(item));
   FileOperationRecord record;

@@ -22,11 +22,11 @@ namespace sweepkit {
 
 struct DirEntry {
   enum class Kind { File, Folder, Other };
-  std::u16string name;  // bare name as the file system reports it
+  std::u16string name;     // bare name as the file system reports it
   Kind kind = Kind::File;  // symbolic links followed; a dangling link is Other
-  bool hidden = false;  // hidden attribute, or on POSIX a name beginning with "."
-  bool system = false;  // system attribute (Windows only)
-  bool link = false;    // a symbolic link (or on Windows a reparse point such as a junction)
+  bool hidden = false;     // hidden attribute, or on POSIX a name beginning with "."
+  bool system = false;     // system attribute (Windows only)
+  bool link = false;       // a symbolic link (or on Windows a reparse point such as a junction)
 };
 
 class FileSystem {

@@ -36,19 +36,20 @@ inline constexpr std::uint64_t kReadAheadBytes = 32u << 20;
 
 struct SurveyState {
   explicit SurveyState(FileSystem& fs)
-      : pageList(fs, std::u16string(kPageMask)), folderFileList(fs, std::u16string(kAllFilesMask)) {}
+      : pageList(fs, std::u16string(kPageMask)),
+        folderFileList(fs, std::u16string(kAllFilesMask)) {}
 
-  std::u16string KIJUNDIR;        // base folder: no trailing separator except at a root
-  FileList pageList;              // FileListBox1: pages ("*.htm?"), several selected
-  FileList folderFileList;        // FileListBox3: every plain file ("*.*")
-  ItemList linkedList;            // ListBox5: each distinct link, as found
-  ItemList markerColumn;          // ListBox1: "found", "-" or " " per page handled
-  ItemList brokenLinks;           // ListBox2: broken link texts
-  ItemList brokenLinkPages;       // ListBox4: the page beside each broken link
-  ItemList orphans;               // ListBox3: files no link reaches that are not pages
+  std::u16string KIJUNDIR;                    // base folder: no trailing separator except at a root
+  FileList pageList;                          // FileListBox1: pages ("*.htm?"), several selected
+  FileList folderFileList;                    // FileListBox3: every plain file ("*.*")
+  ItemList linkedList;                        // ListBox5: each distinct link, as found
+  ItemList markerColumn;                      // ListBox1: "found", "-" or " " per page handled
+  ItemList brokenLinks;                       // ListBox2: broken link texts
+  ItemList brokenLinkPages;                   // ListBox4: the page beside each broken link
+  ItemList orphans;                           // ListBox3: files no link reaches that are not pages
   std::u16string markerText{kDefaultMarker};  // Edit1
-  std::u16string linkedCount;     // Edit2
-  std::u16string fileCount;       // Edit3
+  std::u16string linkedCount;                 // Edit2
+  std::u16string fileCount;                   // Edit3
 };
 
 class Survey {

@@ -28,7 +28,7 @@ class TextSet {
   std::size_t size() const { return m_size; }
 
  private:
-  struct Slot {  // 16 bytes: four to a cache line
+  struct Slot {                // 16 bytes: four to a cache line
     std::uint64_t hash = 0;    // 0: empty (stored hashes are never 0)
     std::uint32_t offset = 0;  // where the text starts in m_buffer
     std::uint32_t length = 0;
