@@ -114,9 +114,10 @@ TEST(DecodePageText, UndeclaredPageThatIsNearlyAllUtf8IsUtf8) {
        u"<html><head><title>旅の写真</title></head>\r\n<p>Copyright \uFFFD 2003</p>\r\n"
        u"<img src=\"写真.jpg\">\r\n"},
       // Four in five: 写, 真 and é (eight bytes) beside a stray 0xA9 and 0xFF;
-      // without the é, under four in five.
+      // without the é (and 0xB1 for 0xFF, a byte every Shift_JIS decoder reads
+      // alike), under four in five.
       {"\xE5\x86\x99\xA9\xE7\x9C\x9F\xC3\xA9\xFF", u"写\uFFFD真é\uFFFD\r\n"},
-      {"\xE5\x86\x99\xA9\xE7\x9C\x9F\xFF", u"\u8700\u52E6\u9035\uFFFD\uFFFD\r\n"},
+      {"\xE5\x86\x99\xA9\xE7\x9C\x9F\xB1", u"\u8700\u52E6\u9035\u6D64\r\n"},
       // Under four in five: ﾃ｡ (C3 A1) reads as UTF-8 "á", but あ (82 A0) does not.
       {"\xC3\xA1\x82\xA0.gif", u"ﾃ｡あ.gif\r\n"},
       // A declared charset still decides.
