@@ -125,13 +125,7 @@ bool utf8PageText(std::string_view bytes, std::u16string* out) {
       char32_t cp;
       const std::size_t len = utf8SequenceAt(p, end, &cp);
       if (len == 0) return false;
-      if (cp < 0x10000) {
-        *o++ = static_cast<char16_t>(cp);
-      } else {
-        cp -= 0x10000;
-        *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-        *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-      }
+      o = writeUtf16(cp, o);
       p += len;
     } else if (c == '\r' || c == '\n') {
       ensureRoom();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "sweepkit/text.h"
+#include "sweepkit/utf8.h"
 
 namespace sweepkit::site {
 namespace {
@@ -37,15 +39,11 @@ bool startsWithFolded(View text, std::size_t at, View word) {
   return true;
 }
 
+// A numeric character reference's code point; one that names no character
+// (NUL, a surrogate, past U+10FFFF) becomes U+FFFD.
 void appendCodePoint(std::u16string& out, char32_t cp) {
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
+  writeUtf16(cp, std::back_inserter(out));
 }
 
 struct NamedReference {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "sweepkit/utf8.h"
 
@@ -10,16 +11,6 @@ namespace sweepkit {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-void appendCodePoint(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
 
 // `bytes` as UTF-16: each well-formed UTF-8 sequence (see utf8.h) as its code
 // point, each other byte as the unit onBad(byte) gives it.
@@ -36,7 +27,7 @@ std::u16string decodeUtf8(std::string_view bytes, Bad onBad) {
       out.push_back(onBad(*p));
       ++p;
     } else {
-      appendCodePoint(out, cp);
+      writeUtf16(cp, std::back_inserter(out));
       p += len;
     }
   }

@@ -44,6 +44,21 @@ inline std::size_t utf8SequenceAt(const unsigned char* p, const unsigned char* e
   return 0;
 }
 
+// Writes code point `cp` as UTF-16 at `out` (one unit, or a surrogate pair
+// above U+FFFF) and returns the position after it. REQUIRES: `cp` is at most
+// U+10FFFF and no surrogate, as every code point utf8SequenceAt gives.
+template <class Out>
+Out writeUtf16(char32_t cp, Out out) {
+  if (cp < 0x10000) {
+    *out++ = static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+  return out;
+}
+
 // True when every sequence of `bytes` that starts in its first `limit` bytes is
 // well-formed; the last of them may run on past that point, and is checked
 // whole. Without a limit: when all of `bytes` is well-formed UTF-8.
