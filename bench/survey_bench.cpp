@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "report.h"
+#include "report_survey.h"
 #include "site_generator.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/memory_file_system.h"
@@ -16,24 +17,7 @@ namespace {
 using sweepkit::bench::cachedSite;
 using sweepkit::bench::SiteStats;
 
-void BM_Survey(benchmark::State& state) {
-  SiteStats stats;
-  const auto folder = cachedSite(static_cast<std::size_t>(state.range(0)), &stats);
-  const auto fs = sweepkit::newNativeFileSystem();
-  sweepkit::report::Options options;
-  options.folder = sweepkit::fromNativeName(folder.string());
-  options.json = true;
-  for (auto _ : state) {
-    std::ostringstream out, err;
-    const int status = sweepkit::report::run(options, *fs, out, err, false);
-    if (status == sweepkit::report::kExitFailed) state.SkipWithError("survey failed");
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(stats.pageBytes) * state.iterations());
-  state.counters["pages/s"] =
-      benchmark::Counter(static_cast<double>(stats.pages) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
-}
+void BM_Survey(benchmark::State& state) { sweepkit::bench::runReportSurvey(state); }
 BENCHMARK(BM_Survey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading every page whole, as `cat` would: the floor under any survey.

@@ -9,17 +9,15 @@
 #include <QApplication>
 #include <QDir>
 #include <memory>
-#include <sstream>
 
 #include "form1.h"
-#include "report.h"
+#include "report_survey.h"
 #include "site_generator.h"
-#include "sweepkit/file_system.h"
-#include "sweepkit/text.h"
 
 namespace {
 
 using sweepkit::bench::cachedSite;
+using sweepkit::bench::countPages;
 using sweepkit::bench::SiteStats;
 
 // The main window started on the generated site, shown, as the program starts it.
@@ -31,28 +29,7 @@ std::unique_ptr<sweepkit::ui::TForm1> windowOn(const std::filesystem::path& fold
   return form;
 }
 
-void pagesPerSecond(benchmark::State& state, const SiteStats& stats) {
-  state.SetBytesProcessed(static_cast<int64_t>(stats.pageBytes) * state.iterations());
-  state.counters["pages/s"] =
-      benchmark::Counter(static_cast<double>(stats.pages) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
-}
-
-void BM_ReportSurvey(benchmark::State& state) {
-  SiteStats stats;
-  const auto folder = cachedSite(static_cast<std::size_t>(state.range(0)), &stats);
-  const auto fs = sweepkit::newNativeFileSystem();
-  sweepkit::report::Options options;
-  options.folder = sweepkit::fromNativeName(folder.string());
-  options.json = true;
-  for (auto _ : state) {
-    std::ostringstream out, err;
-    const int status = sweepkit::report::run(options, *fs, out, err, false);
-    if (status == sweepkit::report::kExitFailed) state.SkipWithError("survey failed");
-    benchmark::DoNotOptimize(out);
-  }
-  pagesPerSecond(state, stats);
-}
+void BM_ReportSurvey(benchmark::State& state) { sweepkit::bench::runReportSurvey(state); }
 BENCHMARK(BM_ReportSurvey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "① HTMLリンク調査": the survey command of the window, every page selected.
@@ -64,7 +41,7 @@ void BM_WindowSurvey(benchmark::State& state) {
     form->BitBtn5Click();
     if (form->Edit2->text().isEmpty()) state.SkipWithError("survey failed");
   }
-  pagesPerSecond(state, stats);
+  countPages(state, stats);
 }
 BENCHMARK(BM_WindowSurvey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -81,7 +58,7 @@ void BM_WindowFolderChange(benchmark::State& state) {
       state.SkipWithError("marker pass failed");
     }
   }
-  pagesPerSecond(state, stats);
+  countPages(state, stats);
 }
 BENCHMARK(BM_WindowFolderChange)
     ->Arg(1000)

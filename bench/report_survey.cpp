@@ -1,0 +1,34 @@
+#include "report_survey.h"
+
+#include <sstream>
+
+#include "report.h"
+#include "sweepkit/file_system.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit::bench {
+
+void countPages(benchmark::State& state, const SiteStats& stats) {
+  state.SetBytesProcessed(static_cast<int64_t>(stats.pageBytes) * state.iterations());
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(stats.pages) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
+void runReportSurvey(benchmark::State& state) {
+  SiteStats stats;
+  const auto folder = cachedSite(static_cast<std::size_t>(state.range(0)), &stats);
+  const auto fs = newNativeFileSystem();
+  report::Options options;
+  options.folder = fromNativeName(folder.string());
+  options.json = true;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    const int status = report::run(options, *fs, out, err, false);
+    if (status == report::kExitFailed) state.SkipWithError("survey failed");
+    benchmark::DoNotOptimize(out);
+  }
+  countPages(state, stats);
+}
+
+}  // namespace sweepkit::bench
