@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "form1.h"
+#include "recording_shell.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/shell/file_operation.h"
 #include "sweepkit/shell/shell.h"
@@ -33,53 +34,12 @@ using sweepkit::ui::toQString;
 using sweepkit::ui::toU16;
 using sweepkit::ui::test::entries;
 using sweepkit::ui::test::RecordingHost;
+using sweepkit::ui::test::RecordingShell;
+using sweepkit::ui::test::removingFrom;
 using sweepkit::ui::test::selectedEntries;
 namespace shell = sweepkit::shell;
 
 namespace {
-
-// A shell that records every request. A file operation returns `result` after
-// running `effect`, which a test uses to make the move visible in its file system.
-class RecordingShell : public shell::Shell {
- public:
-  struct Open {
-    QWidget* owner;
-    QString verb, file, parameters, directory;
-    int showCommand;
-  };
-
-  int fileOperation(const shell::FileOperationRecord& record) override {
-    operations.push_back(record);
-    if (effect) effect(record);
-    return result;
-  }
-  void execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,
-               std::u16string_view parameters, std::u16string_view directory,
-               int showCommand) override {
-    opens.push_back({owner, toQString(verb), toQString(file), toQString(parameters),
-                     toQString(directory), showCommand});
-  }
-  void beep() override { ++beeps; }
-
-  int result = 0;
-  std::function<void(const shell::FileOperationRecord&)> effect;
-  std::vector<shell::FileOperationRecord> operations;
-  std::vector<Open> opens;
-  int beeps = 0;
-};
-
-// Removes every item of the record's path list from `fs`, as a move to the trash would.
-std::function<void(const shell::FileOperationRecord&)> removingFrom(MemoryFileSystem& fs) {
-  return [&fs](const shell::FileOperationRecord& record) {
-    std::u16string_view list = record.pFrom;
-    while (!list.empty() && list.front() != u'\0') {
-      const std::size_t end = list.find(u'\0');
-      const std::u16string_view path = list.substr(0, end);
-      fs.remove(path);
-      list.remove_prefix(end + 1);
-    }
-  };
-}
 
 // The file and parameters the page editor is started with for `pagePath`.
 QStringList editorCall(const QString& pagePath) {

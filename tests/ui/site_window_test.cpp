@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "form1.h"
+#include "recording_shell.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/shell/file_operation.h"
 #include "sweepkit/shell/shell.h"
@@ -36,37 +37,12 @@ using sweepkit::ui::toQString;
 using sweepkit::ui::toU16;
 using sweepkit::ui::test::entries;
 using sweepkit::ui::test::RecordingHost;
+using sweepkit::ui::test::RecordingShell;
+using sweepkit::ui::test::removingFrom;
 using sweepkit::ui::test::selectedEntries;
 namespace shell = sweepkit::shell;
 
 namespace {
-
-// Records every trash move and open; a move removes its items from `fs` when set.
-class RecordingShell : public shell::Shell {
- public:
-  int fileOperation(const shell::FileOperationRecord& record) override {
-    operations.push_back(record);
-    if (fs) {
-      std::u16string_view list = record.pFrom;
-      while (!list.empty() && list.front() != u'\0') {
-        const std::size_t end = list.find(u'\0');
-        fs->remove(list.substr(0, end));
-        list.remove_prefix(end + 1);
-      }
-    }
-    return 0;
-  }
-  void execute(QWidget*, std::u16string_view, std::u16string_view file,
-               std::u16string_view parameters, std::u16string_view, int) override {
-    // The page editor takes the page as its parameter; anything else opens as the file.
-    opened.push_back(toQString(parameters.empty() ? file : parameters));
-  }
-  void beep() override {}
-
-  MemoryFileSystem* fs = nullptr;
-  std::vector<shell::FileOperationRecord> operations;
-  QStringList opened;  // what each open names
-};
 
 // A site of a few folders: a picture folder without pages, a style sheet
 // naming a picture, a subfolder page linking "../", a letter-case slip, a
@@ -192,7 +168,7 @@ class SiteWindowTest : public QObject {
     openRow(form.ListBox6, 0, [&] { form.ListBox6DblClick(); });
     openRow(form.ListBox6, 2, [&] { form.ListBox6DblClick(); });  // the page holding the link
     openRow(form.ListBox2, 0, [&] { form.ListBox2Click(); });     // names nothing that exists
-    QCOMPARE(m_shell->opened,
+    QCOMPARE(m_shell->named(),
              QStringList({u"\"C:\\site\\index.html\""_s, u"\"C:\\site\\images\\bg.gif\""_s,
                           u"\"C:\\site\\sub\\x.txt\""_s, u"\"C:\\site\\images\\named.gif\""_s,
                           u"\"C:\\site\\index.html\""_s}));
@@ -210,7 +186,7 @@ class SiteWindowTest : public QObject {
     TForm1& form = showWholeSite();
     form.BitBtn5Click();
     form.state().orphans.setSelected(1, false);  // notes.txt stays
-    m_shell->fs = m_fs.get();
+    m_shell->effect = removingFrom(*m_fs);
 
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
 
