@@ -33,8 +33,9 @@ class RecordingShell : public sweepkit::shell::Shell {
   void execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,
                std::u16string_view parameters, std::u16string_view directory,
                int showCommand) override {
-    opens.push_back({owner, sweepkit::ui::toQString(verb), sweepkit::ui::toQString(file), sweepkit::ui::toQString(parameters),
-                     sweepkit::ui::toQString(directory), showCommand});
+    opens.push_back({owner, sweepkit::ui::toQString(verb), sweepkit::ui::toQString(file),
+                     sweepkit::ui::toQString(parameters), sweepkit::ui::toQString(directory),
+                     showCommand});
   }
   void beep() override { ++beeps; }
 
@@ -42,7 +43,8 @@ class RecordingShell : public sweepkit::shell::Shell {
   // takes the page as its parameter), otherwise the file.
   QStringList named() const {
     QStringList out;
-    for (const Open& open : opens) out.push_back(open.parameters.isEmpty() ? open.file : open.parameters);
+    for (const Open& open : opens)
+      out.push_back(open.parameters.isEmpty() ? open.file : open.parameters);
     return out;
   }
 
@@ -54,7 +56,8 @@ class RecordingShell : public sweepkit::shell::Shell {
 };
 
 // Removes every item of the record's path list from `fs`, as a move to the trash would.
-std::function<void(const sweepkit::shell::FileOperationRecord&)> removingFrom(sweepkit::MemoryFileSystem& fs) {
+std::function<void(const sweepkit::shell::FileOperationRecord&)> removingFrom(
+    sweepkit::MemoryFileSystem& fs) {
   return [&fs](const sweepkit::shell::FileOperationRecord& record) {
     std::u16string_view list = record.pFrom;
     while (!list.empty() && list.front() != u'\0') {
