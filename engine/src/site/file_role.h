@@ -1,0 +1,84 @@
+// What a file of a site is to a browser or a server, read from its path alone:
+// a page the survey reads for its links (plain or parsed by the server), a
+// style sheet, a script, a program the server runs, an editor's or a transfer
+// program's housekeeping file, or anything else; and which files a site keeps
+// because they are fetched from outside by name (feeds, icons, robots.txt ...),
+// with the reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sweepkit::site {
+
+enum class FileRole : std::uint8_t {
+  Page,           // read for its links: the page mask, and pages a server fills in
+  StyleSheet,     // .css
+  Script,         // .js
+  ServerProgram,  // .cgi, .pl, .py, .rb ...: run by the server, never read as a page
+  EditorFile,     // an editor's or a transfer program's housekeeping file
+  Other,
+};
+
+// The extensions a server reads as pages beside the page mask, each added by
+// a server setting ("shtml" for "AddHandler server-parsed .shtml"), folded to
+// lower case, without the dot.
+struct RoleRules {
+  std::u16string pageMask = u"*.htm?";
+  std::vector<std::u16string> pageExtensions;
+  std::vector<std::u16string> programExtensions;
+};
+
+// The role of the file at `path` ("/"-separated, relative to the site's root).
+// Housekeeping wins over everything: a page inside FrontPage's _vti_cnf is an
+// editor file. Pages a server fills in (.shtml, .shtm, .stm, .asp, .aspx,
+// .php, .jsp, .cfm and the like) are pages: the HTML around their server code
+// holds links like any page.
+FileRole fileRole(std::u16string_view path, const RoleRules& rules = {});
+
+// True for a page whose server runs include and exec directives in it
+// (.shtml, .shtm, .stm), so those directives are references.
+bool isServerParsed(std::u16string_view name);
+
+// Why a file nothing links to stays.
+enum class KeptReason : std::uint8_t {
+  None,
+  Robots,            // robots.txt
+  Favicon,           // favicon.ico
+  ServerSettings,    // .htaccess
+  Sitemap,           // sitemap.xml
+  Cname,             // CNAME: the site's address for its host
+  ErrorPage,         // 404.html and the like
+  Feed,              // index.xml, index.rdf, atom.xml, rss.xml, feed.xml
+  LinkedFeed,        // the target of a <link rel="alternate">
+  Manifest,          // manifest.json, site.webmanifest
+  TouchIcon,         // apple-touch-icon*.png
+  BrowserConfig,     // browserconfig.xml
+  AdsTxt,            // ads.txt, app-ads.txt
+  HumansTxt,         // humans.txt
+  WellKnown,         // anything under .well-known/
+  ServerProgram,     // run by the server, reached from outside
+  LikelyTarget,      // the file a broken link probably means
+  IncompleteSurvey,  // some part of the site could not be read
+};
+
+// The reason a file is kept by its path alone (None when it is not).
+KeptReason keptByName(std::u16string_view path);
+
+// A short fixed English code for the reason ("robots", "feed", ...), for
+// machine-readable output.
+std::u16string_view keptReasonCode(KeptReason reason);
+
+// The names servers open for a folder link, in the order they try them.
+const std::vector<std::u16string>& indexPageNames();
+
+// True for a name in indexPageNames(), in any ASCII letter case.
+bool isIndexName(std::u16string_view name);
+
+// The extension of `name` after its last dot, ASCII letters folded to lower
+// case; empty when it has none.
+std::u16string extensionOf(std::u16string_view name);
+
+}  // namespace sweepkit::site
