@@ -16,6 +16,7 @@ struct Options {
   std::u16string marker{kDefaultMarker};
   std::vector<std::u16string> pages;     // empty: every page
   std::vector<std::u16string> siteUrls;  // --site-url: prefixes that stand for FOLDER
+  bool guessSiteUrl = true;              // off with --no-site-url-guess
   bool json = false;
   bool help = false;
   bool version = false;

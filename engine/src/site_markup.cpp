@@ -290,7 +290,13 @@ class HtmlScanner {
       if (n == u"src" || n == u"href" || n == u"background" || n == u"poster" || n == u"lowsrc" ||
           n == u"dynsrc" || n == u"usemap" || n == u"action" || n == u"longdesc" || n == u"cite" ||
           n == u"manifest") {
-        add(a.value, RefKind::Link, n == u"src" ? codebase : -1, n == u"href");
+        if (const std::size_t script = javascriptUrl(a.value); script != npos) {
+          // A javascript: URL is a script: its string literals that name a
+          // file are references, the URL itself is no link.
+          scanScript(View(a.value).substr(script), -1, m_out.refs);
+        } else {
+          add(a.value, RefKind::Link, n == u"src" ? codebase : -1, n == u"href");
+        }
       } else if (n == u"srcset" || n == u"imagesrcset") {
         srcset(a.value);
       } else if (n == u"data" && object) {
@@ -317,6 +323,14 @@ class HtmlScanner {
         add(*value, namesFile ? RefKind::Link : RefKind::Soft);
       }
     }
+  }
+
+  // Where the script of a "javascript:" URL starts (after leading blanks and
+  // the scheme in any letter case); npos when the value is no such URL.
+  static std::size_t javascriptUrl(View value) {
+    std::size_t p = 0;
+    while (p < value.size() && isSpace(value[p])) ++p;
+    return startsWithFolded(value, p, u"javascript:") ? p + 11 : npos;
   }
 
   // "Foo", "Foo.class" or "pkg.Foo" as the path of its class file.

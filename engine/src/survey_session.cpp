@@ -170,7 +170,7 @@ bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
     add(concat({kMentionedTag, mention.file, kInSeparator, in}), mention.file);
   }
   for (const std::u16string& page : result.unreached) add(concat({kUnreachedTag, page}), page);
-  for (const std::u16string& file : result.kept) add(concat({kKeptTag, file}), file);
+  for (const site::KeptFile& file : result.kept) add(concat({kKeptTag, file.path}), file.path);
   for (const site::UnreadableEntry& entry : result.unreadable) {
     add(concat({kUnreadableTag, entry.path, u"（", entry.message, u"）"}), entry.path);
   }

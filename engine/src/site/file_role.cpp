@@ -88,7 +88,7 @@ FileRole fileRole(View path, const RoleRules& rules) {
 
 bool isServerParsed(View name) { return oneOf(View(extensionOf(name)), kServerParsed); }
 
-KeptReason keptByName(View path) {
+std::optional<KeptReason> keptByName(View path) {
   if (lower(path).starts_with(u".well-known/")) return KeptReason::WellKnown;
   const std::u16string name = lower(nameOf(path));
   const View n = name;
@@ -109,13 +109,11 @@ KeptReason keptByName(View path) {
   if (n == u"browserconfig.xml") return KeptReason::BrowserConfig;
   if (n == u"ads.txt" || n == u"app-ads.txt") return KeptReason::AdsTxt;
   if (n == u"humans.txt") return KeptReason::HumansTxt;
-  return KeptReason::None;
+  return std::nullopt;
 }
 
 View keptReasonCode(KeptReason reason) {
   switch (reason) {
-    case KeptReason::None:
-      return u"";
     case KeptReason::Robots:
       return u"robots";
     case KeptReason::Favicon:
@@ -130,8 +128,6 @@ View keptReasonCode(KeptReason reason) {
       return u"error-page";
     case KeptReason::Feed:
       return u"feed";
-    case KeptReason::LinkedFeed:
-      return u"linked-feed";
     case KeptReason::Manifest:
       return u"manifest";
     case KeptReason::TouchIcon:
@@ -144,8 +140,6 @@ View keptReasonCode(KeptReason reason) {
       return u"humans-txt";
     case KeptReason::WellKnown:
       return u"well-known";
-    case KeptReason::ServerProgram:
-      return u"server-program";
     case KeptReason::LikelyTarget:
       return u"likely-target";
     case KeptReason::IncompleteSurvey:

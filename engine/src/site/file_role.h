@@ -7,9 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sweepkit/site_reasons.h"
 
 namespace sweepkit::site {
 
@@ -42,34 +45,8 @@ FileRole fileRole(std::u16string_view path, const RoleRules& rules = {});
 // (.shtml, .shtm, .stm), so those directives are references.
 bool isServerParsed(std::u16string_view name);
 
-// Why a file nothing links to stays.
-enum class KeptReason : std::uint8_t {
-  None,
-  Robots,            // robots.txt
-  Favicon,           // favicon.ico
-  ServerSettings,    // .htaccess
-  Sitemap,           // sitemap.xml
-  Cname,             // CNAME: the site's address for its host
-  ErrorPage,         // 404.html and the like
-  Feed,              // index.xml, index.rdf, atom.xml, rss.xml, feed.xml
-  LinkedFeed,        // the target of a <link rel="alternate">
-  Manifest,          // manifest.json, site.webmanifest
-  TouchIcon,         // apple-touch-icon*.png
-  BrowserConfig,     // browserconfig.xml
-  AdsTxt,            // ads.txt, app-ads.txt
-  HumansTxt,         // humans.txt
-  WellKnown,         // anything under .well-known/
-  ServerProgram,     // run by the server, reached from outside
-  LikelyTarget,      // the file a broken link probably means
-  IncompleteSurvey,  // some part of the site could not be read
-};
-
-// The reason a file is kept by its path alone (None when it is not).
-KeptReason keptByName(std::u16string_view path);
-
-// A short fixed English code for the reason ("robots", "feed", ...), for
-// machine-readable output.
-std::u16string_view keptReasonCode(KeptReason reason);
+// The reason a file is kept by its path alone, when it is.
+std::optional<KeptReason> keptByName(std::u16string_view path);
 
 // The names servers open for a folder link, in the order they try them.
 const std::vector<std::u16string>& indexPageNames();

@@ -14,19 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sweepkit/site_reasons.h"
+
 namespace sweepkit::site {
-
-enum class NearMissKind : std::uint8_t {
-  LetterCase,
-  Normalisation,
-  DamagedCharacter,
-  OtherCharset,
-  Extension,
-  OtherFolder,
-};
-
-// "case", "normalisation", "damaged", "charset", "extension", "folder".
-std::u16string_view nearMissCode(NearMissKind kind);
 
 struct NearMiss {
   std::uint32_t file = 0;  // the number the file was added with

@@ -144,9 +144,6 @@ PageAddresses readPageAddresses(View html) {
     if (tag.name == u"link") {
       const std::u16string rel = lowerAscii(get(u"rel"));
       if (rel == u"canonical" && out.canonical.empty()) out.canonical = get(u"href");
-      if (rel.find(u"alternate") != std::u16string::npos && !get(u"href").empty()) {
-        out.alternates.push_back(get(u"href"));
-      }
     } else if (tag.name == u"base") {
       if (out.base.empty()) out.base = get(u"href");
     } else if (tag.name == u"meta") {

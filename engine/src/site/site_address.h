@@ -11,13 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "sweepkit/site_reasons.h"
+
 namespace sweepkit::site {
-
-// Where a guessed address came from.
-enum class AddressSource : std::uint8_t { Given, Cname, Canonical, Base, OgUrl, Links };
-
-// "given", "cname", "canonical", "base", "og:url", "links".
-std::u16string_view addressSourceCode(AddressSource source);
 
 struct SiteAddress {
   std::u16string url;  // "http://www.example.org/~me", no trailing "/"
@@ -26,10 +22,9 @@ struct SiteAddress {
 
 // The addresses a page gives for itself, as written (empty when it gives none).
 struct PageAddresses {
-  std::u16string canonical;                // <link rel="canonical" href>
-  std::u16string base;                     // <base href>, when absolute
-  std::u16string ogUrl;                    // <meta property="og:url" content>
-  std::vector<std::u16string> alternates;  // <link rel="alternate" href> (feeds)
+  std::u16string canonical;  // <link rel="canonical" href>
+  std::u16string base;       // <base href>, when absolute
+  std::u16string ogUrl;      // <meta property="og:url" content>
 };
 
 PageAddresses readPageAddresses(std::u16string_view html);

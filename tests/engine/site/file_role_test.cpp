@@ -60,7 +60,7 @@ TEST(FileRole, ServerSettingsAddExtensions) {
 TEST(FileRole, KeptByName) {
   struct Case {
     const char16_t* path;
-    KeptReason reason;
+    std::optional<KeptReason> reason;
   };
   const Case cases[] = {
       {u"robots.txt", KeptReason::Robots},
@@ -83,12 +83,12 @@ TEST(FileRole, KeptByName) {
       {u"ads.txt", KeptReason::AdsTxt},
       {u"humans.txt", KeptReason::HumansTxt},
       {u".well-known/security.txt", KeptReason::WellKnown},
-      {u"index.xml.bak", KeptReason::None},
-      {u"4040.html", KeptReason::None},
-      {u"200.html", KeptReason::None},
-      {u"404.jpg", KeptReason::None},
-      {u"apple-touch-icon.jpg", KeptReason::None},
-      {u"my-robots.txt", KeptReason::None},
+      {u"index.xml.bak", std::nullopt},
+      {u"4040.html", std::nullopt},
+      {u"200.html", std::nullopt},
+      {u"404.jpg", std::nullopt},
+      {u"apple-touch-icon.jpg", std::nullopt},
+      {u"my-robots.txt", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(keptByName(c.path), c.reason) << utf16ToUtf8(c.path);
 }

@@ -61,12 +61,5 @@ TEST(SiteAddress, LinksUnderWhichMostTargetsExist) {
   EXPECT_EQ(guessed(few, kFiles), "");
 }
 
-TEST(SiteAddress, FeedsNamedByAlternateLinks) {
-  const PageAddresses a = readPageAddresses(
-      u"<link rel=\"alternate\" type=\"application/rss+xml\" href=\"index.rdf\">"
-      u"<LINK REL=\"Alternate\" HREF=\"atom.xml\">");
-  EXPECT_EQ(a.alternates, (std::vector<std::u16string>{u"index.rdf", u"atom.xml"}));
-}
-
 }  // namespace
 }  // namespace sweepkit::site
