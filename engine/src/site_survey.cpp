@@ -865,10 +865,9 @@ class SiteSurvey {
     if (!high) return;
     std::vector<std::u16string> others;
     for (const char* charset : nearMissCharsets()) {
-      const std::string name(charset);
-      const Resolved r = resolveReference(link, base, m_siteUrls, [name](std::string_view bytes) {
-        return decodeWithConverter(bytes, name.c_str());
-      });
+      const std::u16string decoded = decodeEscapesAs(link, charset);
+      if (decoded.empty() || decoded.find(u'%') != npos) continue;
+      const Resolved r = resolveReference(decoded, base, m_siteUrls);
       if (r.kind == Resolved::Kind::Local) others.push_back(r.path);
     }
     out.otherDecodings.emplace_back(out.broken.size() - 1, std::move(others));

@@ -85,6 +85,31 @@ View nearMissCode(NearMissKind kind) {
   return u"";
 }
 
+std::u16string decodeEscapesAs(std::u16string_view link, const char* charset) {
+  auto hex = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  };
+  std::string bytes;
+  for (std::size_t i = 0; i < link.size(); ++i) {
+    const char16_t c = link[i];
+    if (c == u'%' && i + 2 < link.size() + 0 && hex(link[i + 1]) >= 0 && hex(link[i + 2]) >= 0) {
+      const int value = hex(link[i + 1]) * 16 + hex(link[i + 2]);
+      if (value == '#' || value == '?' || value == '%' || value == '/' || value == '\\') return {};
+      bytes.push_back(static_cast<char>(value));
+      i += 2;
+    } else if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+    } else {
+      return {};  // characters written as such: read as the page's charset already
+    }
+  }
+  return std::string_view(charset) == kUtf8Converter ? utf8ToUtf16(bytes)
+                                                     : decodeWithConverter(bytes, charset);
+}
+
 const std::vector<const char*>& nearMissCharsets() {
   static const std::vector<const char*> charsets{kUtf8Converter, "windows-1252", kShiftJisConverter,
                                                  "EUC-JP"};
@@ -128,16 +153,17 @@ std::optional<NearMiss> NearMissIndex::match(
     }
     return hit;
   }
-  for (const std::u16string& other : otherDecodings) {
-    if (other == target) continue;
-    if (auto hit = unique(m_loose, looseKey(normaliseNfc(other)))) {
-      hit->kind = NearMissKind::OtherCharset;
-      return hit;
-    }
-  }
   if (outsideAscii(nameOf(target))) {
     if (auto hit = unique(m_damaged, damagedKey(loose))) {
       hit->kind = NearMissKind::DamagedCharacter;
+      return hit;
+    }
+  }
+  for (const std::u16string& other : otherDecodings) {
+    // A decoding that damages the name is no reading of it.
+    if (other == target || other.find(kMark) != std::u16string::npos) continue;
+    if (auto hit = unique(m_loose, looseKey(normaliseNfc(other)))) {
+      hit->kind = NearMissKind::OtherCharset;
       return hit;
     }
   }

@@ -56,4 +56,11 @@ class NearMissIndex {
 // file: UTF-8, windows-1252, Shift_JIS (windows-31j) and EUC-JP.
 const std::vector<const char*>& nearMissCharsets();
 
+// `link` with every escape read as a byte and the whole run of bytes, the
+// plain ASCII ones between escapes included, decoded in `charset` (a lead
+// byte's escaped trail may be a plain "_" or "\"). Empty when an escape
+// stands for "#", "?", "%", "/" or "\", which would change how the link
+// resolves, or when the link holds characters outside ASCII.
+std::u16string decodeEscapesAs(std::u16string_view link, const char* charset);
+
 }  // namespace sweepkit::site
