@@ -44,10 +44,9 @@ ExternalCheck checkExternalLinks(const std::vector<std::string>& links,
   for (const std::string& pattern : options.exclude) {
     exclude.emplace_back(pattern, std::regex::ECMAScript);
   }
-  const std::filesystem::path cacheFile =
-      !options.cacheFile.empty() || userCacheFolder().empty()
-          ? options.cacheFile
-          : userCacheFolder() / "external-links.tsv";
+  const std::filesystem::path cacheFile = !options.cacheFile.empty() || userCacheFolder().empty()
+                                              ? options.cacheFile
+                                              : userCacheFolder() / "external-links.tsv";
   const bool useCache = options.useCache && !cacheFile.empty();
   const LinkCache::Clock::time_point now = LinkCache::Clock::now();
   LinkCache cache;

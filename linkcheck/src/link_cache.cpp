@@ -17,7 +17,8 @@ bool splitFields(const std::string& line, std::size_t count, std::vector<std::st
   std::size_t start = 0;
   for (;;) {
     const std::size_t tab = line.find('\t', start);
-    fields->push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    fields->push_back(
+        line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
     if (tab == std::string::npos) break;
     start = tab + 1;
   }
@@ -85,7 +86,8 @@ LinkCache LinkCache::load(const std::filesystem::path& file, Clock::time_point n
     const Clock::time_point when{std::chrono::seconds(seconds)};
     // An entry from the future (a clock set back) counts as old.
     if (when > now || now - when > maxAge) continue;
-    cache.m_entries[fields[3]] = Entry{LinkResult{*status, static_cast<int>(code), fields[4]}, when};
+    cache.m_entries[fields[3]] =
+        Entry{LinkResult{*status, static_cast<int>(code), fields[4]}, when};
   }
   return cache;
 }

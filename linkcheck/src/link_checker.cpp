@@ -274,7 +274,8 @@ class Checker {
         continue;
       }
       if (r.code >= 300 && r.code != 300) return LinkResult{LinkStatus::Broken, r.code, where};
-      if (!permanentTarget.empty()) return LinkResult{LinkStatus::Redirect, r.code, permanentTarget};
+      if (!permanentTarget.empty())
+        return LinkResult{LinkStatus::Redirect, r.code, permanentTarget};
       return LinkResult{LinkStatus::Ok, r.code, {}};
     }
   }

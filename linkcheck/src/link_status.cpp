@@ -5,14 +5,12 @@
 namespace sweepkit::links {
 namespace {
 
-constexpr std::array<std::string_view, 8> kNames = {"ok",      "redirect", "broken", "timeout",
-                                                    "dns",     "refused",  "tls",    "invalid"};
+constexpr std::array<std::string_view, 8> kNames = {"ok",  "redirect", "broken", "timeout",
+                                                    "dns", "refused",  "tls",    "invalid"};
 
 }  // namespace
 
-std::string_view statusName(LinkStatus status) {
-  return kNames[static_cast<std::size_t>(status)];
-}
+std::string_view statusName(LinkStatus status) { return kNames[static_cast<std::size_t>(status)]; }
 
 std::optional<LinkStatus> statusFromName(std::string_view name) {
   for (std::size_t i = 0; i < kNames.size(); ++i) {

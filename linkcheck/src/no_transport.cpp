@@ -5,4 +5,6 @@ namespace sweepkit::links {
 
 std::unique_ptr<HttpTransport> makeSystemTransport() { return nullptr; }
 
+bool systemTransportAvailable() { return false; }
+
 }  // namespace sweepkit::links

@@ -98,9 +98,8 @@ WebAddress readWebAddress(std::string_view written) {
   std::size_t start = 0;
   while (start < rest.size() && rest[start] == '/') ++start;
   const std::size_t end = rest.find_first_of("/?", start);
-  const std::string_view authority =
-      std::string_view(rest).substr(start, end == std::string::npos ? std::string::npos
-                                                                    : end - start);
+  const std::string_view authority = std::string_view(rest).substr(
+      start, end == std::string::npos ? std::string::npos : end - start);
   const std::size_t at = authority.rfind('@');
   const std::string_view userInfo =
       at == std::string_view::npos ? std::string_view() : authority.substr(0, at + 1);

@@ -16,9 +16,10 @@ using testing::LoopbackHttpServer;
 class TempFolder {
  public:
   TempFolder() {
-    m_path = std::filesystem::temp_directory_path() /
-             ("sweepkit-links-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_path =
+        std::filesystem::temp_directory_path() /
+        ("sweepkit-links-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
   }
@@ -71,7 +72,8 @@ TEST(ExternalCheck, EachAddressOnceAndASecondRunAsksTheCacheOnly) {
   EXPECT_EQ(server.requests(), asked);
 
   options.useCache = false;
-  const ExternalCheck uncached = checkExternalLinks(links, options, *makeSystemTransport(), nullptr);
+  const ExternalCheck uncached =
+      checkExternalLinks(links, options, *makeSystemTransport(), nullptr);
   EXPECT_EQ(uncached.results, expected);
   EXPECT_EQ(uncached.requested, 3u);
   EXPECT_GT(server.requests(), asked);
@@ -98,7 +100,8 @@ TEST(LinkCache, KeepsFreshEntriesAndSkipsLinesThatDoNotRead) {
     std::ofstream out(file, std::ios::app | std::ios::binary);
     out << "garbage line\n1700000000\tnonsense\t200\thttp://b/\t\n1700000000\tok\t200\t\t\n";
   }
-  const LinkCache loaded = LinkCache::load(file, t0 + std::chrono::hours(1), std::chrono::hours(24));
+  const LinkCache loaded =
+      LinkCache::load(file, t0 + std::chrono::hours(1), std::chrono::hours(24));
   EXPECT_EQ(loaded.size(), 1u);
   ASSERT_NE(loaded.find("http://a/"), nullptr);
   EXPECT_EQ(*loaded.find("http://a/"), (LinkResult{LinkStatus::Redirect, 200, "https://a/"}));

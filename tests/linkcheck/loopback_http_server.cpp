@@ -49,17 +49,28 @@ struct Answer {
 
 const char* reasonPhrase(int code) {
   switch (code) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 308: return "Permanent Redirect";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 410: return "Gone";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 308:
+      return "Permanent Redirect";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 410:
+      return "Gone";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    default:
+      return "Status";
   }
 }
 
@@ -133,8 +144,7 @@ std::vector<std::chrono::steady_clock::time_point> LoopbackHttpServer::arrivals(
     const std::string& path) const {
   std::lock_guard lock(m_mutex);
   const auto it = m_arrivals.find(path);
-  return it == m_arrivals.end() ? std::vector<std::chrono::steady_clock::time_point>()
-                                : it->second;
+  return it == m_arrivals.end() ? std::vector<std::chrono::steady_clock::time_point>() : it->second;
 }
 
 std::string LoopbackHttpServer::lastUserAgent() const {
@@ -279,9 +289,10 @@ void LoopbackHttpServer::answer(int fd, bool tls) {
     m_stopCv.wait_for(lock, a.delay, [&] { return m_stop.load(); });
   }
   const std::string body = "<html><body>" + std::to_string(a.code) + "</body></html>\n";
-  std::string response = "HTTP/1.1 " + std::to_string(a.code) + " " + reasonPhrase(a.code) +
-                         "\r\nContent-Type: text/html\r\nContent-Length: " +
-                         std::to_string(body.size()) + "\r\nConnection: close\r\n";
+  std::string response =
+      "HTTP/1.1 " + std::to_string(a.code) + " " + reasonPhrase(a.code) +
+      "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\nConnection: close\r\n";
   if (!a.location.empty()) response += "Location: " + a.location + "\r\n";
   response += a.extraHeader + "\r\n";
   if (!head) response += body;

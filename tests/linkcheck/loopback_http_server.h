@@ -66,8 +66,8 @@ class LoopbackHttpServer {
   std::atomic<unsigned> m_atOnce{0};
   std::atomic<unsigned> m_mostAtOnce{0};
   mutable std::mutex m_mutex;
-  std::condition_variable m_cv;      // a connection waits to be answered
-  std::condition_variable m_stopCv;  // delayed answers end early at stop
+  std::condition_variable m_cv;                    // a connection waits to be answered
+  std::condition_variable m_stopCv;                // delayed answers end early at stop
   std::deque<std::pair<int, bool>> m_connections;  // accepted sockets, TLS or not
   std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> m_arrivals;
   std::string m_lastUserAgent;

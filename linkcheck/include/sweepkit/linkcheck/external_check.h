@@ -21,8 +21,8 @@ struct ExternalCheckOptions {
   CheckOptions check;
   // ECMAScript regular expressions; an address in which one matches is not checked.
   std::vector<std::string> exclude;
-  bool useCache = true;  // false: neither read nor write the cache
-  std::filesystem::path cacheFile;  // empty: userCacheFolder() / "external-links.tsv"
+  bool useCache = true;                      // false: neither read nor write the cache
+  std::filesystem::path cacheFile;           // empty: userCacheFolder() / "external-links.tsv"
   std::chrono::seconds cacheAge{24 * 3600};  // entries older than this are asked again
 };
 

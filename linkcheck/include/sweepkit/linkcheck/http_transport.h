@@ -4,15 +4,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace sweepkit::links {
 
 struct HttpRequest {
-  std::string url;    // absolute http or https address
-  bool head = true;   // HEAD; false: GET (the body is not read beyond its start)
+  std::string url;   // absolute http or https address
+  bool head = true;  // HEAD; false: GET (the body is not read beyond its start)
   std::chrono::milliseconds timeout{10000};  // for the whole request, connecting included
   std::string userAgent;
   const std::atomic<bool>* cancel = nullptr;  // when set and true, the request ends soon
@@ -45,5 +45,8 @@ class HttpTransport {
 
 // The platform's HTTP client, or nullptr where this build has none.
 std::unique_ptr<HttpTransport> makeSystemTransport();
+
+// True when this build has an HTTP client (makeSystemTransport gives one).
+bool systemTransportAvailable();
 
 }  // namespace sweepkit::links
