@@ -16,8 +16,8 @@ namespace {
 
 std::wstring wide(const std::string& text) {
   if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
   return out;
@@ -66,8 +66,8 @@ HttpResponse::Failure failureOf(DWORD error) {
 // A header's value, or "" when the answer has none.
 std::wstring header(HINTERNET request, DWORD query) {
   DWORD size = 0;
-  WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
-                      &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                      WINHTTP_NO_HEADER_INDEX);
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
   std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1);
   if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &size,
@@ -91,8 +91,8 @@ struct Handle {
 class WinHttpTransport final : public HttpTransport {
  public:
   WinHttpTransport()
-      : m_session(WinHttpOpen(L"Sweepkit", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)) {}
+      : m_session(WinHttpOpen(L"Sweepkit", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, 0)) {}
 
   HttpResponse fetch(const HttpRequest& request) override {
     HttpResponse response;
@@ -161,7 +161,5 @@ class WinHttpTransport final : public HttpTransport {
 std::unique_ptr<HttpTransport> makeSystemTransport() {
   return std::make_unique<WinHttpTransport>();
 }
-
-bool systemTransportAvailable() { return true; }
 
 }  // namespace sweepkit::links
