@@ -22,7 +22,8 @@ namespace {
 class ThrowAwayHome {
  public:
   ThrowAwayHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sweepkit-trash-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "sweepkit-trash-XXXXXX").string();
     m_root = ::mkdtemp(pattern.data());
     ::setenv("HOME", m_root.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);

@@ -9,7 +9,8 @@ constexpr char kHex[] = "0123456789abcdef";
 
 void hexEscape(std::string& out, std::string_view prefix, unsigned value, int digits) {
   out += prefix;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xF]);
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    out.push_back(kHex[(value >> shift) & 0xF]);
 }
 
 }  // namespace
@@ -21,8 +22,8 @@ std::string terminalText(std::u16string_view text) {
   auto flush = [&](std::size_t end) { out += toNativeName(text.substr(plain, end - plain)); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    const bool nameByte = c >= 0xDC80 && c <= 0xDCFF &&
-                          (i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF);
+    const bool nameByte =
+        c >= 0xDC80 && c <= 0xDCFF && (i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF);
     const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
     if (!nameByte && !control) continue;
     flush(i);

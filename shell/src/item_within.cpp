@@ -131,8 +131,8 @@ ItemWithin reachWithin(std::string_view folder, std::string_view path) {
     return item;
   }
   item.error = errno;
-  item.place = item.error == ENOENT || item.error == ENOTDIR ? ItemPlace::Missing
-                                                             : ItemPlace::Unreachable;
+  item.place =
+      item.error == ENOENT || item.error == ENOTDIR ? ItemPlace::Missing : ItemPlace::Unreachable;
   ::close(fd);
   return item;
 }
