@@ -64,8 +64,10 @@ void writeTreeSite(MemoryFileSystem& fs) {
   add(u"images\\photo.jpg", "JPG");
   add(u"images\\junk.gif", "GIF");
   add(u"images\\named.gif", "GIF");
+  // A text nothing uses names a file: that mention keeps nothing. A page's
+  // comment does.
   add(u"notes.txt", "remember named.gif");
-  add(u"sub\\page.html", "<a href=\"../\">top</a>");
+  add(u"sub\\page.html", "<a href=\"../\">top</a><!-- named.gif -->");
   add(u"sub\\old.html", "<p>old</p>");
   add(u"sub\\x.txt", "x");
 }
@@ -151,7 +153,7 @@ class SiteWindowTest : public QObject {
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(selectedEntries(form.state().orphans), kTreeGarbage);
     QCOMPARE(entries(form.session().keptList()),
-             QStringList({tagged(sweepkit::kMentionedTag, u"images/named.gif ← notes.txt"_s),
+             QStringList({tagged(sweepkit::kMentionedTag, u"images/named.gif ← sub/page.html"_s),
                           tagged(sweepkit::kUnreachedTag, u"sub/old.html"_s),
                           tagged(sweepkit::kExternalTag, u"http://example.com/ ← index.html"_s)}));
     // The letter-case slip still reaches its file: it is linked, not garbage.
