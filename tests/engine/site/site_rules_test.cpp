@@ -23,8 +23,8 @@ SiteResult survey(const std::map<std::u16string, std::string>& files, SiteOption
   MemoryFileSystem fs(PathStyle::Posix, u"/");
   fs.addFolder(u"/site");
   for (const auto& [path, content] : files) {
-    fs.addFile(u"/site/" + path, content, path.find(u"/.") != std::u16string::npos ||
-                                              path.front() == u'.');
+    fs.addFile(u"/site/" + path, content,
+               path.find(u"/.") != std::u16string::npos || path.front() == u'.');
   }
   return surveySite(fs, u"/site", options, nullptr);
 }
@@ -42,9 +42,9 @@ std::map<std::u16string, KeptReason> keptOf(const SiteResult& r) {
 std::vector<std::string> brokenOf(const SiteResult& r) {
   std::vector<std::string> out;
   for (const BrokenLink& b : r.broken) {
-    out.push_back(u8(b.page) + "|" + u8(b.link) + "|" + u8(reasonName(b.reason)) +
-                  (b.suggest.empty() ? "" : "|" + u8(b.suggest) + "|" +
-                                                u8(nearMissCode(b.suggestKind))));
+    out.push_back(
+        u8(b.page) + "|" + u8(b.link) + "|" + u8(reasonName(b.reason)) +
+        (b.suggest.empty() ? "" : "|" + u8(b.suggest) + "|" + u8(nearMissCode(b.suggestKind))));
   }
   return out;
 }
@@ -106,8 +106,8 @@ TEST(SiteRules, ServerSettingsAreReferencesAndNameTheIndexPages) {
   EXPECT_TRUE(has(r.reached, u"docs/timetable.cgi"));
   EXPECT_TRUE(has(r.reached, u"errors/nf.html"));
   EXPECT_TRUE(has(r.reached, u"sub/top.html"));
-  EXPECT_EQ(keptOf(r), (std::map<std::u16string, KeptReason>{
-                           {u".htaccess", KeptReason::ServerSettings}}));
+  EXPECT_EQ(keptOf(r),
+            (std::map<std::u16string, KeptReason>{{u".htaccess", KeptReason::ServerSettings}}));
   // Other hidden files stay out of every list.
   EXPECT_FALSE(has(r.garbage, u"sub/.hidden.gif"));
   // A page by an index name is never listed as unreached.
@@ -171,22 +171,26 @@ TEST(SiteRules, MentionsAreWholeNamesFromFilesThatStay) {
       {u"ring-a.txt", "ring-b.txt"},
       {u"ring-b.txt", "ring-a.txt"},
       // UTF-16 with a byte order mark is text too.
-      {u"utf16.txt", "\xFF\xFE" "w\0i\0d\0e\0.\0g\0i\0f\0"s},
+      {u"utf16.txt",
+       "\xFF\xFE"
+       "w\0i\0d\0e\0.\0g\0i\0f\0"s},
       {u"wide.gif", "GIF89a\0"s},
   });
   std::map<std::u16string, Texts> mentioned;
   for (const Mention& m : r.mentioned) mentioned[m.file] = m.in;
   EXPECT_EQ(mentioned, (std::map<std::u16string, Texts>{{u"1999.jpg", {u"readme.txt"}},
-                                                         {u"draft.png", {u"readme.txt"}}}));
+                                                        {u"draft.png", {u"readme.txt"}}}));
   // Named only inside longer names, by garbage, or by one another and nothing else.
-  EXPECT_EQ(r.garbage, (Texts{u"12.jpg", u"lost.gif", u"orphan.txt", u"ring-a.txt",
-                              u"ring-b.txt", u"trans", u"utf16.txt", u"wide.gif"}));
+  EXPECT_EQ(r.garbage, (Texts{u"12.jpg", u"lost.gif", u"orphan.txt", u"ring-a.txt", u"ring-b.txt",
+                              u"trans", u"utf16.txt", u"wide.gif"}));
 }
 
 TEST(SiteRules, AUtf16TextThatStaysNamesFiles) {
   const SiteResult r = survey({
       {u"index.html", "<a href=\"utf16.txt\">"},
-      {u"utf16.txt", "\xFF\xFE" "w\0i\0d\0e\0.\0g\0i\0f\0"s},
+      {u"utf16.txt",
+       "\xFF\xFE"
+       "w\0i\0d\0e\0.\0g\0i\0f\0"s},
       {u"wide.gif", "GIF89a\0"s},
   });
   ASSERT_EQ(r.mentioned.size(), 1u);
@@ -218,8 +222,8 @@ TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
                          }));
   EXPECT_EQ(r.garbage, (Texts{u"junk.gif"}));
   const auto kept = keptOf(r);
-  for (const char16_t* file :
-       {u"sanda-v\uFFFDg.jpg", u"\u00E9t\u00E9.gif", u"scan.jpg", u"old/banner.gif", u"ヨーダ.jpg"}) {
+  for (const char16_t* file : {u"sanda-v\uFFFDg.jpg", u"\u00E9t\u00E9.gif", u"scan.jpg",
+                               u"old/banner.gif", u"ヨーダ.jpg"}) {
     ASSERT_TRUE(kept.count(file)) << u8(file);
     EXPECT_EQ(kept.at(file), KeptReason::LikelyTarget) << u8(file);
   }
@@ -241,8 +245,9 @@ TEST(SiteRules, JavascriptUrlsAreReadAsScript) {
 TEST(SiteRules, TheSiteAddressIsGuessedWhenTheEvidenceIsClear) {
   const std::map<std::u16string, std::string> byCname{
       {u"CNAME", "www.example.org\n"},
-      {u"index.html", "<a href=\"http://www.example.org/blog/a.html\">a</a>"
-                      "<a href=\"https://WWW.example.org/blog/gone.html\">b</a>"},
+      {u"index.html",
+       "<a href=\"http://www.example.org/blog/a.html\">a</a>"
+       "<a href=\"https://WWW.example.org/blog/gone.html\">b</a>"},
       {u"blog/a.html", ""},
   };
   SiteResult r = survey(byCname);
@@ -251,8 +256,9 @@ TEST(SiteRules, TheSiteAddressIsGuessedWhenTheEvidenceIsClear) {
   EXPECT_EQ(r.siteUrls[0].source, AddressSource::Cname);
   EXPECT_TRUE(r.external.empty());
   EXPECT_TRUE(r.unreached.empty());
-  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{
-                             "index.html|https://WWW.example.org/blog/gone.html|missing"}));
+  EXPECT_EQ(
+      brokenOf(r),
+      (std::vector<std::string>{"index.html|https://WWW.example.org/blog/gone.html|missing"}));
 
   SiteOptions off;
   off.guessSiteUrl = false;
