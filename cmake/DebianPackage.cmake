@@ -1,6 +1,6 @@
 # The Debian package sweepkit_VERSION_ARCH.deb, made by CPack (`cpack -G DEB`
 # in the build folder, after the build): both programs, the desktop entry,
-# the hicolor icons, the AppStream metainfo, the report's manual page and
+# the hicolor icons, the AppStream metainfo, both programs' manual pages and
 # Debian's copyright and changelog files. Its dependencies are computed from
 # the installed programs by dpkg-shlibdeps.
 set(SWEEPKIT_MAINTAINER "Sweepkit developers <sweepkit@example.org>"
@@ -12,12 +12,17 @@ set(metainfo ${staging}/${SWEEPKIT_APPSTREAM_ID}.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/sweepkit.metainfo.xml.in ${metainfo} @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/copyright.in ${staging}/copyright @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in ${staging}/changelog @ONLY)
-# Debian keeps its changelogs compressed, without a time stamp in the gzip header.
-add_custom_command(OUTPUT ${staging}/changelog.gz
-  COMMAND gzip -9nc ${staging}/changelog > ${staging}/changelog.gz
-  DEPENDS ${staging}/changelog
-  COMMENT "Compressing the package's changelog")
-add_custom_target(sweepkit_package_changelog ALL DEPENDS ${staging}/changelog.gz)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/SweepkitP.1.in ${staging}/SweepkitP.1 @ONLY)
+# Debian keeps changelogs and manual pages compressed, without a time stamp in the gzip header.
+foreach(file changelog SweepkitP.1)
+  add_custom_command(OUTPUT ${staging}/${file}.gz
+    COMMAND gzip -9nc ${staging}/${file} > ${staging}/${file}.gz
+    DEPENDS ${staging}/${file}
+    COMMENT "Compressing ${file} for the package")
+endforeach()
+add_custom_target(sweepkit_package_files ALL
+  DEPENDS ${staging}/changelog.gz ${staging}/SweepkitP.1.gz)
+install(FILES ${staging}/SweepkitP.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${staging}/copyright ${staging}/changelog.gz DESTINATION ${doc_dir})

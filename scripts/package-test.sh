@@ -65,10 +65,13 @@ mkdir -p "$HOME"
 "$wineserver" -w
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-# What the user's part of the prefix holds (Wine's own temporary files aside)
-# and the user's registry keys, before the install and after the uninstall.
+# What the user's part of the prefix holds and the user's registry keys,
+# before the install and after the uninstall. The temporary folders are left
+# out: the uninstaller runs from a copy there, which Windows deletes at the
+# next start and Wine never does.
 snapshot() {
-  (cd "$WINEPREFIX/drive_c/users" && find . -path '*/AppData/Local/Temp' -prune -o -print |
+  (cd "$WINEPREFIX/drive_c/users" &&
+    find . \( -path './*/Temp' -o -path './*/AppData/Local/Temp' \) -prune -o -print |
     LC_ALL=C sort)
   sed -n 's/^\(\[[^]]*\]\).*/\1/p' "$WINEPREFIX/user.reg" | LC_ALL=C sort
 }
