@@ -32,12 +32,11 @@ set(CPACK_PACKAGE_NAME sweepkit)
 set(CPACK_PACKAGE_VENDOR "${SWEEPKIT_COMPANY}")
 set(CPACK_PACKAGE_CONTACT "${SWEEPKIT_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find the files of a web site folder that no page links to")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Sweepkit is a desktop tool for people who keep a hand-made web site in a\n"
-    "folder. It surveys the folder's pages and lists every link target, every\n"
-    "broken link and the garbage files no link reaches; chosen files go to the\n"
-    "trash. sweepkit-report makes the same survey on the command line.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Sweepkit is a desktop tool for people who keep a hand-made web site in a
+folder. It surveys the folder's pages and lists every link target, every
+broken link and the garbage files no link reaches. Chosen files go to the
+trash. sweepkit-report makes the same survey on the command line.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -37,7 +37,8 @@ apt-get install -y -qq "./$deb" >/dev/null
 # after five seconds (status 124 from timeout) means it started and waited for the user.
 cp -r sample-site "$scratch/site"
 status=0
-(cd "$scratch/site" && HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config \
+mkdir -m 700 "$scratch/runtime"
+(cd "$scratch/site" && HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/runtime \
   QT_QPA_PLATFORM=offscreen timeout 5 SweepkitP) || status=$?
 ((status == 124)) || fail "SweepkitP ended by itself with status $status"
 dpkg-query -L sweepkit > "$scratch/deb-files.txt"

@@ -47,7 +47,7 @@ rm -rf "$dist/deb-work"
 step "Debian package"
 
 # Its checks, on the files as the package holds them.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
