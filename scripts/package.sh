@@ -65,17 +65,9 @@ mkdir -p "$stage"
 for program in ui/SweepkitP cli/sweepkit-report; do
   x86_64-w64-mingw32-strip -o "$stage/$(basename "$program").exe" "$win_build/$program.exe"
 done
-# Each program carries the version record and the manifest (UTF-16 and UTF-8 texts).
+# Each program carries its version record and manifest.
 for exe in "$stage"/*.exe; do
-  for entry in "FileVersion" "$version.0" "ProductName" "Sweepkit" "FileDescription" \
-      "CompanyName" "LegalCopyright"; do
-    strings -el "$exe" | grep -qxF "$entry" ||
-      { echo "package: $(basename "$exe") lacks \"$entry\" in its version record" >&2; exit 1; }
-  done
-  for entry in '<longPathAware' 'PerMonitorV2'; do
-    grep -qF "$entry" "$exe" ||
-      { echo "package: $(basename "$exe")'s manifest lacks $entry" >&2; exit 1; }
-  done
+  python3 scripts/check-windows-program.py "$exe" "$version"
 done
 # Texts for Windows, with Windows line ends.
 crlf() { sed 's/\r*$/\r/' "$@"; }
