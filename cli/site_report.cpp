@@ -8,11 +8,10 @@
 #include "sweepkit/error.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/text.h"
+#include "text_writer.h"
 
 namespace sweepkit::report {
 namespace {
-
-std::string native(std::u16string_view text) { return toNativeName(text); }
 
 void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "{\n";

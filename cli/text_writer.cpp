@@ -6,10 +6,10 @@
 #include "sweepkit/texts.h"
 
 namespace sweepkit::report {
-namespace {
 
-// Texts go out as native bytes: UTF-8, with a name byte that was not UTF-8 written as itself.
 std::string native(std::u16string_view text) { return toNativeName(text); }
+
+namespace {
 
 void heading(std::ostream& out, std::u16string_view title, std::size_t count) {
   out << native(title) << " (" << count << ")\n";
