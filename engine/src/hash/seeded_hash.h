@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sip_hash.h"
+#include "hash/sip_hash.h"
 
 namespace sweepkit {
 

@@ -1,7 +1,7 @@
-#include "page_charset.h"
+#include "text/page_charset.h"
 
-#include "charset.h"
 #include "sweepkit/utf8.h"
+#include "text/charset.h"
 
 namespace sweepkit {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "seeded_hash.h"
+#include "hash/seeded_hash.h"
 
 namespace sweepkit {
 namespace {

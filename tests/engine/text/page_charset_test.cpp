@@ -1,12 +1,12 @@
-#include "page_charset.h"
+#include "text/page_charset.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "charset.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
+#include "text/charset.h"
 
 namespace sweepkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_map.h"
+#include "hash/text_map.h"
 
 #include <gtest/gtest.h>
 

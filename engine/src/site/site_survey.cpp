@@ -22,10 +22,9 @@
 #include <mutex>
 #include <thread>
 
-#include "charset.h"
-#include "name_finder.h"
-#include "page_charset.h"
-#include "page_scan.h"
+#include "folder/page_scan.h"
+#include "hash/text_map.h"
+#include "site/name_finder.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/file_list.h"
@@ -36,7 +35,8 @@
 #include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
-#include "text_map.h"
+#include "text/charset.h"
+#include "text/page_charset.h"
 
 namespace sweepkit::site {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "seeded_hash.h"
+#include "hash/seeded_hash.h"
 
 namespace sweepkit {
 

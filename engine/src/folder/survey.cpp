@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "page_scan.h"
+#include "folder/page_scan.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"

@@ -17,11 +17,11 @@
 #define SWEEPKIT_DECODE_SSE2 1
 #endif
 
-#include "charset.h"
-#include "page_charset.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
+#include "text/charset.h"
+#include "text/page_charset.h"
 
 namespace sweepkit {
 namespace {

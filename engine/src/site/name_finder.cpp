@@ -1,4 +1,4 @@
-#include "name_finder.h"
+#include "site/name_finder.h"
 
 #include <algorithm>
 #include <utility>
