@@ -4,10 +4,11 @@
 
 #include "sweepkit/text.h"
 #include "sweepkit/texts.h"
+#include "terminal_text.h"
 
 namespace sweepkit::report {
 
-std::string native(std::u16string_view text) { return toNativeName(text); }
+std::string native(std::u16string_view text) { return terminalText(text); }
 
 namespace {
 

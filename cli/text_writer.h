@@ -12,8 +12,8 @@
 
 namespace sweepkit::report {
 
-// `text` as the report writes it out: native bytes, UTF-8 with a name byte that
-// was not UTF-8 written as itself.
+// `text` as the report writes it out: native bytes, with what a terminal
+// would act on written out (terminal_text.h).
 std::string native(std::u16string_view text);
 
 // The lists of `session` after its survey command.
