@@ -135,9 +135,15 @@ class SiteProgress {
 SiteResult surveySite(FileSystem& fs, std::u16string_view root, const SiteOptions& options,
                       SiteProgress* progressOrNull);
 
-// True for an index page name: index.html, index.htm, index.shtml,
-// default.htm, default.html, index.php, index.asp, index.cgi and the other
-// names servers open for a folder link (any letter case).
+// The names of a folder's index page, in the order a server tries them when
+// no server setting names others; a link to the folder opens the first that
+// exists (any letter case).
+inline constexpr std::u16string_view kIndexPageNames[] = {
+    u"index.html", u"index.htm", u"index.shtml", u"default.htm", u"default.html", u"index.shtm",
+    u"index.stm",  u"index.php", u"index.asp",   u"index.aspx",  u"index.jsp",    u"index.cfm",
+    u"index.cgi",  u"index.pl",  u"default.asp", u"default.aspx"};
+
+// True for an index page name: one of kIndexPageNames in any letter case.
 bool isIndexPage(std::u16string_view name);
 
 }  // namespace sweepkit::site

@@ -148,18 +148,4 @@ View keptReasonCode(KeptReason reason) {
   return u"";
 }
 
-const std::vector<std::u16string>& indexPageNames() {
-  static const std::vector<std::u16string> names{
-      u"index.html", u"index.htm", u"index.shtml", u"default.htm", u"default.html", u"index.shtm",
-      u"index.stm",  u"index.php", u"index.asp",   u"index.aspx",  u"index.jsp",    u"index.cfm",
-      u"index.cgi",  u"index.pl",  u"default.asp", u"default.aspx"};
-  return names;
-}
-
-bool isIndexName(View name) {
-  const std::u16string folded = lower(name);
-  const auto& names = indexPageNames();
-  return std::find(names.begin(), names.end(), folded) != names.end();
-}
-
 }  // namespace sweepkit::site

@@ -48,12 +48,6 @@ bool isServerParsed(std::u16string_view name);
 // The reason a file is kept by its path alone, when it is.
 std::optional<KeptReason> keptByName(std::u16string_view path);
 
-// The names servers open for a folder link, in the order they try them.
-const std::vector<std::u16string>& indexPageNames();
-
-// True for a name in indexPageNames(), in any ASCII letter case.
-bool isIndexName(std::u16string_view name);
-
 // The extension of `name` after its last dot, ASCII letters folded to lower
 // case; empty when it has none.
 std::u16string extensionOf(std::u16string_view name);

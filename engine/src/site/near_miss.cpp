@@ -1,7 +1,7 @@
 #include "site/near_miss.h"
 
-#include "charset.h"
 #include "sweepkit/text.h"
+#include "text/charset.h"
 
 namespace sweepkit::site {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "site/file_role.h"
 #include "sweepkit/site_markup.h"
+#include "sweepkit/site_survey.h"
 
 namespace sweepkit::site {
 namespace {
@@ -76,7 +76,7 @@ bool prefixFor(View url, View path, std::u16string* out) {
   const View name = path.substr(path.rfind(u'/') == View::npos ? 0 : path.rfind(u'/') + 1);
   const View folder = folderOf(path);
   if (strip(path)) return true;
-  if (isIndexName(name)) {
+  if (isIndexPage(name)) {
     // The folder's address, with or without its trailing "/".
     std::u16string withSlash = std::u16string(folder) + u'/';
     if (folder.empty()) {

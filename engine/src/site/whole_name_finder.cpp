@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "sip_hash.h"
 #include "sweepkit/site_markup.h"
 
 namespace sweepkit::site {
@@ -76,7 +75,8 @@ bool isNameCharacter(char16_t c) {
 }
 
 struct WholeNameFinder::Table {
-  std::uint64_t k0, k1;
+  explicit Table(const SeededHash& h) : hash(h) {}
+  SeededHash hash;
   struct Slot {
     std::uint64_t hash = 0;
     std::uint32_t name = kNone;
@@ -92,9 +92,7 @@ struct WholeNameFinder::Table {
   std::vector<bool> mixedFirst = std::vector<bool>(65536, false);
   std::vector<bool> mixedLast = std::vector<bool>(65536, false);
 
-  std::uint64_t hashOf(View folded) const {
-    return sipHash13(k0, k1, folded.data(), folded.size() * sizeof(char16_t));
-  }
+  std::uint64_t hashOf(View folded) const { return hash(folded); }
 
   std::uint32_t find(View folded, std::uint64_t h) const {
     if (slots.empty()) return kNone;
@@ -126,11 +124,7 @@ struct WholeNameFinder::Table {
   }
 };
 
-WholeNameFinder::WholeNameFinder(std::uint64_t k0, std::uint64_t k1)
-    : m_table(std::make_unique<Table>()) {
-  m_table->k0 = k0;
-  m_table->k1 = k1;
-}
+WholeNameFinder::WholeNameFinder(const SeededHash& hash) : m_table(std::make_unique<Table>(hash)) {}
 
 WholeNameFinder::~WholeNameFinder() = default;
 

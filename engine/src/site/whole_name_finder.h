@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hash/seeded_hash.h"
+
 namespace sweepkit::site {
 
 // True for a character that extends a file name where it stands next to one:
@@ -28,9 +30,9 @@ bool isNameCharacter(char16_t c);
 
 class WholeNameFinder {
  public:
-  // `k0`, `k1`: the key of the seeded hash (draw it at random per survey, so
-  // names made to collide cannot make the look-ups slow).
-  WholeNameFinder(std::uint64_t k0, std::uint64_t k1);
+  // `hash`: the keyed hash of its table (drawn at random per survey, so names
+  // made to collide cannot make the look-ups slow).
+  explicit WholeNameFinder(const SeededHash& hash);
   ~WholeNameFinder();
   WholeNameFinder(const WholeNameFinder&) = delete;
   WholeNameFinder& operator=(const WholeNameFinder&) = delete;

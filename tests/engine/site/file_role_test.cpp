@@ -93,17 +93,5 @@ TEST(FileRole, KeptByName) {
   for (const Case& c : cases) EXPECT_EQ(keptByName(c.path), c.reason) << utf16ToUtf8(c.path);
 }
 
-TEST(FileRole, IndexNamesKeepTheOldOrderFirst) {
-  const auto& names = indexPageNames();
-  ASSERT_GE(names.size(), 5u);
-  EXPECT_EQ(names[0], u"index.html");
-  EXPECT_EQ(names[1], u"index.htm");
-  EXPECT_TRUE(isIndexName(u"INDEX.PHP"));
-  EXPECT_TRUE(isIndexName(u"Default.asp"));
-  EXPECT_TRUE(isIndexName(u"index.cgi"));
-  EXPECT_FALSE(isIndexName(u"index.html.bak"));
-  EXPECT_FALSE(isIndexName(u"home.html"));
-}
-
 }  // namespace
 }  // namespace sweepkit::site

@@ -14,7 +14,7 @@ namespace {
 // The names of `names` that stand whole in `text`, in the order added.
 std::vector<std::u16string> found(const std::vector<std::u16string>& names,
                                   std::u16string_view text, bool decoded = false) {
-  WholeNameFinder finder(0x0123456789ABCDEFull, 0xFEDCBA9876543210ull);
+  WholeNameFinder finder(SeededHash::random());
   std::vector<std::uint32_t> numbers;
   for (const auto& n : names) numbers.push_back(finder.add(n));
   std::vector<std::uint32_t> stamps(finder.names(), 0);
@@ -86,7 +86,7 @@ TEST(WholeNameFinder, ManyNamesOfOneLengthAndSharedPrefixes) {
 }
 
 TEST(WholeNameFinder, NamesThatDifferOnlyInCaseShareANumber) {
-  WholeNameFinder finder(1, 2);
+  WholeNameFinder finder(SeededHash(HashKey{1, 2}));
   EXPECT_EQ(finder.add(u"A.GIF"), finder.add(u"a.gif"));
   EXPECT_NE(finder.add(u"a.gif"), finder.add(u"b.gif"));
   EXPECT_EQ(finder.names(), 2u);

@@ -24,13 +24,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <thread>
 
-#include "charset.h"
-#include "page_scan.h"
-#include "sip_hash.h"
+#include "folder/page_scan.h"
+#include "hash/text_map.h"
 #include "site/file_role.h"
 #include "site/near_miss.h"
 #include "site/server_settings.h"
@@ -40,10 +38,15 @@
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/file_list.h"
+#include "sweepkit/letter_case.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/path_style.h"
+#include "sweepkit/progress_throttle.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
+#include "text/charset.h"
+#include "text/page_charset.h"
 
 namespace sweepkit::site {
 namespace {
@@ -53,81 +56,6 @@ constexpr std::size_t npos = View::npos;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // A file with no NUL byte in this many first bytes is a text file.
 constexpr std::size_t kTextProbe = 8192;
-
-// SipHash-1-3 with a key drawn per survey, so that names made to collide
-// cannot make the indexes quadratic.
-struct SeededHash {
-  std::uint64_t k0 = 0, k1 = 0;
-
-  static SeededHash random() {
-    std::random_device device;
-    SeededHash h;
-    h.k0 = (std::uint64_t{device()} << 32) ^ device();
-    h.k1 = (std::uint64_t{device()} << 32) ^ device();
-    return h;
-  }
-
-  std::uint64_t operator()(const void* data, std::size_t size) const {
-    return sipHash13(k0, k1, data, size);
-  }
-  std::uint64_t operator()(View text) const {
-    return (*this)(text.data(), text.size() * sizeof(char16_t));
-  }
-  std::uint64_t operator()(std::uint64_t key) const { return (*this)(&key, sizeof key); }
-};
-
-// Texts to numbers: open addressing over a flat slot array; the texts are kept
-// in the index. Read-only use from many threads is safe.
-class TextIndex {
- public:
-  explicit TextIndex(const SeededHash& hash) : m_hash(hash) {}
-
-  // The number stored for `text`, storing `value` first when it has none.
-  std::uint32_t insert(View text, std::uint32_t value) {
-    if ((m_keys.size() + 1) * 4 > m_slots.size() * 3) grow();
-    const std::uint64_t h = m_hash(text);
-    std::size_t s = slotOf(text, h);
-    if (m_slots[s].key != kNone) return m_slots[s].value;
-    m_slots[s] = Slot{h, static_cast<std::uint32_t>(m_keys.size()), value};
-    m_keys.emplace_back(text);
-    return value;
-  }
-
-  std::uint32_t find(View text) const {
-    if (m_slots.empty()) return kNone;
-    const std::size_t s = slotOf(text, m_hash(text));
-    return m_slots[s].key == kNone ? kNone : m_slots[s].value;
-  }
-
- private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t key = kNone;
-    std::uint32_t value = kNone;
-  };
-  std::size_t slotOf(View text, std::uint64_t h) const {
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-      const Slot& slot = m_slots[s];
-      if (slot.key == kNone || (slot.hash == h && m_keys[slot.key] == text)) return s;
-    }
-  }
-  void grow() {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
-    const std::size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.key == kNone) continue;
-      std::size_t s = slot.hash & mask;
-      while (m_slots[s].key != kNone) s = (s + 1) & mask;
-      m_slots[s] = slot;
-    }
-  }
-
-  SeededHash m_hash;
-  std::vector<Slot> m_slots;
-  std::vector<std::u16string> m_keys;
-};
 
 enum class FileKind : std::uint8_t {
   Page,
@@ -170,9 +98,9 @@ struct FileOutcome {
   std::vector<BrokenLink> broken;
   std::vector<ExternalLink> external;
   std::vector<PendingAnchor> anchorsToCheck;
-  std::vector<std::u16string> anchors;    // of a page
-  std::unique_ptr<TextIndex> ownAnchors;  // the same, while its own "#x" links are checked
-  std::vector<std::uint32_t> mentions;    // numbers of the names its text holds
+  std::vector<std::u16string> anchors;  // of a page
+  std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
+  std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
   // Files its include directives name that are not pages: read for their
   // links afterwards, against this file's folder.
   std::vector<std::uint32_t> includes;
@@ -188,23 +116,7 @@ struct FileOutcome {
 };
 
 bool endsWithFolded(View name, View suffix) {
-  return name.size() >= suffix.size() &&
-         foldCase(name.substr(name.size() - suffix.size())) == suffix;
-}
-
-// The converter a file's bytes are read with when they are not UTF-8 (empty
-// when they are UTF-8 or UTF-16), as decodePageText chooses it.
-std::string legacyConverter(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
-      bytes.substr(0, 2) == "\xFE\xFF") {
-    return {};
-  }
-  if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; })) return {};
-  if (isWellFormedUtf8(bytes)) return {};
-  std::string converter = converterForLabel(declaredCharset(bytes));
-  if (converter.empty()) converter = kShiftJisConverter;
-  if (converter == kUtf8Converter) return {};
-  return converter;
+  return endsWithIgnoringCase(name, suffix, CaseRule::Ascii);
 }
 
 class SiteSurvey {
@@ -217,7 +129,7 @@ class SiteSurvey {
         m_files(m_hash),
         m_folders(m_hash),
         m_folded(m_hash),
-        m_finder(m_hash.k0, m_hash.k1) {
+        m_finder(m_hash) {
     m_root = resolvePath(fs.currentDirectory(), root, fs.style());
   }
 
@@ -260,21 +172,14 @@ class SiteSurvey {
     return m_stop;
   }
 
-  std::u16string fullPath(View rel) const {
-    std::u16string full = m_root;
-    if (rel.empty()) return full;
-    const char16_t sep = separatorOf(m_fs.style());
-    if (full.empty() || full.back() != sep) full.push_back(sep);
-    for (char16_t c : rel) full.push_back(c == u'/' ? sep : c);
-    return full;
-  }
+  std::u16string fullPath(View rel) const { return joinRelative(m_root, rel, m_fs.style()); }
 
   // Step 1: the folders one by one from a stack, so a deep tree needs no deep recursion.
   bool inventory(SiteResult& result) {
     m_folderRecs.push_back(FolderRec{});
     std::vector<std::uint32_t> stack{0};
     bool first = true;
-    auto last = std::chrono::steady_clock::now();
+    ProgressThrottle throttle;
     while (!stack.empty()) {
       const std::uint32_t folder = stack.back();
       stack.pop_back();
@@ -293,7 +198,7 @@ class SiteSurvey {
       });
       for (DirEntry& entry : entries) {
         const bool settings = entry.kind == DirEntry::Kind::File && !entry.link &&
-                              foldCase(entry.name) == u".htaccess";
+                              equalIgnoringCase(entry.name, u".htaccess", CaseRule::Ascii);
         if ((entry.hidden || entry.system) && !settings) continue;
         std::u16string path = rel.empty() ? entry.name : rel + u'/' + entry.name;
         if (entry.kind == DirEntry::Kind::Folder) {
@@ -303,7 +208,7 @@ class SiteSurvey {
           }
           const auto index = static_cast<std::uint32_t>(m_folderRecs.size());
           m_folders.insert(path, index);
-          m_folded.insert(foldCase(path), index | kFolderBit);
+          m_folded.insert(foldCase(path, CaseRule::Ascii), index | kFolderBit);
           FolderRec rec;
           rec.path = std::move(path);
           rec.parent = folder;
@@ -316,15 +221,13 @@ class SiteSurvey {
           file.kind = settings ? FileKind::Settings : FileKind::Other;
           const auto index = static_cast<std::uint32_t>(m_fileRecs.size());
           m_files.insert(path, index);
-          m_folded.insert(foldCase(path), index);
+          m_folded.insert(foldCase(path, CaseRule::Ascii), index);
           if (hasLoneSurrogate(path)) m_anyByteNames = true;
           file.path = std::move(path);
           m_fileRecs.push_back(std::move(file));
         }
       }
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last > std::chrono::milliseconds(100)) {
-        last = now;
+      if (throttle.due()) {
         if (m_progress) m_progress->progress(0, m_fileRecs.size());
         if (stopRequested()) return false;
       }
@@ -389,7 +292,8 @@ class SiteSurvey {
     for (FileRec& file : m_fileRecs) {
       if (file.kind != FileKind::ServerProgram) continue;
       const View folder = View(file.path).substr(0, file.nameAt);
-      const bool cgiBin = (u"/" + foldCase(folder)).find(u"/cgi-bin/") != std::u16string::npos;
+      const bool cgiBin =
+          (u"/" + foldCase(folder, CaseRule::Ascii)).find(u"/CGI-BIN/") != std::u16string::npos;
       if (!m_folderRecs[file.folder].hasPage && !cgiBin) file.kind = FileKind::Other;
     }
   }
@@ -403,13 +307,13 @@ class SiteSurvey {
       if (folder.indexNames.empty() && folder.parent != kNone) {
         folder.indexNames = m_folderRecs[folder.parent].indexNames;
       }
-      const std::vector<std::u16string>& names =
-          folder.indexNames.empty() ? indexPageNames() : folder.indexNames;
+      std::vector<View> names(folder.indexNames.begin(), folder.indexNames.end());
+      if (names.empty()) names.assign(std::begin(kIndexPageNames), std::end(kIndexPageNames));
       for (View name : names) {
         const std::u16string path =
             folder.path.empty() ? std::u16string(name) : folder.path + u'/' + std::u16string(name);
         std::uint32_t file = m_files.find(path);
-        if (file == kNone) file = m_folded.find(foldCase(path));
+        if (file == kNone) file = m_folded.find(foldCase(path, CaseRule::Ascii));
         if (file != kNone && !(file & kFolderBit) && m_fileRecs[file].kind != FileKind::Settings &&
             m_fileRecs[file].kind != FileKind::Editor) {
           folder.index = file;
@@ -467,7 +371,8 @@ class SiteSurvey {
       out.error = e.message();
       return;
     }
-    const std::string converter = legacyConverter(bytes);
+    const PageCharset charset = choosePageCharset(bytes);
+    const std::string converter = charset.isLegacy() ? charset.converter : std::string();
     const std::u16string text = decodePageText(bytes);
     const auto legacy = legacyDecoder(converter);
     MarkupScan scan;
@@ -562,12 +467,10 @@ class SiteSurvey {
     };
     if (threads == 0) {
       std::vector<std::uint32_t> stamps(m_finder.names(), 0);
-      auto last = std::chrono::steady_clock::now();
+      ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last > std::chrono::milliseconds(100)) {
-          last = now;
+        if (throttle.due()) {
           if (m_progress) m_progress->progress(i + 1, total);
           if (stopRequested()) return false;
         }
@@ -578,7 +481,7 @@ class SiteSurvey {
       {
         std::unique_lock<std::mutex> lock(mutex);
         while (done < total && !m_stop) {
-          finished.wait_for(lock, std::chrono::milliseconds(100));
+          finished.wait_for(lock, ProgressThrottle::kInterval);
           lock.unlock();
           if (m_progress) m_progress->progress(done, total);
           stopRequested();
@@ -620,7 +523,8 @@ class SiteSurvey {
       return;
     }
     out.text = isText(std::string_view(bytes).substr(0, kTextProbe));
-    const std::string converter = legacyConverter(bytes);
+    const PageCharset charset = choosePageCharset(bytes);
+    const std::string converter = charset.isLegacy() ? charset.converter : std::string();
     const std::u16string text = decodePageText(bytes);
     bytes = std::string();
     const auto legacy = legacyDecoder(converter);
@@ -641,7 +545,7 @@ class SiteSurvey {
       for (std::u16string& target : readServerSettings(text).targets) {
         scan.refs.push_back(RawRef{std::move(target), RefKind::Link, -1, false});
       }
-    } else if (file.path.size() == 5 && foldCase(file.path) == u"cname") {
+    } else if (equalIgnoringCase(file.path, u"CNAME", CaseRule::Ascii)) {
       out.cname = text;
     }
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
@@ -690,7 +594,7 @@ class SiteSurvey {
         if (!folderOnly) return {Target::Kind::File, a};
       }
     }
-    const std::uint32_t c = m_folded.find(foldCase(path));
+    const std::uint32_t c = m_folded.find(foldCase(path, CaseRule::Ascii));
     if (c != kNone) {
       if (c & kFolderBit) return {Target::Kind::CaseFolder, c & ~kFolderBit};
       if (!folderOnly) return {Target::Kind::CaseFile, c};
@@ -700,11 +604,11 @@ class SiteSurvey {
 
   // Paths whose names hold bytes that are not UTF-8, by what they read as in
   // `converter`: built on first use, once per converter.
-  const TextIndex& aliases(const std::string& converter) {
+  const TextMap& aliases(const std::string& converter) {
     std::lock_guard<std::mutex> lock(m_aliasMutex);
     auto& index = m_aliases[converter];
     if (!index) {
-      index = std::make_unique<TextIndex>(m_hash);
+      index = std::make_unique<TextMap>(m_hash);
       auto read = [&](const std::u16string& path) {
         return decodeWithConverter(toNativeName(path), converter.c_str());
       };
@@ -740,7 +644,7 @@ class SiteSurvey {
     }
     // A reference written again in the same file resolves as it did the first
     // time: it is counted again, and nothing else.
-    TextIndex seen(m_hash);
+    TextMap seen(m_hash);
     std::u16string key;
     auto once = [&](const RawRef& ref) {
       key.assign(ref.value);
@@ -879,11 +783,11 @@ class SiteSurvey {
                      const std::u16string& fragment,
                      const std::function<std::u16string(std::string_view)>& legacy,
                      FileOutcome& out) {
-    if (fragment.empty() || foldCase(fragment) == u"top") return;
+    if (fragment.empty() || equalIgnoringCase(fragment, u"top", CaseRule::Ascii)) return;
     std::u16string decoded = percentDecode(fragment, legacy);
     if (page == target) {
       if (!out.ownAnchors) {
-        out.ownAnchors = std::make_unique<TextIndex>(m_hash);
+        out.ownAnchors = std::make_unique<TextMap>(m_hash);
         for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
       }
       if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
@@ -945,7 +849,7 @@ class SiteSurvey {
               [](const PendingAnchor* a, const PendingAnchor* b) { return a->target < b->target; });
     for (std::size_t i = 0; i < pending.size();) {
       const std::uint32_t target = pending[i]->target;
-      TextIndex anchors(m_hash);
+      TextMap anchors(m_hash);
       for (const std::u16string& a : m_outcomes[target].anchors) anchors.insert(a, 0);
       for (; i < pending.size() && pending[i]->target == target; ++i) {
         PendingAnchor& p = *pending[i];
@@ -1128,12 +1032,12 @@ class SiteSurvey {
   std::u16string m_root;
   std::vector<FileRec> m_fileRecs;
   std::vector<FolderRec> m_folderRecs;
-  TextIndex m_files;    // path -> file
-  TextIndex m_folders;  // path -> folder
-  TextIndex m_folded;   // folded path -> file, or folder | kFolderBit
+  TextMap m_files;    // path -> file
+  TextMap m_folders;  // path -> folder
+  TextMap m_folded;   // folded path -> file, or folder | kFolderBit
   bool m_anyByteNames = false;
   std::mutex m_aliasMutex;
-  std::map<std::string, std::unique_ptr<TextIndex>> m_aliases;
+  std::map<std::string, std::unique_ptr<TextMap>> m_aliases;
   WholeNameFinder m_finder;
   std::vector<std::u16string> m_siteUrls;  // given, or guessed after the first pass
   RoleRules m_rules;                       // the page and program extensions the settings add
@@ -1158,8 +1062,6 @@ std::u16string_view reasonName(BrokenReason reason) {
   }
   return u"missing";
 }
-
-bool isIndexPage(std::u16string_view name) { return isIndexName(name); }
 
 SiteResult surveySite(FileSystem& fs, std::u16string_view root, const SiteOptions& options,
                       SiteProgress* progressOrNull) {
