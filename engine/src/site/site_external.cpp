@@ -13,7 +13,8 @@ links::ExternalCheck checkExternalLinks(SiteResult& result,
   std::vector<std::string> written;
   written.reserve(result.external.size());
   for (const ExternalLink& e : result.external) written.push_back(utf16ToUtf8(e.link));
-  links::ExternalCheck check = links::checkExternalLinks(written, options, transport, progressOrNull);
+  links::ExternalCheck check =
+      links::checkExternalLinks(written, options, transport, progressOrNull);
   for (std::size_t i = 0; i < result.external.size(); ++i) {
     result.external[i].check = check.results[i];
   }
