@@ -25,6 +25,7 @@ constexpr std::u16string_view kNoPageSelected = u"ファイルが選択されて
 constexpr std::u16string_view kPagesMovedSuffix = u" 件のファイルをゴミ箱に移動しました。";
 constexpr std::u16string_view kMoveFailed = u"ファイルの移動に失敗しました。";
 constexpr std::u16string_view kChooseSubfolder = u"削除するサブフォルダを先に選択してください。";
+constexpr std::u16string_view kNothingToUndo = u"元に戻せる移動がありません。";
 
 // The entry at `list`'s item index; false when there is none.
 bool entryAtItemIndex(ListBox& list, std::u16string& entry) {
@@ -114,6 +115,20 @@ void TForm1::N1Click() {
     }
     // Re-lists the base folder through the tree's change notification.
     DirectoryListBox1->Update();
+  });
+}
+
+void TForm1::UndoClick() {
+  runCommand([this] {
+    if (!m_shell.canUndoLastMove()) {
+      m_host.showMessage(kNothingToUndo);
+      return;
+    }
+    const UndoOutcome outcome = m_shell.undoLastMove(this);
+    if (outcome.restored.empty()) return;
+    // What came back may be anywhere below the folder: every list is read afresh.
+    DirectoryListBox1->Update();
+    m_host.beep();
   });
 }
 

@@ -5,8 +5,13 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -18,6 +23,7 @@
 #include "sweepkit/error.h"
 #include "sweepkit/text.h"
 #include "sweepkit/texts.h"
+#include "window_fit.h"
 #include "window_font.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -117,6 +123,21 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
 
+  // The controls sit on a canvas of at least the designed size, which scrolls
+  // inside a smaller window instead of letting the controls cover one another.
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(u"scrollArea"_s);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(false);
+  m_scroll->setFocusPolicy(Qt::NoFocus);
+  m_scroll->setBackgroundRole(QPalette::Button);
+  m_canvas = new QWidget;
+  m_canvas->setObjectName(u"canvas"_s);
+  m_canvas->setBackgroundRole(QPalette::Button);
+  m_canvas->setAutoFillBackground(true);
+  m_canvas->resize(kDesignedClientSize);
+  m_scroll->setWidget(m_canvas);
+
   // The drive box, the tree and both file lists start on the process's current directory.
   std::u16string start = m_fs.currentDirectory();
   if (start.empty()) start = toU16(QDir::toNativeSeparators(QDir::homePath()));
@@ -124,6 +145,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
 
   createControls();
   createSiteControls();
+  createShortcuts();
   DirectoryListBox1->start(start);
   DriveComboBox1->setDrive(DirectoryListBox1->drive());
   connectHandlers();
@@ -341,29 +363,29 @@ void TForm1::createControls() {
     QWidget* widget = nullptr;
     switch (row.kind) {
       case Kind::SpeedButton:
-        widget = newSpeedButton(row.caption, row.glyph(), this);
+        widget = newSpeedButton(row.caption, row.glyph(), m_canvas);
         break;
       case Kind::Button:
-        widget = new QPushButton(row.caption, this);
+        widget = new QPushButton(row.caption, m_canvas);
         break;
       case Kind::Label:
-        widget = newLabel(row.caption, this);
+        widget = newLabel(row.caption, m_canvas);
         break;
       case Kind::Edit:
-        widget = new QLineEdit(row.caption, this);
+        widget = new QLineEdit(row.caption, m_canvas);
         break;
       case Kind::List:
-        widget = new ListBox(state().*row.list, row.selection, kItemHeight, this);
+        widget = new ListBox(state().*row.list, row.selection, kItemHeight, m_canvas);
         paintList(widget, row.text);
         break;
       case Kind::FileList:
-        widget = new FileListBox(state().*row.files, row.selection, kItemHeight, this);
+        widget = new FileListBox(state().*row.files, row.selection, kItemHeight, m_canvas);
         break;
       case Kind::DirectoryTree:
-        widget = new DirectoryListBox(m_fs, this);
+        widget = new DirectoryListBox(m_fs, m_canvas);
         break;
       case Kind::DriveBox:
-        widget = new DriveComboBox(this);
+        widget = new DriveComboBox(m_canvas);
         break;
       case Kind::Menu:
         widget = new QMenu(this);
@@ -383,7 +405,7 @@ void TForm1::createControls() {
   }
   Label4->installEventFilter(this);
 
-  m_progress = new QProgressBar(this);
+  m_progress = new QProgressBar(m_canvas);
   m_progress->setObjectName(u"progressBar"_s);
   m_progress->setFormat(u"%v / %m"_s);
   m_progress->hide();
@@ -398,7 +420,7 @@ void TForm1::createControls() {
 }
 
 void TForm1::createSiteControls() {
-  CheckBox1 = new QCheckBox(u"サイト全体を調査（サブフォルダも含む）"_s, this);
+  CheckBox1 = new QCheckBox(u"サイト全体を調査（サブフォルダも含む）"_s, m_canvas);
   CheckBox1->setObjectName(u"CheckBox1"_s);
   CheckBox1->setToolTip(u"このフォルダ以下のサイト全体のリンクを調査"_s);
   CheckBox1->setCursor(Qt::PointingHandCursor);
@@ -407,7 +429,7 @@ void TForm1::createSiteControls() {
   CheckBox1->setChecked(settingsStore().value(kWholeSiteKey, false).toBool());
   m_anchors.add(CheckBox1, kSiteBoxPlace, kLeftTop);
 
-  ListBox6 = new ListBox(m_session.keptList(), ListBox::Selection::Single, kItemHeight, this);
+  ListBox6 = new ListBox(m_session.keptList(), ListBox::Selection::Single, kItemHeight, m_canvas);
   ListBox6->setObjectName(u"ListBox6"_s);
   ListBox6->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
   paintList(ListBox6, Qt::darkBlue);
@@ -425,7 +447,28 @@ void TForm1::showSurveyMode() {
   Edit3->setToolTip(site ? u"サイト全体のファイルの数"_s : QString());
 }
 
+void TForm1::createShortcuts() {
+  SpeedButton3 = new QToolButton(m_canvas);
+  SpeedButton3->setObjectName(u"SpeedButton3"_s);
+  SpeedButton3->setText(u"元に戻す"_s);
+  SpeedButton3->setCursor(Qt::PointingHandCursor);
+  SpeedButton3->setFocusPolicy(Qt::NoFocus);
+  // Right of the garbage move, in space no control uses; it keeps to the
+  // bottom right corner, and the garbage move's centre only moves away from it.
+  m_anchors.add(SpeedButton3, {1390, 813, 52, 44}, Qt::RightEdge | Qt::BottomEdge);
+
+  const auto withKey = [](QAbstractButton* button, const QString& hint, QKeyCombination key) {
+    button->setShortcut(QKeySequence(key));
+    button->setToolTip(hint + u"（"_s + QKeySequence(key).toString(QKeySequence::NativeText) +
+                       u"）"_s);
+  };
+  withKey(SpeedButton2, SpeedButton2->toolTip(), kSurveyKey);
+  withKey(SpeedButton1, SpeedButton1->toolTip(), kGarbageMoveKey);
+  withKey(SpeedButton3, u"ゴミ箱に移動したファイルを元の場所に戻す"_s, kUndoKey);
+}
+
 void TForm1::connectHandlers() {
+  connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::UndoClick);
   connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
   connect(ListBox6, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox6DblClick);
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
@@ -484,6 +527,12 @@ void TForm1::showCount(SurveySession::Count count) {
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;
+  if (std::exchange(m_placeWhenShown, false)) {
+    // Once the window has its frame, fit it again with the frame's real margins.
+    QTimer::singleShot(0, this, [this] {
+      if (const QScreen* shownOn = screen()) fitInto(shownOn->availableGeometry());
+    });
+  }
   if (!m_listsRead) {
     // The file lists read their folder as the window first appears.
     m_listsRead = true;
@@ -495,7 +544,26 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  m_anchors.apply(size());
+  m_scroll->setGeometry(rect());
+  const QSize canvasSize =
+      scrolledLayoutSize(size(), kDesignedClientSize,
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll));
+  m_canvas->resize(canvasSize);
+  m_anchors.apply(canvasSize);
+}
+
+void TForm1::fitInto(const QRect& available) {
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const WindowPlace place = fitWindow(available, frame, kDesignedClientSize, kDesignedPosition);
+  resize(place.client);
+  move(place.framePosition);
+}
+
+void TForm1::placeOnScreen() {
+  const QScreen* screen = QGuiApplication::screenAt(kDesignedPosition);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) fitInto(screen->availableGeometry());
+  m_placeWhenShown = true;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -559,7 +627,21 @@ void TForm1::BitBtn5Click() {
     runSiteSurvey();
     return;
   }
+  m_session.setGatherMissingPages(true);
   runCommand([this] { m_session.surveyCommand(); });
+  m_session.setGatherMissingPages(false);
+  reportMissingPages();
+}
+
+void TForm1::reportMissingPages() {
+  const std::vector<std::u16string>& missing = m_session.missingPages();
+  if (missing.empty()) return;
+  m_host.beep();
+  m_host.showError(kCommandErrorTitle,
+                   shell::namedItemsText(u"次のページが見つかりませんでした。", missing) +
+                       u"\nページの一覧を読み直しました。");
+  // The pages that are gone leave the list; those still there keep their selection.
+  runCommand([this] { m_session.rereadPages(); });
 }
 
 void TForm1::runSiteSurvey() {

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "list_box.h"
 #include "qt_survey_host.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/shell.h"
 #include "sweepkit/survey_host.h"
 #include "sweepkit/survey_session.h"
@@ -45,8 +47,13 @@ namespace sweepkit::ui {
 inline constexpr QSize kDesignedClientSize{1446, 861};
 // Where the window opens on the screen.
 inline constexpr QPoint kDesignedPosition{247, 105};
-// The title of the error box that shows a failed command's error.
-inline constexpr std::u16string_view kCommandErrorTitle = u"SweepkitP";
+// The title of the error box that shows a failed command's error: the
+// window's own, as every box of the program has.
+inline constexpr std::u16string_view kCommandErrorTitle = shell::kBoxTitle;
+// The keys of the survey, the garbage move and the undo, shown in their buttons' hints.
+inline constexpr QKeyCombination kSurveyKey{Qt::Key_F5};
+inline constexpr QKeyCombination kGarbageMoveKey{Qt::CTRL | Qt::Key_D};
+inline constexpr QKeyCombination kUndoKey{Qt::CTRL | Qt::Key_Z};
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -100,6 +107,22 @@ class TForm1 : public QWidget {
   // In the folder file list's place while the whole-site survey is on: what
   // that survey leaves alone (never selected for deletion).
   ListBox* ListBox6;
+  // Undo "元に戻す": puts the last batch moved to the trash back (UndoClick).
+  QToolButton* SpeedButton3;
+
+  // The area the controls are laid out in: the client area, but never smaller
+  // than the designed client size; the window scrolls it when it is larger
+  // than the window.
+  QWidget* canvas() const { return m_canvas; }
+  QScrollArea* scrollArea() const { return m_scroll; }
+  // Makes the window fit `available` (a screen's area without task bars, in
+  // the window's own pixels): the designed size and place where they fit,
+  // else smaller and moved inside, its layout scrolling. The frame's margins
+  // count when the platform knows them.
+  void fitInto(const QRect& available);
+  // fitInto the available area of the screen the window opens on, now and
+  // again once it is shown, when the frame's margins are known.
+  void placeOnScreen();
 
  public slots:
   // The window is shown: the base folder becomes the tree's folder, every page is selected.
@@ -133,6 +156,11 @@ class TForm1 : public QWidget {
   void BitBtn2Click();
   // A click on the label "検索": does nothing.
   void Label4Click();
+  // Undo: the last batch that a command moved to the trash goes back where it
+  // was; an item whose place is taken again stays in the trash and the shell's
+  // box names it. Then the folder is re-listed as after a folder change, so
+  // every list shows what is there now. With nothing to undo, says so.
+  void UndoClick();
 
   // The garbage deletion command: GOMIBAKO, then the orphan list repainted
   // (its entries stay as they are), the folder file list re-read, one beep
@@ -211,6 +239,9 @@ class TForm1 : public QWidget {
   shell::Shell& m_shell;
   SurveySession m_session;
   AnchorLayout m_anchors;
+  QScrollArea* m_scroll = nullptr;
+  QWidget* m_canvas = nullptr;
+  bool m_placeWhenShown = false;
   QProgressBar* m_progress = nullptr;
   bool m_listsRead = false;
   bool m_openingCurrent = false;  // set while the folder change opens the tree's entry
@@ -220,6 +251,11 @@ class TForm1 : public QWidget {
   bool m_siteCancelled = false;
   // Makes the whole-site check box and the kept list, from the stored choice.
   void createSiteControls();
+  // Gives the survey, the garbage move and the undo their keys.
+  void createShortcuts();
+  // Shows the pages found missing by the survey command that just ran in one
+  // box, and re-reads the page list without them.
+  void reportMissingPages();
   // Shows the controls of the chosen survey.
   void showSurveyMode();
   // The whole-site survey command, between holding input back and letting it go.

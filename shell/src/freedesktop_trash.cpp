@@ -335,6 +335,7 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
         TrashOutcome outcome;
         outcome.moved = true;
         outcome.trashedPath = trashedPath;
+        outcome.originalPath = item;
         return outcome;
       }
     }
@@ -347,6 +348,39 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
     return failure(u"ゴミ箱に移動できません。 " + reasonOf(error));
   }
   return failure(u"ゴミ箱に空いている名前がありません。");
+}
+
+RestoreOutcome restoreFromTrash(std::string_view trashedPath, std::string_view originalPath) {
+  const std::string trashed(trashedPath);
+  const std::string original(originalPath);
+  RestoreOutcome outcome;
+  // <trash>/files/<name> has its record at <trash>/info/<name>.trashinfo.
+  const std::string files = parentOf(trashed);
+  const std::string infoPath =
+      join(join(parentOf(files), "info"), trashed.substr(trashed.rfind('/') + 1) + ".trashinfo");
+  struct stat st {};
+  if (::lstat(trashed.c_str(), &st) != 0) {
+    outcome.reason = u"ゴミ箱にありません。 " + reasonOf(errno);
+    return outcome;
+  }
+  if (::lstat(original.c_str(), &st) == 0) {
+    outcome.status = RestoreStatus::OriginTaken;
+    return outcome;
+  }
+  const int error = renameNoReplace(trashed, original);
+  if (error == EEXIST) {
+    outcome.status = RestoreStatus::OriginTaken;
+    return outcome;
+  }
+  if (error != 0) {
+    outcome.reason =
+        (error == ENOENT ? u"元のフォルダがありません。 " : u"元に戻せません。 ") + reasonOf(error);
+    return outcome;
+  }
+  // The item is back: its record goes with it.
+  ::unlink(infoPath.c_str());
+  outcome.status = RestoreStatus::Restored;
+  return outcome;
 }
 
 }  // namespace sweepkit::shell

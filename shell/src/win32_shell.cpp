@@ -64,13 +64,25 @@ int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCal
   return result;
 }
 
-void execute(HWND owner, std::u16string_view verb, std::u16string_view file,
-             std::u16string_view parameters, std::u16string_view directory, int showCommand,
-             const SystemCalls& calls) {
+INT_PTR execute(HWND owner, std::u16string_view verb, std::u16string_view file,
+                std::u16string_view parameters, std::u16string_view directory, int showCommand,
+                const SystemCalls& calls) {
   const std::u16string wideVerb(verb), wideFile(file), wideParameters(parameters),
       wideDirectory(directory);
-  calls.shellExecute(owner, wide(wideVerb), wide(wideFile), wide(wideParameters),
-                     wide(wideDirectory), showCommand);
+  return reinterpret_cast<INT_PTR>(calls.shellExecute(owner, wide(wideVerb), wide(wideFile),
+                                                      wide(wideParameters), wide(wideDirectory),
+                                                      showCommand));
+}
+
+OpenFailure openFailureOfResult(INT_PTR result) {
+  switch (result) {
+    case 0:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return OpenFailure::FileMissing;
+    default:
+      return OpenFailure::NoProgram;
+  }
 }
 
 void beep(const SystemCalls& calls) { calls.messageBeep(MB_OK); }

@@ -284,7 +284,8 @@ class SiteWindowTest : public QObject {
       questions.push_back(items);
       return true;
     });
-    posix->setLauncher([](const std::vector<std::string>&) { return true; });
+    posix->setLauncher(
+        [](const std::vector<std::string>&, sweepkit::shell::LaunchFailure) { return true; });
     m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *posix);
     m_form->show();
     m_form->CheckBox1->click();

@@ -119,6 +119,13 @@ class SurveySession {
   // The selected pages found missing during the last survey command, in the
   // order met.
   const std::vector<std::u16string>& missingPages() const { return m_missing; }
+  // When set, a survey command only writes its missing pages down
+  // (missingPages) and the host hears nothing of them: a caller that reports
+  // them all at once afterwards sets it. Off by default: each is reported.
+  void setGatherMissingPages(bool gather) { m_gatherMissing = gather; }
+  // Re-reads the page list; every page still listed keeps its selection.
+  // Throws EngineError when the folder cannot be listed; the list then keeps its entries.
+  void rereadPages();
   // One selected page of the last survey command with its marker entry; none
   // when the page was missing.
   struct PageResult {
@@ -190,6 +197,7 @@ class SurveySession {
   SurveyHost& m_host;
   Recorder m_recorder{*this};
   bool m_recordingMissing = false;
+  bool m_gatherMissing = false;
   std::vector<std::u16string> m_missing;
   SurveyState m_state;
   Survey m_survey;

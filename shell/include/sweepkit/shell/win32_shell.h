@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "sweepkit/shell/file_operation.h"
+#include "sweepkit/shell/open_failure.h"
 
 #ifndef FOF_WANTNUKEWARNING
 #define FOF_WANTNUKEWARNING 0x4000
@@ -70,10 +71,15 @@ int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCal
 
 // ShellExecuteW(owner, verb, file, parameters, directory, showCommand), each
 // text NUL-terminated; an empty text is passed as an empty text, never null.
-// The result is not examined: what the shell does is its own.
-void execute(HWND owner, std::u16string_view verb, std::u16string_view file,
-             std::u16string_view parameters, std::u16string_view directory, int showCommand,
-             const SystemCalls& calls = {});
+// Returns ShellExecuteW's result: above 32 when the file was handed to a
+// program, else the reason it was not (openFailureOfResult).
+INT_PTR execute(HWND owner, std::u16string_view verb, std::u16string_view file,
+                std::u16string_view parameters, std::u16string_view directory, int showCommand,
+                const SystemCalls& calls = {});
+
+// What a failed execute's result says went wrong: a missing file or folder,
+// or (for every other result) no program for that kind of file.
+OpenFailure openFailureOfResult(INT_PTR result);
 
 // MessageBeep(0): the system's default sound.
 void beep(const SystemCalls& calls = {});
