@@ -151,12 +151,10 @@ void TForm1::openEntry(ListBox& list, bool joinToBaseFolder) {
   m_shell.execute(this, kOpenVerb, quoted(S), u"", u"", SW_SHOW);
 }
 
-void TForm1::ListBox6DblClick() {
-  const int row = ListBox6->itemIndex();
-  if (row < 0) return;
-  const std::optional<std::u16string> path = m_session.keptPathAt(static_cast<std::size_t>(row));
-  if (!path) return;
-  m_shell.execute(this, kOpenVerb, quoted(*path), u"", u"", SW_SHOW);
+void TForm1::TreeView1DblClick(QTreeWidgetItem* item) {
+  const std::optional<std::u16string> path = TreeView1->pathOf(item);
+  if (!path || !m_session.siteResult()) return;
+  m_shell.execute(this, kOpenVerb, quoted(m_session.sitePath(*path)), u"", u"", SW_SHOW);
 }
 
 void TForm1::FileListBox1DblClick() { openPageInEditor(*FileListBox1); }

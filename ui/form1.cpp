@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -37,8 +38,13 @@ constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr QRect kProgressPlace{972, 7, 378, 16};
 // Where the whole-site check box sits: right of the broken-link heading, in space no control uses.
 constexpr QRect kSiteBoxPlace{330, 489, 330, 20};
-// The folder file list's place, which the kept list takes in the whole-site survey.
-constexpr QRect kKeptListPlace{951, 512, 242, 345};
+// The folder file list's place, which the kept list's filter field and the
+// kept list take in the whole-site survey.
+constexpr QRect kKeptFilterPlace{951, 512, 242, 20};
+constexpr QRect kKeptListPlace{951, 534, 242, 323};
+// Where the site's address field sits: right of the whole-site check box, up
+// to the broken-link list's right edge.
+constexpr QRect kSiteAddressPlace{664, 489, 281, 20};
 
 // Where the whole-site choice is remembered: the platform's usual store (a
 // test may choose another format as the default).
@@ -46,6 +52,22 @@ QSettings settingsStore() {
   return QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Sweepkit"_s, u"SweepkitP"_s);
 }
 const QString kWholeSiteKey = u"survey/wholeSite"_s;
+// The site's address given for a folder, under this group, keyed by the folder.
+const QString kSiteAddressGroup = u"siteAddress"_s;
+
+// The addresses written in the site's address field, separated by spaces.
+std::vector<std::u16string> siteAddresses(const QString& field) {
+  std::vector<std::u16string> addresses;
+  for (const QString& address : field.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
+    addresses.push_back(toU16(address));
+  }
+  return addresses;
+}
+
+QString folderKey(const std::u16string& folder) {
+  return QString::fromLatin1(toQString(folder).toUtf8().toBase64(QByteArray::Base64UrlEncoding |
+                                                                 QByteArray::OmitTrailingEquals));
+}
 
 // Input a running whole-site survey holds back.
 bool isUserInput(QEvent::Type type) {
@@ -429,22 +451,84 @@ void TForm1::createSiteControls() {
   CheckBox1->setChecked(settingsStore().value(kWholeSiteKey, false).toBool());
   m_anchors.add(CheckBox1, kSiteBoxPlace, kLeftTop);
 
-  ListBox6 = new ListBox(m_session.keptList(), ListBox::Selection::Single, kItemHeight, m_canvas);
-  ListBox6->setObjectName(u"ListBox6"_s);
-  ListBox6->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
-  paintList(ListBox6, Qt::darkBlue);
-  m_anchors.add(ListBox6, kKeptListPlace, kLeftTop | Qt::BottomEdge);
+  Edit4 = new QLineEdit(m_canvas);
+  Edit4->setObjectName(u"Edit4"_s);
+  Edit4->setPlaceholderText(u"サイトのアドレス（例 https://www.example.jp/）"_s);
+  Edit4->setToolTip(
+      u"このアドレスで始まるリンクを、サイトのファイルへのリンクとして調査する（フォルダごとに記憶）"_s);
+  Edit4->setClearButtonEnabled(true);
+  m_anchors.add(Edit4, kSiteAddressPlace, kLeftTop);
+
+  Edit5 = new QLineEdit(m_canvas);
+  Edit5->setObjectName(u"Edit5"_s);
+  Edit5->setPlaceholderText(u"絞り込み"_s);
+  Edit5->setToolTip(u"この文字を含む行だけを表示する"_s);
+  Edit5->setClearButtonEnabled(true);
+  m_anchors.add(Edit5, kKeptFilterPlace, kLeftTop);
+
+  TreeView1 = new KeptTree(m_canvas);
+  TreeView1->setObjectName(u"TreeView1"_s);
+  TreeView1->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
+  paintList(TreeView1, Qt::darkBlue);
+  m_anchors.add(TreeView1, kKeptListPlace, kLeftTop | Qt::BottomEdge);
   showSurveyMode();
 }
 
 void TForm1::showSurveyMode() {
   const bool site = wholeSite();
-  ListBox6->setVisible(site);
+  TreeView1->setVisible(site);
+  Edit5->setVisible(site);
+  Edit4->setVisible(site);
   FileListBox3->setVisible(!site);
+  showSiteCounts();
   Label1->setText(toQString(site ? kKeptHeading : kFolderFilesHeading));
   // Beside the kept list the file count is the whole site's, not the list's length.
   Edit2->setToolTip(site ? u"サイト全体でリンクされているファイルの数"_s : QString());
   Edit3->setToolTip(site ? u"サイト全体のファイルの数"_s : QString());
+}
+
+void TForm1::showSiteCounts() {
+  const auto& site = m_session.siteResult();
+  if (!site) {
+    if (TreeView1->rowCount() > 0) TreeView1->showResult(nullptr);
+    Label2->setText(toQString(kOrphansHeading));
+    Label6->setText(toQString(kBrokenLinksHeading));
+    return;
+  }
+  Label2->setText(u"ゴミファイル "_s + QString::number(state().orphans.size()) + u" 件"_s);
+  Label6->setText(u"リンク切れ "_s + QString::number(state().brokenLinks.size()) + u" 件"_s);
+}
+
+void TForm1::showSiteAddress() {
+  QSettings store = settingsStore();
+  store.beginGroup(kSiteAddressGroup);
+  Edit4->setText(store.value(folderKey(state().KIJUNDIR)).toString());
+}
+
+void TForm1::rememberSiteAddress() {
+  QSettings store = settingsStore();
+  store.beginGroup(kSiteAddressGroup);
+  const QString address = Edit4->text().trimmed();
+  if (address.isEmpty()) {
+    store.remove(folderKey(state().KIJUNDIR));
+  } else {
+    store.setValue(folderKey(state().KIJUNDIR), address);
+  }
+}
+
+void TForm1::pairBrokenLinkScrolling() {
+  // In the whole-site survey each broken link stands beside its page: the two
+  // lists keep the same first row, however either is scrolled.
+  const auto follow = [this](ListBox* leader, ListBox* follower) {
+    connect(leader->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, follower](int row) {
+              if (m_session.siteResult() && follower->verticalScrollBar()->value() != row) {
+                follower->verticalScrollBar()->setValue(row);
+              }
+            });
+  };
+  follow(ListBox2, ListBox4);
+  follow(ListBox4, ListBox2);
 }
 
 void TForm1::createShortcuts() {
@@ -470,7 +554,10 @@ void TForm1::createShortcuts() {
 void TForm1::connectHandlers() {
   connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::UndoClick);
   connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
-  connect(ListBox6, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox6DblClick);
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TForm1::TreeView1DblClick);
+  connect(Edit5, &QLineEdit::textChanged, TreeView1, &KeptTree::setFilter);
+  connect(Edit4, &QLineEdit::editingFinished, this, &TForm1::rememberSiteAddress);
+  pairBrokenLinkScrolling();
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::BitBtn5Click);
   connect(FileListBox3, &FileListBox::changed, this, &TForm1::FileListBox3Change);
@@ -521,6 +608,8 @@ void TForm1::showCount(SurveySession::Count count) {
     Edit2->setText(toQString(state().linkedCount));
   } else {
     Edit3->setText(toQString(state().fileCount));
+    // Written after every change of the lists: their counts follow.
+    showSiteCounts();
   }
 }
 
@@ -540,6 +629,7 @@ void TForm1::showEvent(QShowEvent* event) {
     runCommand([this] { FileListBox1->Update(); });
   }
   FormShow();
+  showSiteAddress();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -610,6 +700,7 @@ void TForm1::DirectoryListBox1Change() {
     const int I = DirectoryListBox1->itemIndex();
     const std::u16string KK = DirectoryListBox1->getItemPath(I);
     m_session.changeFolder(KK);
+    showSiteAddress();
     for (ListBox* list : {static_cast<ListBox*>(FileListBox3), static_cast<ListBox*>(FileListBox1),
                           ListBox1, ListBox2, ListBox3, ListBox4, ListBox5}) {
       list->setTopIndex(0);
@@ -650,8 +741,13 @@ void TForm1::runSiteSurvey() {
   m_siteCancelled = false;
   qApp->installEventFilter(this);
   runCommand([this] {
+    rememberSiteAddress();
+    m_session.setSiteUrls(siteAddresses(Edit4->text()));
     if (m_session.siteSurveyCommand([this] { return m_siteCancelled; })) {
-      for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5, ListBox6}) list->setTopIndex(0);
+      for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
+      TreeView1->showResult(&*m_session.siteResult());
+      TreeView1->scrollToTop();
+      showSiteCounts();
     }
   });
   qApp->removeEventFilter(this);

@@ -33,6 +33,7 @@
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
+#include "kept_tree.h"
 #include "list_box.h"
 #include "qt_survey_host.h"
 #include "sweepkit/file_system.h"
@@ -105,8 +106,14 @@ class TForm1 : public QWidget {
   // below the base folder instead of its pages alone. Remembered between runs.
   QCheckBox* CheckBox1;
   // In the folder file list's place while the whole-site survey is on: what
-  // that survey leaves alone (never selected for deletion).
-  ListBox* ListBox6;
+  // that survey leaves alone (never selected for deletion), grouped by reason,
+  // with a filter field above it.
+  KeptTree* TreeView1;
+  QLineEdit* Edit5;
+  // Right of the whole-site check box, shown with it: the site's own address
+  // (one or more, separated by spaces), so that links written with it are
+  // checked as the site's files. Remembered for each folder.
+  QLineEdit* Edit4;
   // Undo "元に戻す": puts the last batch moved to the trash back (UndoClick).
   QToolButton* SpeedButton3;
 
@@ -144,9 +151,10 @@ class TForm1 : public QWidget {
   void CheckBox1Click();
   // True while the survey command surveys the whole site.
   bool wholeSite() const { return CheckBox1->isChecked(); }
-  // A double click on the kept list: opens the entry's file (for an external
-  // link, the page holding it) with its associated program.
-  void ListBox6DblClick();
+  // A double click on a row of the kept list: opens its file (for an
+  // external link, the page holding it; for a file that names a mentioned
+  // one, that file) with its associated program. Nothing for a heading.
+  void TreeView1DblClick(QTreeWidgetItem* item);
   // The folder file list changed: the file count box shows its count.
   void FileListBox3Change();
   // "▲": both the page list and the marker column one row up, unless the page
@@ -258,6 +266,15 @@ class TForm1 : public QWidget {
   void reportMissingPages();
   // Shows the controls of the chosen survey.
   void showSurveyMode();
+  // The headings of the garbage and broken-link lists count their entries
+  // after a whole-site survey; the kept list shows what the survey kept.
+  void showSiteCounts();
+  // The site's address field shows what was last given for the base folder.
+  void showSiteAddress();
+  // Keeps what the site's address field holds for the base folder.
+  void rememberSiteAddress();
+  // Scrolls the broken-link page list and the broken-link list together.
+  void pairBrokenLinkScrolling();
   // The whole-site survey command, between holding input back and letting it go.
   void runSiteSurvey();
   // The full path a listed entry opens: the entry as given in the folder

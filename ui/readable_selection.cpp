@@ -14,8 +14,7 @@ double channel(int value) {
 
 double luminance(const QColor& colour) {
   const QColor rgb = colour.toRgb();
-  return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) +
-         0.0722 * channel(rgb.blue());
+  return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) + 0.0722 * channel(rgb.blue());
 }
 
 }  // namespace
@@ -27,7 +26,8 @@ double contrastRatio(const QColor& a, const QColor& b) {
 }
 
 QPalette withReadableSelection(QPalette palette) {
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, QPalette::Highlight, QColor::fromRgb(kSelectionGround));
     palette.setColor(group, QPalette::HighlightedText, QColor::fromRgb(kSelectionText));
   }

@@ -12,10 +12,12 @@ WindowPlace fitWindow(const QRect& available, const QMargins& frame, const QSize
                      std::clamp(available.height() - frameHeight, 1, designedClient.height()));
   const int width = client.width() + frameWidth;
   const int height = client.height() + frameHeight;
-  const int x = std::clamp(designedPosition.x(), available.left(),
-                           std::max(available.left(), available.left() + available.width() - width));
-  const int y = std::clamp(designedPosition.y(), available.top(),
-                           std::max(available.top(), available.top() + available.height() - height));
+  const int x =
+      std::clamp(designedPosition.x(), available.left(),
+                 std::max(available.left(), available.left() + available.width() - width));
+  const int y =
+      std::clamp(designedPosition.y(), available.top(),
+                 std::max(available.top(), available.top() + available.height() - height));
   return {{x, y}, client};
 }
 

@@ -130,6 +130,7 @@ void SurveySession::markerPass() { m_survey.HTMLALL0(); }
 bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
   site::SiteOptions options;
   options.pageMask = std::u16string(kPageMask);
+  options.siteUrls = m_siteUrls;
   SiteHook hook(m_host, cancelled);
   site::SiteResult result;
   try {

@@ -14,12 +14,14 @@ std::u16string openFailedText(std::u16string_view file, OpenFailure failure) {
     case OpenFailure::OpenerMissing:
       text +=
           u"開くために必要なプログラムが見つかりません。\n"
-          u"パッケージ xdg-utils と、この種類のファイルを開くプログラムをインストールしてください。";
+          u"パッケージ xdg-utils "
+          u"と、この種類のファイルを開くプログラムをインストールしてください。";
       break;
     case OpenFailure::NoProgram:
       text +=
           u"この種類のファイルを開くプログラムが設定されていません。\n"
-          u"この種類のファイルを開くプログラムをインストールするか、既定のプログラムに設定してください。";
+          u"この種類のファイルを開くプログラムをインストールするか、既定のプログラムに設定してくだ"
+          u"さい。";
       break;
   }
   return text;

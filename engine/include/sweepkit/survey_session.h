@@ -95,6 +95,8 @@ class SurveySession {
   // the survey stops, every list stays as it was and false is returned.
   // Throws EngineError when the base folder cannot be listed.
   bool siteSurveyCommand(const std::function<bool()>& cancelled = {});
+  // The site's own addresses for the next whole-site surveys (SiteOptions::siteUrls).
+  void setSiteUrls(std::vector<std::u16string> siteUrls) { m_siteUrls = std::move(siteUrls); }
   // The last whole-site survey's result while its lists are shown; none after
   // a folder-survey's refill, a folder change or forgetSite().
   const std::optional<site::SiteResult>& siteResult() const { return m_site; }
@@ -207,6 +209,7 @@ class SurveySession {
   // garbage paths are the site's only while the list is still that filling.
   std::uint64_t m_siteOrphans = 0;
   ItemList m_kept;
+  std::vector<std::u16string> m_siteUrls;
   std::vector<std::u16string> m_keptPaths;  // what each kept line opens, relative
 };
 
