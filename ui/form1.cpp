@@ -22,6 +22,7 @@
 #include "icons.h"
 #include "qt_text.h"
 #include "sweepkit/error.h"
+#include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
 #include "sweepkit/texts.h"
 #include "window_fit.h"
@@ -745,7 +746,13 @@ void TForm1::runSiteSurvey() {
     m_session.setSiteUrls(siteAddresses(Edit4->text()));
     if (m_session.siteSurveyCommand([this] { return m_siteCancelled; })) {
       for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
-      TreeView1->showResult(&*m_session.siteResult());
+      TreeView1->showResult(&*m_session.siteResult(), [this](const std::u16string& relative) {
+        try {
+          return loadPageText(m_fs, m_session.sitePath(relative));
+        } catch (const EngineError&) {
+          return std::u16string();
+        }
+      });
       TreeView1->scrollToTop();
       showSiteCounts();
     }

@@ -52,7 +52,44 @@ QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, const std::u1
   return item;
 }
 
+char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+bool isLineBreak(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+// The file's own name: the part of a relative path after its last "/".
+std::u16string_view ownName(std::u16string_view path) {
+  const std::size_t slash = path.rfind(u'/');
+  return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
+
+std::u16string wordsAround(std::u16string_view text, std::u16string_view name, std::size_t around) {
+  if (name.empty() || text.size() < name.size()) return {};
+  std::size_t at = std::u16string_view::npos;
+  for (std::size_t i = 0; i + name.size() <= text.size() && at == std::u16string_view::npos; ++i) {
+    std::size_t k = 0;
+    while (k < name.size() && foldAscii(text[i + k]) == foldAscii(name[k])) ++k;
+    if (k == name.size()) at = i;
+  }
+  if (at == std::u16string_view::npos) return {};
+  std::size_t begin = at;
+  while (begin > 0 && at - begin < around && !isLineBreak(text[begin - 1])) --begin;
+  std::size_t end = at + name.size();
+  while (end < text.size() && end - at - name.size() < around && !isLineBreak(text[end])) ++end;
+  std::u16string words;
+  if (begin > 0 && !isLineBreak(text[begin - 1])) words += u"…";
+  for (std::size_t i = begin; i < end; ++i) {
+    if (isSpace(text[i])) {
+      if (!words.empty() && words.back() != u' ') words.push_back(u' ');
+    } else {
+      words.push_back(text[i]);
+    }
+  }
+  if (end < text.size() && !isLineBreak(text[end])) words += u"…";
+  return words;
+}
 
 KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(1);
@@ -76,15 +113,24 @@ KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
   showCounts();
 }
 
-void KeptTree::showResult(const site::SiteResult* result) {
+void KeptTree::showResult(const site::SiteResult* result, const TextReader& readText) {
   setUpdatesEnabled(false);
   for (int g = 0; g < kGroups; ++g) qDeleteAll(topLevelItem(g)->takeChildren());
   m_rows = 0;
   if (result) {
     QTreeWidgetItem* mentioned = groupItem(Group::Mentioned);
+    int contexts = 0;
     for (const site::Mention& mention : result->mentioned) {
       QTreeWidgetItem* file = row(mentioned, toQString(mention.file), mention.file);
-      for (const std::u16string& in : mention.in) row(file, u"← "_s + toQString(in), in);
+      for (const std::u16string& in : mention.in) {
+        QString text = u"← "_s + toQString(in);
+        if (readText && contexts < kMaxContexts) {
+          ++contexts;
+          const std::u16string words = wordsAround(readText(in), ownName(mention.file), 24);
+          if (!words.empty()) text += u"：「"_s + toQString(words) + u"」"_s;
+        }
+        row(file, text, in);
+      }
     }
     for (const std::u16string& page : result->unreached) {
       row(groupItem(Group::Unreached), toQString(page), page);

@@ -2,7 +2,8 @@
 // for each reason a file stays, under a short heading with its count: files
 // only named in some text (each with the files that name it below it), pages
 // nothing links to, external links, files kept by convention and what could
-// not be read. Groups fold and unfold; the external links, usually by far the
+// not be read. Below a mentioned file, each file that names it, with the words
+// around the name there. Groups fold and unfold; the external links, usually by far the
 // most, start folded. A filter shows only the rows that contain a text. Each
 // row holds its full relative path: elided in the middle when it is longer
 // than the column, whole in its hint, and the column scrolls sideways up to a
@@ -11,12 +12,20 @@
 
 #include <QString>
 #include <QTreeWidget>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sweepkit/site_survey.h"
 
 namespace sweepkit::ui {
+
+// The words around the first place where `name` stands in `text`, in any
+// ASCII letter case: up to `around` characters on either side, cut at a line
+// break, runs of white space made one space, "…" where the text goes on.
+// Empty when `name` is not there.
+std::u16string wordsAround(std::u16string_view text, std::u16string_view name, std::size_t around);
 
 class KeptTree : public QTreeWidget {
   Q_OBJECT
@@ -28,8 +37,15 @@ class KeptTree : public QTreeWidget {
 
   explicit KeptTree(QWidget* parent = nullptr);
 
+  // The decoded text of a file of the site, by its relative path; empty when
+  // it cannot be read.
+  using TextReader = std::function<std::u16string(const std::u16string& relativePath)>;
+
   // Shows what `result` keeps; with no result, nothing. The filter stays.
-  void showResult(const site::SiteResult* result);
+  // `readText`, when given, reads the files that name a mentioned file, for
+  // the words around the name (at most kMaxContexts of them).
+  void showResult(const site::SiteResult* result, const TextReader& readText = {});
+  static constexpr int kMaxContexts = 500;
   // Shows only the rows whose text contains `text` in any letter case (a
   // mentioned file also when one of the files naming it does); an empty text
   // shows every row. Each heading then counts the rows it shows.

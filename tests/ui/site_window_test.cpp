@@ -216,7 +216,9 @@ class SiteWindowTest : public QObject {
     QVERIFY(!group(KeptTree::Group::External)->isExpanded());
     QVERIFY(group(KeptTree::Group::Mentioned)->isExpanded());
     QCOMPARE(group(KeptTree::Group::Mentioned)->child(0)->text(0), u"images/named.gif"_s);
-    QCOMPARE(group(KeptTree::Group::Mentioned)->child(0)->child(0)->text(0), u"← notes.txt"_s);
+    // Below it the file that names it, with the words around the name there.
+    QCOMPARE(group(KeptTree::Group::Mentioned)->child(0)->child(0)->text(0),
+             u"← notes.txt：「remember named.gif」"_s);
     QCOMPARE(group(KeptTree::Group::External)->child(0)->toolTip(0),
              u"http://example.com/ ← index.html"_s);
     // The garbage and broken-link headings count their lists.
@@ -234,6 +236,28 @@ class SiteWindowTest : public QObject {
     // It holds over the next survey.
     form.BitBtn5Click();
     QCOMPARE(group(KeptTree::Group::External)->text(0), u"外部リンク（0／3）"_s);
+  }
+
+  void wordsAroundTheName_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("short text, whole") << u"see logo.gif here"_s << u"logo.gif"_s
+                                       << u"see logo.gif here"_s;
+    QTest::newRow("any ASCII letter case") << u"see LOGO.GIF"_s << u"logo.gif"_s
+                                           << u"see LOGO.GIF"_s;
+    QTest::newRow("cut on both sides")
+        << u"0123456789 a long line about a.gif and more words after it"_s << u"a.gif"_s
+        << u"…ine about a.gif and more …"_s;
+    QTest::newRow("stops at line breaks, spaces made one")
+        << u"first line\n  see\t\ta.gif  now\nlast"_s << u"a.gif"_s << u"see a.gif now"_s;
+    QTest::newRow("not there") << u"nothing"_s << u"a.gif"_s << QString();
+  }
+
+  void wordsAroundTheName() {
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QTEST(toQString(sweepkit::ui::wordsAround(toU16(text), toU16(name), 10)), "words");
   }
 
   void brokenPagesAndLinksScrollTogether() {
