@@ -3,7 +3,7 @@
 namespace sweepkit::shell {
 namespace {
 
-constexpr std::size_t kHeader = 24;        // version, size, time
+constexpr std::size_t kHeader = 24;         // version, size, time
 constexpr std::size_t kVersion1Path = 260;  // UTF-16 units
 
 std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {

@@ -17,7 +17,7 @@
 namespace sweepkit::shell {
 
 struct RecycleBinRecord {
-  std::u16string originalPath;  // the full path the item had
+  std::u16string originalPath;   // the full path the item had
   std::uint64_t recycledAt = 0;  // when it was recycled (FILETIME: 100 ns since 1601)
 };
 
