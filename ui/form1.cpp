@@ -477,6 +477,13 @@ void TForm1::createSiteControls() {
 
 void TForm1::showSurveyMode() {
   const bool site = wholeSite();
+  // The focus goes straight to the list that takes the place of the one
+  // hidden: left to itself it would move on along the Tab order and scroll a
+  // smaller window to wherever that leads.
+  const bool focusInPlace = FileListBox3->hasFocus() || TreeView1->hasFocus() || Edit5->hasFocus();
+  QWidget* const shown = site ? static_cast<QWidget*>(TreeView1) : FileListBox3;
+  shown->setVisible(true);
+  if (focusInPlace) shown->setFocus();
   TreeView1->setVisible(site);
   Edit5->setVisible(site);
   Edit4->setVisible(site);

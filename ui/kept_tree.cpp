@@ -187,6 +187,11 @@ void KeptTree::showCounts() {
   }
 }
 
+void KeptTree::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  if (columnWidth(0) < viewport()->width()) setColumnWidth(0, viewport()->width());
+}
+
 std::optional<std::u16string> KeptTree::pathOf(const QTreeWidgetItem* item) const {
   if (!item || !item->parent()) return std::nullopt;
   return toU16(item->data(0, kPathRole).toString());

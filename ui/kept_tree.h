@@ -60,6 +60,10 @@ class KeptTree : public QTreeWidget {
   // the page that holds it. None for a heading.
   std::optional<std::u16string> pathOf(const QTreeWidgetItem* item) const;
 
+ protected:
+  // The column is never narrower than the view, so headings are not cut.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void showCounts();
   QString m_filter;

@@ -99,10 +99,12 @@ TEST(OpenFailedText, NamesTheFileTheCauseAndWhatToDo) {
     std::u16string cause;
     std::u16string remedy;
   };
-  for (const Case& c : {Case{2, u"ファイルが見つかりません。", u"場所を確かめて"},
-                        Case{3, u"必要なプログラムが見つかりません。", u"xdg-utils"},
-                        Case{4, u"開くプログラムが設定されていません。", u"インストール"},
-                        Case{1, u"開くプログラムが設定されていません。", u"既定のプログラム"}}) {
+  for (const Case& c :
+       {Case{2, u"ファイルが見つかりません。", u"場所を確かめて"},
+        Case{3, u"開くために必要なプログラムが見つかりません。", u"xdg-utils"},
+        Case{4, u"この種類のファイルを開くプログラムが設定されていません。", u"インストール"},
+        Case{1, u"この種類のファイルを開くプログラムが設定されていません。",
+             u"既定のプログラム"}}) {
     const std::u16string text = openFailedText(u"\"/site/a b.pdf\"", openFailureOfStatus(c.status));
     EXPECT_EQ(text.rfind(u"「/site/a b.pdf」を開けません。" + c.cause, 0), 0u) << c.status;
     EXPECT_NE(text.find(c.remedy), std::u16string::npos) << c.status;

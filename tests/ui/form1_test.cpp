@@ -411,6 +411,16 @@ class Form1Test : public QObject {
     QVERIFY(form.scrollArea()->horizontalScrollBar()->maximum() + viewport->width() >= 1446);
     QVERIFY(form.scrollArea()->verticalScrollBar()->maximum() + viewport->height() >= 861);
 
+    // Switching the survey's mode hides the focused file list: the view stays where it was.
+    QApplication::setActiveWindow(&form);
+    form.FileListBox3->setFocus();
+    QTRY_VERIFY(form.FileListBox3->hasFocus());
+    form.CheckBox1->click();
+    QCOMPARE(form.scrollArea()->horizontalScrollBar()->value(), 0);
+    QCOMPARE(form.scrollArea()->verticalScrollBar()->value(), 0);
+    QVERIFY(form.TreeView1->hasFocus());
+    form.CheckBox1->click();
+
     // Large enough again: no scrolling, the anchors stretch the layout as before.
     form.resize(1446 + 100, 861 + 60);
     QTRY_COMPARE(form.canvas()->size(), QSize(1446 + 100, 861 + 60));
