@@ -1,0 +1,113 @@
+#include "sweepkit/file_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "sweepkit/error.h"
+#include "sweepkit/letter_case.h"
+
+namespace sweepkit {
+namespace {
+
+// Folds the letters whose case a file system ignores in names.
+constexpr char16_t foldName(char16_t c) { return foldLetter(c, CaseRule::Names); }
+
+// One pattern (no ";"). "*" any run; "?" any one character; a trailing run of
+// "?" may also match nothing.
+bool matchesPattern(std::u16string_view name, std::u16string_view pattern) {
+  const std::size_t n = name.size(), m = pattern.size();
+  // at[j]: pattern[0..i) matches name[0..j)
+  std::vector<char> at(n + 1, 0), next(n + 1, 0);
+  at[0] = 1;
+  std::size_t trailingFrom = m;
+  while (trailingFrom > 0 && pattern[trailingFrom - 1] == u'?') --trailingFrom;
+  for (std::size_t i = 0; i < m; ++i) {
+    const char16_t p = pattern[i];
+    std::fill(next.begin(), next.end(), 0);
+    if (p == u'*') {
+      char reach = 0;
+      for (std::size_t j = 0; j <= n; ++j) {
+        reach = reach || at[j];
+        next[j] = reach;
+      }
+    } else {
+      const bool optional = p == u'?' && i >= trailingFrom;
+      for (std::size_t j = 0; j <= n; ++j) {
+        if (!at[j]) continue;
+        if (optional) next[j] = 1;
+        if (j < n && (p == u'?' || foldName(p) == foldName(name[j]))) next[j + 1] = 1;
+      }
+    }
+    at.swap(next);
+  }
+  return at[n] != 0;
+}
+
+}  // namespace
+
+bool matchesMask(std::u16string_view name, std::u16string_view mask) {
+  std::size_t start = 0;
+  while (start <= mask.size()) {
+    std::size_t end = mask.find(u';', start);
+    if (end == std::u16string_view::npos) end = mask.size();
+    const std::u16string_view pattern = mask.substr(start, end - start);
+    if (!pattern.empty()) {
+      if (matchesPattern(name, pattern)) return true;
+      // "name.*" also takes the name without any extension, so "*.*" takes every name.
+      if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == u".*" &&
+          matchesPattern(name, pattern.substr(0, pattern.size() - 2))) {
+        return true;
+      }
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+bool lessByNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t x = foldName(a[i]), y = foldName(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::vector<std::u16string> listMatchingFiles(FileSystem& fs, std::u16string_view folder,
+                                              std::u16string_view mask) {
+  std::vector<std::u16string> names;
+  for (DirEntry& entry : fs.listFolder(folder)) {
+    if (entry.kind != DirEntry::Kind::File || entry.hidden || entry.system) continue;
+    if (matchesMask(entry.name, mask)) names.push_back(std::move(entry.name));
+  }
+  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+    return lessByNameIgnoringCase(a, b);
+  });
+  return names;
+}
+
+void FileList::update() {
+  m_fs.setCurrentDirectory(m_directory);
+  m_items.replaceAll(listMatchingFiles(m_fs, m_directory, m_mask));
+  if (m_onChange) m_onChange();
+}
+
+void FileList::applyFilePath(std::u16string_view folder) {
+  if (folder == m_directory) return;
+  std::u16string previous = std::exchange(m_directory, std::u16string(folder));
+  try {
+    update();
+  } catch (...) {
+    m_directory = std::move(previous);
+    throw;
+  }
+}
+
+void FileList::setMask(std::u16string_view mask) {
+  if (mask == m_mask) return;
+  m_mask = std::u16string(mask);
+  update();
+}
+
+}  // namespace sweepkit

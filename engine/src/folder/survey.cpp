@@ -1,0 +1,267 @@
+#include "sweepkit/survey.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "folder/page_scan.h"
+#include "sweepkit/error.h"
+#include "sweepkit/expand.h"
+#include "sweepkit/normalise.h"
+#include "sweepkit/page_text.h"
+
+namespace sweepkit {
+namespace {
+
+constexpr std::size_t npos = std::u16string_view::npos;
+
+}  // namespace
+
+Survey::Survey(SurveyState& state, FileSystem& fs, SurveyHost& host)
+    : m_state(state),
+      m_fs(fs),
+      m_host(host),
+      m_readAheadThreads(std::max(1u, std::thread::hardware_concurrency())) {
+  m_state.linkedList.addObserver(&m_seenWatch);
+  m_state.pageList.items().addObserver(&m_seenWatch);
+}
+
+Survey::~Survey() {
+  m_state.linkedList.removeObserver(&m_seenWatch);
+  m_state.pageList.items().removeObserver(&m_seenWatch);
+}
+
+void Survey::PathIndex::watch(const ItemList* target) {
+  if (list) list->removeObserver(this);
+  list = target;
+  if (list) list->addObserver(this);
+  stale = true;
+}
+
+std::u16string Survey::normalise(std::u16string_view text) const {
+  return BToEn(text, m_state.KIJUNDIR, m_fs.style());
+}
+
+void Survey::refresh(PathIndex& index, const ItemList& list, bool folded, std::size_t limit) {
+  if (index.list != &list) index.watch(&list);
+  if (index.stale || index.base != m_state.KIJUNDIR || index.style != m_fs.style() ||
+      index.folded != folded || index.indexed > std::min(limit, list.size())) {
+    index.stale = false;
+    index.base = m_state.KIJUNDIR;
+    index.style = m_fs.style();
+    index.folded = folded;
+    index.indexed = 0;
+    index.paths.clear();
+  }
+  const std::size_t end = std::min(limit, list.size());
+  for (; index.indexed < end; ++index.indexed) {
+    std::u16string path = normalise(list.at(index.indexed));
+    index.paths.insert(folded ? foldCase(path, CaseRule::Ascii) : path);
+  }
+}
+
+bool Survey::pageListHas(const std::u16string& exactPath) {
+  refresh(m_pages, m_state.pageList.items(), false, SIZE_MAX);
+  return m_pages.paths.contains(exactPath);
+}
+
+void Survey::reportMissingPage(std::u16string_view HTML) { m_host.pageMissing(HTML); }
+
+void Survey::HTMLALL() {
+  m_state.brokenLinks.clear();
+  m_state.markerColumn.clear();
+  m_state.brokenLinkPages.clear();
+  m_state.linkedList.clear();
+
+  const ItemList& pages = m_state.pageList.items();
+  const std::size_t count = pages.size();
+  std::vector<std::u16string> selected;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pages.isSelected(i)) selected.push_back(pages.at(i));
+  }
+  const std::size_t total = selected.size();
+
+  // Pages are read and scanned ahead on worker threads; existence tests,
+  // registrations and reports stay here, in page order, so the lists come out
+  // exactly as if each page were scanned in turn.
+  std::unique_ptr<PageReadAhead> readAhead;
+  if (m_readAheadThreads > 0 && m_fs.concurrentReads() && total > 1) {
+    std::vector<std::u16string> paths;
+    paths.reserve(total);
+    for (const std::u16string& HTML : selected) {
+      paths.push_back(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()));
+    }
+    readAhead = std::make_unique<PageReadAhead>(m_fs, std::move(paths), m_state.markerText,
+                                                m_readAheadThreads, 4 * m_readAheadThreads + 8,
+                                                m_readAheadBytes);
+  }
+
+  m_host.progress(0, total);
+  for (std::size_t k = 0; k < total; ++k) {
+    const std::u16string& HTML = selected[k];
+    if (!readAhead) {
+      LOOKLINK(HTML);
+    } else if (!m_fs.fileExists(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()))) {
+      reportMissingPage(HTML);
+    } else {
+      PageReadAhead::Result result = readAhead->take(k);
+      if (result.ok) {
+        registerPage(HTML, result.links.markerFound, result.links.links);
+      } else {
+        LOOKLINK(HTML);  // read again here: this reports the failure as it stands now
+      }
+    }
+    m_host.progress(k + 1, total);
+  }
+}
+
+void Survey::LOOKLINK(std::u16string_view HTML) {
+  const std::u16string path = pagePath(m_state.KIJUNDIR, HTML, m_fs.style());
+  if (!m_fs.fileExists(path)) {
+    reportMissingPage(HTML);
+    return;
+  }
+  PageLinks scan;
+  try {
+    scan = scanPageText(loadPageText(m_fs, path), m_state.markerText);
+  } catch (const ExpansionTooLarge&) {
+    throw EngineError(u"ファイル " + path + u" は範囲の略記が多すぎて調べられません。");
+  }
+  registerPage(HTML, scan.markerFound, scan.links);
+}
+
+void Survey::registerPage(std::u16string_view HTML, bool markerFound,
+                          const std::vector<std::u16string>& links) {
+  m_state.markerColumn.append(markerFound ? u"found" : u"-");
+  struct Done {
+    PageNames& names;
+    ~Done() { names = PageNames{}; }
+  } done{m_pageNames};
+  m_pageNames.active = true;
+  for (const std::u16string& S2 : links) L5ADD(HTML, S2);
+}
+
+bool Survey::pageDefinesName(std::u16string_view F, std::u16string_view name) {
+  constexpr std::u16string_view kOpen = u"name=\"";
+  if (!m_pageNames.active) {
+    const std::u16string text = loadPageText(m_fs, pagePath(m_state.KIJUNDIR, F, m_fs.style()));
+    std::u16string needle(kOpen);
+    needle.append(name);
+    needle.push_back(u'"');
+    return text.find(needle) != npos;
+  }
+  PageNames& page = m_pageNames;
+  if (!page.loaded) {
+    page.text = loadPageText(m_fs, pagePath(m_state.KIJUNDIR, F, m_fs.style()));
+    page.loaded = true;
+    // name="X" occurs in the text exactly when, for X without a double quote,
+    // some name=" is followed by X and then the next double quote.
+    const std::u16string_view text = page.text;
+    for (std::size_t at = text.find(kOpen); at != npos; at = text.find(kOpen, at + 1)) {
+      const std::size_t start = at + kOpen.size();
+      const std::size_t close = text.find(u'"', start);
+      if (close == npos) break;
+      page.names.insert(text.substr(start, close - start));
+    }
+  }
+  if (name.find(u'"') == npos) return page.names.contains(name);
+  std::u16string needle(kOpen);
+  needle.append(name);
+  needle.push_back(u'"');
+  return page.text.find(needle) != npos;
+}
+
+void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
+  ItemList& linked = m_state.linkedList;
+  refresh(m_linked, linked, false, SIZE_MAX);
+  // The seen-texts shortcut holds while the linked list only grew and the
+  // base folder and page list stayed as they were (a reset of either list
+  // marks it stale).
+  if (m_seenStale || m_linked.indexed != linked.size() || m_seenBase != m_state.KIJUNDIR) {
+    m_seenLinks.clear();
+    m_seenStale = false;
+    m_seenBase = m_state.KIJUNDIR;
+  }
+  const std::uint64_t rawHash = TextSet::hashOf(S);
+  if (m_seenLinks.contains(S, rawHash)) return;
+  std::u16string S2 = normalise(S);
+  const bool known = m_linked.paths.contains(S2) || pageListHas(S2);
+  m_seenLinks.insert(S, rawHash);
+  if (known) return;
+  linked.append(std::u16string(S));
+  m_linked.paths.insert(S2);
+  m_linked.indexed = linked.size();
+  UNLINK(F, S);
+}
+
+void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
+  std::u16string S2 = normalise(S);
+  if (m_fs.fileExists(S2)) return;
+  if (S == u"#TOP") return;
+
+  bool LFLG = true;
+  refresh(m_broken, m_state.brokenLinks, false, SIZE_MAX);
+  if (m_broken.paths.contains(S2)) LFLG = false;
+
+  if (!S.empty() && S.front() == u'#' && pageDefinesName(F, S.substr(1))) LFLG = false;
+
+  if (LFLG) {
+    m_state.brokenLinkPages.append(std::u16string(F));
+    m_state.brokenLinks.append(std::u16string(S));
+    if (!m_broken.stale && m_broken.indexed + 1 == m_state.brokenLinks.size()) {
+      m_broken.paths.insert(S2);
+      m_broken.indexed = m_state.brokenLinks.size();
+    }
+  }
+}
+
+void Survey::CHECK() {
+  const std::size_t LINKMax = m_state.linkedList.size();
+  m_state.orphans.clear();
+  m_host.processPendingMessages();
+
+  PathIndex linked;
+  refresh(linked, m_state.linkedList, true, LINKMax);
+  PathIndex pages;
+  refresh(pages, m_state.pageList.items(), true, SIZE_MAX);
+
+  const ItemList& files = m_state.folderFileList.items();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::u16string& SBAK = files.at(i);
+    const std::u16string S2 = foldCase(normalise(SBAK), CaseRule::Ascii);
+    if (!linked.paths.contains(S2) && !pages.paths.contains(S2)) {
+      m_state.orphans.append(SBAK);
+    }
+  }
+}
+
+void Survey::HTMLALL0() {
+  m_state.brokenLinks.clear();
+  m_state.markerColumn.clear();
+  m_state.brokenLinkPages.clear();
+
+  const ItemList& pages = m_state.pageList.items();
+  const std::size_t count = pages.size();
+  m_host.progress(0, count);
+  for (std::size_t i = 0; i < count && i < pages.size(); ++i) {
+    if (pages.isSelected(i)) {
+      const std::u16string HTML = pages.at(i);
+      LOOKLINK0(HTML);
+    } else {
+      m_state.markerColumn.append(u" ");
+    }
+    m_host.progress(i + 1, count);
+  }
+}
+
+void Survey::LOOKLINK0(std::u16string_view HTML) {
+  const std::u16string path = pagePath(m_state.KIJUNDIR, HTML, m_fs.style());
+  if (!m_fs.fileExists(path)) {
+    reportMissingPage(HTML);
+    return;
+  }
+  const std::u16string DUMMY0 = loadPageText(m_fs, path);
+  m_state.markerColumn.append(markerResult(DUMMY0, m_state.markerText));
+}
+
+}  // namespace sweepkit

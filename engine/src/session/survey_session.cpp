@@ -1,0 +1,315 @@
+#include "sweepkit/survey_session.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "sweepkit/page_text.h"
+#include "sweepkit/path_style.h"
+#include "sweepkit/text.h"
+#include "sweepkit/texts.h"
+
+namespace sweepkit {
+namespace {
+
+std::u16string decimal(std::size_t count) { return utf8ToUtf16(std::to_string(count)); }
+
+std::u16string_view brokenTag(site::BrokenReason reason) {
+  switch (reason) {
+    case site::BrokenReason::Missing:
+      return kBrokenMissingTag;
+    case site::BrokenReason::Anchor:
+      return kBrokenAnchorTag;
+    case site::BrokenReason::Case:
+      return kBrokenCaseTag;
+    case site::BrokenReason::Outside:
+      return kBrokenOutsideTag;
+  }
+  return kBrokenMissingTag;
+}
+
+std::u16string concat(std::initializer_list<std::u16string_view> parts) {
+  std::u16string out;
+  for (std::u16string_view part : parts) out += part;
+  return out;
+}
+
+// The whole-site survey's view of the session's host: each progress report is
+// shown and followed by a pending-message step, then the caller is asked
+// whether to stop.
+class SiteHook : public site::SiteProgress {
+ public:
+  SiteHook(SurveyHost& host, const std::function<bool()>& cancelled)
+      : m_host(host), m_cancelled(cancelled) {}
+  void progress(std::size_t done, std::size_t total) override {
+    m_host.progress(done, total);
+    m_host.processPendingMessages();
+    if (m_cancelled && m_cancelled()) m_stop = true;
+  }
+  bool cancelled() override { return m_stop; }
+
+ private:
+  SurveyHost& m_host;
+  const std::function<bool()>& m_cancelled;
+  bool m_stop = false;
+};
+
+}  // namespace
+
+SurveySession::SurveySession(FileSystem& fs, SurveyHost& host)
+    : m_fs(fs), m_host(host), m_state(fs), m_survey(m_state, fs, m_recorder) {
+  m_state.folderFileList.setOnChange([this] { writeFileCount(); });
+}
+
+void SurveySession::startIn(std::u16string folder) {
+  m_state.pageList.setDirectory(folder);
+  m_state.folderFileList.setDirectory(std::move(folder));
+}
+
+void SurveySession::takeStartFolder(std::u16string_view folder) {
+  m_state.KIJUNDIR = std::u16string(folder);
+  m_state.pageList.items().selectAll();
+}
+
+void SurveySession::openFolder(std::u16string_view folder) {
+  startIn(std::u16string(folder));
+  m_state.folderFileList.update();
+  m_state.pageList.update();
+  takeStartFolder(folder);
+}
+
+void SurveySession::changeFolder(std::u16string_view folder) {
+  m_site.reset();
+  m_kept.clear();
+  m_keptPaths.clear();
+  m_state.markerColumn.clear();
+  m_state.brokenLinks.clear();
+  m_state.orphans.clear();
+  m_state.brokenLinkPages.clear();
+
+  m_state.KIJUNDIR = std::u16string(folder);
+  m_state.pageList.applyFilePath(m_state.KIJUNDIR);
+  m_state.folderFileList.applyFilePath(m_state.KIJUNDIR);
+
+  m_state.folderFileList.update();
+  m_host.processPendingMessages();
+  m_state.pageList.update();
+  m_host.processPendingMessages();
+
+  m_state.pageList.items().selectAll();
+  m_survey.HTMLALL0();
+  writeFileCount();
+}
+
+void SurveySession::surveyCommand() {
+  m_site.reset();
+  m_missing.clear();
+  m_recordingMissing = true;
+  try {
+    m_survey.HTMLALL();
+  } catch (...) {
+    m_recordingMissing = false;
+    throw;
+  }
+  m_recordingMissing = false;
+  m_host.processPendingMessages();
+  m_state.folderFileList.setMask(kAllFilesMask);
+  m_host.processPendingMessages();
+  m_survey.CHECK();
+  m_host.processPendingMessages();
+  m_state.folderFileList.update();
+  m_state.orphans.selectAll();
+  m_host.processPendingMessages();
+  writeLinkedCount();
+  writeFileCount();
+  m_host.beep();
+}
+
+void SurveySession::markerPass() { m_survey.HTMLALL0(); }
+
+bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
+  site::SiteOptions options;
+  options.pageMask = std::u16string(kPageMask);
+  options.siteUrls = m_siteUrls;
+  SiteHook hook(m_host, cancelled);
+  site::SiteResult result;
+  try {
+    result = site::surveySite(m_fs, m_state.KIJUNDIR, options, &hook);
+  } catch (...) {
+    m_host.progress(0, 0);
+    throw;
+  }
+  // A survey stopped before its last report leaves the progress shown: close it.
+  m_host.progress(0, 0);
+  if (result.cancelled || hook.cancelled()) return false;
+
+  m_state.linkedList.replaceAll(result.reached);
+  std::vector<std::u16string> pages;
+  std::vector<std::u16string> links;
+  for (const site::BrokenLink& broken : result.broken) {
+    pages.push_back(broken.page);
+    links.push_back(concat({brokenTag(broken.reason), broken.link}));
+  }
+  m_state.brokenLinkPages.replaceAll(std::move(pages));
+  m_state.brokenLinks.replaceAll(std::move(links));
+  m_state.orphans.replaceAll(result.garbage);
+  m_state.orphans.selectAll();
+  m_siteOrphans = m_state.orphans.generation();
+
+  std::vector<std::u16string> lines;
+  std::vector<std::u16string> paths;
+  auto add = [&](std::u16string line, const std::u16string& path) {
+    lines.push_back(std::move(line));
+    paths.push_back(path);
+  };
+  for (const site::Mention& mention : result.mentioned) {
+    std::u16string in;
+    for (const std::u16string& file : mention.in) {
+      if (!in.empty()) in += u"、";
+      in += file;
+    }
+    add(concat({kMentionedTag, mention.file, kInSeparator, in}), mention.file);
+  }
+  for (const std::u16string& page : result.unreached) add(concat({kUnreachedTag, page}), page);
+  for (const std::u16string& file : result.kept) add(concat({kKeptTag, file}), file);
+  for (const site::UnreadableEntry& entry : result.unreadable) {
+    add(concat({kUnreadableTag, entry.path, u"（", entry.message, u"）"}), entry.path);
+  }
+  for (const site::ExternalLink& link : result.external) {
+    add(concat({kExternalTag, link.link, kInSeparator, link.page}), link.page);
+  }
+  m_kept.replaceAll(std::move(lines));
+  m_keptPaths = std::move(paths);
+  m_site = std::move(result);
+
+  writeLinkedCount();
+  writeFileCount();
+  m_host.beep();
+  return true;
+}
+
+void SurveySession::forgetSite() {
+  m_site.reset();
+  m_kept.clear();
+  m_keptPaths.clear();
+  m_state.linkedList.clear();
+  m_state.brokenLinkPages.clear();
+  m_state.brokenLinks.clear();
+  m_state.orphans.clear();
+  writeLinkedCount();
+  writeFileCount();
+}
+
+std::u16string SurveySession::sitePath(std::u16string_view relative) const {
+  return joinRelative(m_site ? m_site->base : m_state.KIJUNDIR, relative, m_fs.style());
+}
+
+std::optional<std::u16string> SurveySession::keptPathAt(std::size_t row) const {
+  if (row >= m_keptPaths.size() || row >= m_kept.size()) return std::nullopt;
+  return sitePath(m_keptPaths[row]);
+}
+
+void SurveySession::dropMovedGarbage() {
+  if (!m_site || m_state.orphans.generation() != m_siteOrphans) return;
+  const ItemList& orphans = m_state.orphans;
+  std::vector<std::u16string> left;
+  std::vector<bool> selected;
+  std::size_t gone = 0;
+  for (std::size_t i = 0; i < orphans.size(); ++i) {
+    if (m_fs.fileExists(sitePath(orphans.at(i)))) {
+      left.push_back(orphans.at(i));
+      selected.push_back(orphans.isSelected(i));
+    } else {
+      ++gone;
+    }
+  }
+  if (gone == 0) return;
+  const std::unordered_set<std::u16string> kept(left.begin(), left.end());
+  std::erase_if(m_site->garbage, [&](const std::u16string& file) { return !kept.contains(file); });
+  m_site->files -= std::min(gone, m_site->files);
+  m_state.orphans.replaceAll(std::move(left));
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    if (selected[i]) m_state.orphans.setSelected(i, true);
+  }
+  m_siteOrphans = m_state.orphans.generation();
+  writeFileCount();
+}
+
+void SurveySession::rereadPages() {
+  const std::vector<std::u16string> wasSelected = m_state.pageList.items().selectedItems();
+  m_state.pageList.update();
+  const std::unordered_set<std::u16string> keep(wasSelected.begin(), wasSelected.end());
+  ItemList& pages = m_state.pageList.items();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (keep.contains(pages.at(i))) pages.setSelected(i, true);
+  }
+}
+
+void SurveySession::Recorder::pageMissing(std::u16string_view name) {
+  if (m_session.m_recordingMissing) {
+    m_session.m_missing.emplace_back(name);
+    if (m_session.m_gatherMissing) return;
+  }
+  m_session.m_host.pageMissing(name);
+}
+
+std::vector<SurveySession::PageResult> SurveySession::pageResults() const {
+  std::vector<PageResult> results;
+  std::vector<std::u16string> stillMissing = m_missing;
+  std::size_t marker = 0;
+  for (std::u16string& page : m_state.pageList.items().selectedItems()) {
+    const auto gone = std::find(stillMissing.begin(), stillMissing.end(), page);
+    if (gone != stillMissing.end()) {
+      stillMissing.erase(gone);
+      results.push_back({std::move(page), std::nullopt});
+    } else if (marker < m_state.markerColumn.size()) {
+      results.push_back({std::move(page), m_state.markerColumn.at(marker++)});
+    }
+  }
+  return results;
+}
+
+void SurveySession::writeFileCount() {
+  // After a whole-site survey the count is the whole site's.
+  m_state.fileCount = decimal(m_site ? m_site->files : m_state.folderFileList.items().size());
+  if (m_onCountWritten) m_onCountWritten(Count::Files);
+}
+
+void SurveySession::writeLinkedCount() {
+  m_state.linkedCount = decimal(m_state.linkedList.size());
+  if (m_onCountWritten) m_onCountWritten(Count::Linked);
+}
+
+std::u16string SurveySession::joinToBase(std::u16string_view name) const {
+  return pagePath(m_state.KIJUNDIR, name, m_fs.style());
+}
+
+std::optional<std::vector<std::u16string>> SurveySession::garbagePaths() const {
+  const ItemList& orphans = m_state.orphans;
+  if (orphans.empty()) return std::nullopt;
+  const bool site = m_site && orphans.generation() == m_siteOrphans;
+  std::vector<std::u16string> paths;
+  for (std::size_t i = 0; i < orphans.size(); ++i) {
+    if (!orphans.isSelected(i)) continue;
+    paths.push_back(site ? sitePath(orphans.at(i)) : joinToBase(orphans.at(i)));
+  }
+  return paths;
+}
+
+std::vector<std::u16string> SurveySession::pagePaths() const {
+  const std::u16string& BaseDir = m_state.pageList.directory();
+  const ItemList& pages = m_state.pageList.items();
+  std::vector<std::u16string> paths;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (pages.isSelected(i)) paths.push_back(joinPath(BaseDir, pages.at(i), m_fs.style()));
+  }
+  return paths;
+}
+
+std::vector<std::u16string> SurveySession::folderPaths(
+    std::u16string_view treeFolder, std::optional<std::u16string_view> subfolder) const {
+  if (!subfolder || treeFolder != m_state.KIJUNDIR) return {};
+  return {joinToBase(*subfolder)};
+}
+
+}  // namespace sweepkit

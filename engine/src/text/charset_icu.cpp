@@ -1,0 +1,68 @@
+// Decoding legacy charsets through ICU (every host but Windows).
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+#include <memory>
+
+#include "sweepkit/text.h"
+#include "text/charset.h"
+
+namespace sweepkit {
+namespace {
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+// Writes U+FFFD for every malformed or unmappable sequence (ICU's own
+// substitute writes U+001A for single bytes in some code pages).
+void U_CALLCONV writeReplacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                                 UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason > UCNV_IRREGULAR) return;  // reset, close or clone: nothing to write
+  *status = U_ZERO_ERROR;
+  const UChar replacement = 0xFFFD;
+  ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
+}
+
+ConverterPtr openConverter(const char* name) {
+  UErrorCode status = U_ZERO_ERROR;
+  ConverterPtr converter(ucnv_open(name, &status));
+  if (U_FAILURE(status)) return nullptr;
+  ucnv_setToUCallBack(converter.get(), writeReplacement, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return nullptr;
+  return converter;
+}
+
+}  // namespace
+
+bool converterExists(const char* converter) { return openConverter(converter) != nullptr; }
+
+std::u16string decodeWithConverter(std::string_view bytes, const char* converter) {
+  const ConverterPtr cnv = openConverter(converter);
+  if (!cnv) return utf8ToUtf16(bytes);
+  // Legacy charsets never take fewer bytes than UTF-16 units; the slack covers
+  // the rare mapping to a surrogate pair, and the loop grows the text if needed.
+  std::u16string out(bytes.size() + 16, u'\0');
+  const char* source = bytes.data();
+  const char* const sourceEnd = source + bytes.size();
+  std::size_t written = 0;
+  for (;;) {
+    UChar* target = out.data() + written;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(cnv.get(), &target, out.data() + out.size(), &source, sourceEnd, nullptr,
+                   /*flush=*/true, &status);
+    written = static_cast<std::size_t>(target - out.data());
+    if (status != U_BUFFER_OVERFLOW_ERROR) break;
+    out.resize(out.size() + out.size() / 2 + 16);
+  }
+  out.resize(written);
+  // The replacement callback leaves ICU nothing to fail on; should it fail all
+  // the same, the rest of the page is kept rather than dropped.
+  if (source != sourceEnd) {
+    out.append(utf8ToUtf16(std::string_view(source, static_cast<std::size_t>(sourceEnd - source))));
+  }
+  return out;
+}
+
+}  // namespace sweepkit

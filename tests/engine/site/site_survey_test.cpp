@@ -1,0 +1,477 @@
+#include "sweepkit/site_survey.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "sweepkit/error.h"
+#include "sweepkit/file_list.h"
+#include "sweepkit/memory_file_system.h"
+#include "sweepkit/page_text.h"
+#include "sweepkit/site_markup.h"
+#include "sweepkit/text.h"
+#include "tree_generator.h"
+
+namespace sweepkit::site {
+namespace {
+
+using Texts = std::vector<std::u16string>;
+using namespace std::string_literals;
+
+std::string u8(std::u16string_view text) { return utf16ToUtf8(text); }
+
+// A site in memory under /site: path (relative) -> content.
+struct Tree {
+  MemoryFileSystem fs{PathStyle::Posix, u"/"};
+  explicit Tree(const std::map<std::u16string, std::string>& files) {
+    fs.addFolder(u"/site");
+    for (const auto& [path, content] : files) fs.addFile(u"/site/" + path, content);
+  }
+  SiteResult survey(SiteOptions options = {}) { return surveySite(fs, u"/site", options, nullptr); }
+};
+
+// "page|link|target|reason" for each broken link.
+std::vector<std::string> brokenOf(const SiteResult& r) {
+  std::vector<std::string> out;
+  for (const BrokenLink& b : r.broken) {
+    out.push_back(u8(b.page) + "|" + u8(b.link) + "|" + u8(b.target) + "|" +
+                  u8(reasonName(b.reason)));
+  }
+  return out;
+}
+
+TEST(SiteSurvey, ReferencesAcrossFoldersReachTheirFiles) {
+  Tree site({
+      {u"index.htm",
+       "<a href=\"sub/page.htm\">x</a><img src=\"my%20pic.gif\"><img src=\"img\\back.gif\">"
+       "<a href=\"sub/\">folder</a><a href=\"noindex/\">no index</a>"},
+      {u"my pic.gif", ""},
+      {u"img/back.gif", ""},
+      {u"img/root.gif", ""},
+      {u"img/up.gif", ""},
+      {u"sub/page.htm",
+       "<img src=\"../img/up.gif\"><img src=\"/img/root.gif\">"
+       "<img src=\"../../out.gif\"><a href=\"../index.htm\">"},
+      {u"sub/index.html", "<a href=\"page.htm\">"},
+      {u"noindex/a.txt", "x"},
+      {u"junk.gif", "GIF89a\0"s},
+  });
+  const SiteResult r = site.survey();
+  EXPECT_EQ(brokenOf(r),
+            (std::vector<std::string>{"index.htm|noindex/|noindex|missing",
+                                      "sub/page.htm|../../out.gif|../out.gif|outside"}));
+  EXPECT_EQ(r.garbage, (Texts{u"junk.gif", u"noindex/a.txt"}));
+  EXPECT_TRUE(r.mentioned.empty());
+  EXPECT_TRUE(r.unreached.empty());
+  EXPECT_EQ(r.pages, (Texts{u"index.htm", u"sub/index.html", u"sub/page.htm"}));
+  EXPECT_EQ(r.reached, (Texts{u"img/back.gif", u"img/root.gif", u"img/up.gif", u"index.htm",
+                              u"my pic.gif", u"sub/index.html", u"sub/page.htm"}));
+  EXPECT_EQ(r.files, 9u);
+}
+
+TEST(SiteSurvey, LetterCaseAndFragments) {
+  Tree site({
+      {u"index.htm",
+       "<img src=\"IMG/Photo.GIF\"><a href=\"t.htm#sec\">1</a><a href=\"t.htm#nm\">2</a>"
+       "<a href=\"t.htm#nope\">3</a><a href=\"#top\">4</a><a href=\"#\">5</a><a "
+       "href=\"#here\">6</a>"
+       "<a href=\"#gone\">7</a><p id=\"here\">"},
+      {u"img/photo.gif", ""},
+      {u"t.htm", "<h2 id=\"sec\">x</h2><a name=\"nm\"></a>"},
+  });
+  const SiteResult r = site.survey();
+  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{
+                             "index.htm|#gone|index.htm#gone|anchor",
+                             "index.htm|IMG/Photo.GIF|IMG/Photo.GIF|case",
+                             "index.htm|t.htm#nope|t.htm#nope|anchor",
+                         }));
+  // A file reached only by another letter case still serves on some disks: never garbage.
+  EXPECT_TRUE(r.garbage.empty());
+}
+
+TEST(SiteSurvey, StyleSheetsSrcsetAppletsAndScriptsReachFiles) {
+  Tree site({
+      {u"index.htm",
+       "<link rel=stylesheet href=\"css/site.css\"><div style=\"background:url(img/a.gif)\">"
+       "<style>p { background: url('img/b.gif') }</style>"
+       "<img srcset=\"img/s1.png 1x, img/s2.png 2x\">"
+       "<applet code=\"Game.class\" codebase=\"classes/\"></applet>"
+       "<script>var pics = [\"img/swap.gif\", 'img/no-such.gif', 'hello'];</script>"
+       "<img src=\"img/a.gif\" onmouseover=\"this.src='img/over.gif'\">"
+       "<script src=\"js/menu.js\"></script>"},
+      {u"css/site.css", "body { background: url(\"../img/bg.gif\") } @import 'more.css';"},
+      {u"css/more.css", "/* url(../img/commented.gif) */ h1 { background: url(../img/h1.gif) }"},
+      {u"js/menu.js", "var x = 'img/fromjs.gif'; var y = \"menu2.js\";"},
+      {u"js/menu2.js", ""},
+      {u"classes/Game.class", "\xCA\xFE\xBA\xBE\0\0"s},
+      {u"classes/Helper.class", "\xCA\xFE\xBA\xBE\0\0"s},
+      {u"img/a.gif", ""},
+      {u"img/b.gif", ""},
+      {u"img/s1.png", ""},
+      {u"img/s2.png", ""},
+      {u"img/swap.gif", ""},
+      {u"img/over.gif", ""},
+      {u"img/bg.gif", ""},
+      {u"img/h1.gif", ""},
+      {u"img/fromjs.gif", ""},
+      {u"img/commented.gif", ""},
+  });
+  const SiteResult r = site.survey();
+  EXPECT_TRUE(r.broken.empty()) << brokenOf(r).front();
+  EXPECT_TRUE(r.garbage.empty()) << u8(r.garbage.front());
+  // Named only inside a comment of a style sheet: kept, with where it stands.
+  ASSERT_EQ(r.mentioned.size(), 1u);
+  EXPECT_EQ(r.mentioned[0].file, u"img/commented.gif");
+  EXPECT_EQ(r.mentioned[0].in, (Texts{u"css/more.css"}));
+}
+
+TEST(SiteSurvey, CommentedOutLinksAndNamesInTextFilesAreMentionedNotGarbage) {
+  Tree site({
+      {u"index.html", "<!-- <img src=\"old/Photo1.JPG\"> -->\n<a href=\"a.htm\">"},
+      {u"a.htm", "<a href=\"index.html\">"},
+      {u"old/photo1.jpg", "\xFF\xD8\xFF\xE0\0"s},
+      {u"notes.txt", "my%20song.mid is for later; see also longer_clip.wav"},
+      {u"my song.mid", "MThd\0"s},
+      {u"clip.wav", "RIFF\0"s},
+      {u"longer_clip.wav", "RIFF\0"s},
+      {u"robots.txt", "User-agent: *"},
+      {u"404.html", "not found"},
+      {u"lonely.htm", "nobody links here"},
+      {u"self.txt", "self.txt names only itself"},
+  });
+  const SiteResult r = site.survey();
+  EXPECT_TRUE(r.broken.empty());
+  std::map<std::u16string, Texts> mentioned;
+  for (const Mention& m : r.mentioned) mentioned[m.file] = m.in;
+  EXPECT_EQ(mentioned.size(), 4u);
+  EXPECT_EQ(mentioned[u"old/photo1.jpg"], (Texts{u"index.html"}));
+  EXPECT_EQ(mentioned[u"my song.mid"], (Texts{u"notes.txt"}));
+  EXPECT_EQ(mentioned[u"clip.wav"], (Texts{u"notes.txt"}));
+  EXPECT_EQ(mentioned[u"longer_clip.wav"], (Texts{u"notes.txt"}));
+  EXPECT_EQ(r.garbage, (Texts{u"notes.txt", u"self.txt"}));
+  EXPECT_EQ(r.kept, (Texts{u"404.html", u"robots.txt"}));
+  EXPECT_EQ(r.unreached, (Texts{u"lonely.htm"}));
+}
+
+TEST(SiteSurvey, NamesThatShareAPrefixAreToldApart) {
+  // 36 names branching after "x": the name search picks the one named.
+  std::map<std::u16string, std::string> files{{u"index.htm", "see Xq.GIF and x7.gif"}};
+  const std::u16string letters = u"0123456789abcdefghijklmnopqrstuvwxyz";
+  for (char16_t c : letters) files[std::u16string(u"x") + c + u".gif"] = "\0"s;
+  Tree site(files);
+  const SiteResult r = site.survey();
+  ASSERT_EQ(r.mentioned.size(), 2u);
+  EXPECT_EQ(r.mentioned[0].file, u"x7.gif");
+  EXPECT_EQ(r.mentioned[1].file, u"xq.gif");
+  EXPECT_EQ(r.garbage.size(), 34u);
+}
+
+TEST(SiteSurvey, LegacyCharsetNamesSiteUrlsAndBase) {
+  // "画像.gif" as Shift_JIS bytes on disk, linked from a Shift_JIS page as
+  // written and percent-encoded in its bytes.
+  const std::string sjisName = "\x89\xE6\x91\x9C.gif";
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.htm", "<meta charset=\"shift_jis\"><img src=\"" + sjisName +
+                                     "\"><img src=\"%89%E6%91%9C.gif\">"
+                                     "<a href=\"http://www.example.com/~me/sub/p.htm\">self</a>"
+                                     "<a href=\"http://elsewhere.example.org/\">other</a>");
+  fs.addFile(u"/site/" + fromNativeName(sjisName), "GIF89a\0"s);
+  fs.addFile(u"/site/sub/p.htm",
+             "<base href=\"../img/\"><img src=\"b.gif\"><a href=\"/index.htm\">");
+  fs.addFile(u"/site/img/b.gif", "");
+  SiteOptions options;
+  options.siteUrls = {u"http://www.example.com/~me"};
+  const SiteResult r = surveySite(fs, u"/site", options, nullptr);
+  EXPECT_TRUE(r.broken.empty()) << brokenOf(r).front();
+  EXPECT_TRUE(r.garbage.empty()) << u8(r.garbage.front());
+  ASSERT_EQ(r.external.size(), 1u);
+  EXPECT_EQ(r.external[0].link, u"http://elsewhere.example.org/");
+  EXPECT_TRUE(r.unreached.empty());
+}
+
+TEST(SiteSurvey, StrayBytePageReadsItsEscapesAsTheFolderSurveyReadsItsText) {
+  // A UTF-8 page with one stray byte and nothing declared is UTF-8 in both
+  // surveys, so its escapes stand for bytes, not for Shift_JIS: "%82%A0.html"
+  // is the file named by those two bytes, not "あ.html" (whose UTF-8 name is
+  // other bytes).
+  const std::string rawName = "\x82\xA0.html";
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.html",
+             "<p>\xE5\x86\x99\xE7\x9C\x9F caf\xE9</p><a href=\"%82%A0.html\">x</a>");
+  fs.addFile(u"/site/" + fromNativeName(rawName), "<p>raw</p>");
+  fs.addFile(u"/site/あ.html", "<p>utf-8</p>");
+  EXPECT_EQ(decodePageText(fs.readFile(u"/site/index.html")).substr(0, 14),
+            u"<p>写真 caf\uFFFD</p>");
+  const SiteResult r = surveySite(fs, u"/site", {}, nullptr);
+  EXPECT_TRUE(r.broken.empty()) << brokenOf(r).front();
+  EXPECT_EQ(r.reached, Texts{fromNativeName(rawName)});
+  EXPECT_EQ(r.unreached, Texts{u"あ.html"});
+}
+
+TEST(SiteSurvey, WindowsStylePathsGiveTheSameRelativeResults) {
+  MemoryFileSystem fs(PathStyle::Windows, u"C:\\");
+  fs.addFile(u"C:\\site\\index.htm", "<img src=\"img\\A.gif\"><img src=\"/img/b.gif\">");
+  fs.addFile(u"C:\\site\\img\\a.gif", "");
+  fs.addFile(u"C:\\site\\img\\b.gif", "");
+  fs.addFile(u"C:\\site\\img\\c.gif", "");
+  const SiteResult r = surveySite(fs, u"C:\\site", {}, nullptr);
+  EXPECT_EQ(r.base, u"C:\\site");
+  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{"index.htm|img\\A.gif|img/A.gif|case"}));
+  EXPECT_EQ(r.garbage, (Texts{u"img/c.gif"}));
+}
+
+TEST(SiteSurvey, BadInputIsListedAndTheSurveyGoesOn) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.htm", "<img src=\"a.gif\"><a href=\"locked.htm\">");
+  fs.addFile(u"/site/a.gif", "");
+  fs.addFile(u"/site/locked.htm", "");
+  fs.denyRead(u"/site/locked.htm");
+  fs.addFile(u"/site/closed/x.gif", "");
+  fs.denyEnter(u"/site/closed");
+  fs.addFile(u"/site/loop/y.gif", "");
+  fs.markLink(u"/site/loop");
+  fs.addFile(u"/site/.hidden/z.gif", "");
+  // A tree a thousand folders deep: walked without deep recursion.
+  std::u16string deep = u"/site/d";
+  for (int i = 0; i < 1000; ++i) deep += u"/d";
+  fs.addFile(deep + u"/deep.gif", "");
+  const SiteResult r = surveySite(fs, u"/site", {}, nullptr);
+  ASSERT_EQ(r.unreadable.size(), 2u);
+  EXPECT_EQ(r.unreadable[0].path, u"closed");
+  EXPECT_EQ(r.unreadable[1].path, u"locked.htm");
+  EXPECT_EQ(r.linkedFolders, (Texts{u"loop"}));
+  ASSERT_EQ(r.garbage.size(), 1u);
+  EXPECT_EQ(r.garbage[0].substr(r.garbage[0].size() - 8), u"deep.gif");
+  EXPECT_THROW(surveySite(fs, u"/nowhere", {}, nullptr), EngineError);
+}
+
+TEST(SiteSurvey, ProgressReachesTheEndAndCancelStops) {
+  struct Recorder : SiteProgress {
+    std::size_t lastDone = 0, lastTotal = 0;
+    bool stop = false;
+    void progress(std::size_t done, std::size_t total) override {
+      lastDone = done;
+      lastTotal = total;
+    }
+    bool cancelled() override { return stop; }
+  };
+  Tree site({{u"index.htm", "<img src=a.gif>"}, {u"a.gif", ""}, {u"b.gif", ""}});
+  Recorder recorder;
+  const SiteResult done = surveySite(site.fs, u"/site", {}, &recorder);
+  EXPECT_FALSE(done.cancelled);
+  EXPECT_EQ(recorder.lastDone, 3u);
+  EXPECT_EQ(recorder.lastTotal, 3u);
+  recorder.stop = true;
+  const SiteResult stopped = surveySite(site.fs, u"/site", {}, &recorder);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_TRUE(stopped.garbage.empty());
+}
+
+}  // namespace
+}  // namespace sweepkit::site
+
+// --- The shared corpus sites ---------------------------------------------------------------
+
+namespace sweepkit::site {
+namespace {
+
+const std::filesystem::path kCorpus(SWEEPKIT_CORPUS_DIR);
+
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string foldAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// %XX runs as bytes (the corpus's percent-encoded names are UTF-8).
+std::string percentDecoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The plain rule, straight from the files with no automaton: the relative
+// path of every file that is not a page, with whether its name (any ASCII
+// letter case) stands in the text or the percent-decoded text of some other
+// text file (no NUL in its first 8 KB).
+std::map<std::string, bool> namesOccur(const std::filesystem::path& root) {
+  struct TextFile {
+    std::string path, text;
+  };
+  std::vector<TextFile> texts;
+  std::vector<std::pair<std::string, std::string>> files;  // path, folded name
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.front() == '.') {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+    const std::string bytes = readBytes(it->path());
+    if (bytes.substr(0, 8192).find('\0') == std::string::npos) {
+      const std::string text = foldAscii(utf16ToUtf8(decodePageText(bytes)));
+      texts.push_back({rel, text + "\n" + percentDecoded(text)});
+    }
+    if (!matchesMask(fromNativeName(name), u"*.htm?")) files.emplace_back(rel, foldAscii(name));
+  }
+  std::map<std::string, bool> occurs;
+  for (const auto& [path, name] : files) {
+    const std::boyer_moore_horspool_searcher searcher(name.begin(), name.end());
+    bool found = false;
+    for (const TextFile& t : texts) {
+      if (t.path != path && std::search(t.text.begin(), t.text.end(), searcher) != t.text.end()) {
+        found = true;
+        break;
+      }
+    }
+    occurs[path] = found;
+  }
+  return occurs;
+}
+
+// The garbage of a corpus site is exactly its files whose names stand in no
+// text file, apart from those kept by convention and those in `reachedUnnamed`
+// (reached by a reference that does not spell their name).
+void checkGarbageRule(const char* siteName, const std::set<std::string>& reachedUnnamed) {
+  const std::filesystem::path root = kCorpus / siteName;
+  if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+  const auto fs = newNativeFileSystem();
+  const SiteResult r = surveySite(*fs, fromNativeName(root.string()), {}, nullptr);
+  std::set<std::string> garbage, kept;
+  for (const std::u16string& g : r.garbage) garbage.insert(u8(g));
+  for (const std::u16string& k : r.kept) kept.insert(u8(k));
+  for (const auto& [path, occurs] : namesOccur(root)) {
+    if (garbage.count(path)) {
+      EXPECT_FALSE(occurs) << path << " is garbage but its name stands in a text file";
+    } else if (!occurs && !kept.count(path)) {
+      EXPECT_TRUE(reachedUnnamed.count(path)) << path << " is named nowhere but not garbage";
+    }
+  }
+  // Every mentioned file's name really stands in each file given for it.
+  for (const Mention& m : r.mentioned) {
+    ASSERT_FALSE(m.in.empty()) << u8(m.file);
+    const std::string name = foldAscii(u8(m.file.substr(m.file.rfind(u'/') + 1)));
+    for (const std::u16string& in : m.in) {
+      const std::string text = foldAscii(utf16ToUtf8(decodePageText(readBytes(root / u8(in)))));
+      EXPECT_TRUE(text.find(name) != std::string::npos ||
+                  percentDecoded(text).find(name) != std::string::npos)
+          << u8(m.file) << " in " << u8(in);
+    }
+  }
+}
+
+TEST(SiteSurveyCorpus, JapaneseHomepage) {
+  // Written without ".class" in the applets, and loaded by them beside their main class.
+  std::set<std::string> classes;
+  for (const char* game : {"game1", "game2", "game3", "game4", "game5", "game6"}) {
+    for (const char* c : {"CharacterObject", "GameGraphics", "GameKey", "GameMouse", "MainProgram",
+                          "MapSystem", "MasaoConstruction"}) {
+      classes.insert(std::string(game) + "/" + c + ".class");
+    }
+  }
+  checkGarbageRule("k_J-com", classes);
+
+  const std::filesystem::path root = kCorpus / "k_J-com";
+  if (!std::filesystem::exists(root)) return;
+  const auto fs = newNativeFileSystem();
+  const SiteResult r = surveySite(*fs, fromNativeName(root.string()), {}, nullptr);
+  // Checked by hand: no page, style sheet or script names these.
+  for (const char16_t* file : {u"ggg.jpg", u"X-mas3.jpg", u"ヨーダ.jpg", u"jan.jpg"}) {
+    EXPECT_NE(std::find(r.garbage.begin(), r.garbage.end(), file), r.garbage.end()) << u8(file);
+  }
+  // The backup pages nothing links to are unreached, never garbage.
+  EXPECT_NE(std::find(r.unreached.begin(), r.unreached.end(), u"index_org.htm"), r.unreached.end());
+  // "/cgi-bin/..." names the server's root, which this folder does not hold.
+  const bool cgiBroken = std::any_of(r.broken.begin(), r.broken.end(), [](const BrokenLink& b) {
+    return b.target == u"cgi-bin/Count2.cgi" && b.reason == BrokenReason::Missing;
+  });
+  EXPECT_TRUE(cgiBroken);
+}
+
+TEST(SiteSurveyCorpus, EnglishManual) {
+  checkGarbageRule("nano_user_manual", {});
+
+  const std::filesystem::path root = kCorpus / "nano_user_manual";
+  if (!std::filesystem::exists(root)) return;
+  const auto fs = newNativeFileSystem();
+  const SiteResult r = surveySite(*fs, fromNativeName(root.string()), {}, nullptr);
+  // Checked by hand: images no page shows.
+  for (const char16_t* file : {u"images/screen_whole.jpg", u"images/scale_down_hand.jpg"}) {
+    EXPECT_NE(std::find(r.garbage.begin(), r.garbage.end(), file), r.garbage.end()) << u8(file);
+  }
+  // The editor's record of an image names it, so it is mentioned, not garbage.
+  const auto m = std::find_if(r.mentioned.begin(), r.mentioned.end(), [](const Mention& x) {
+    return x.file == u"images/_vti_cnf/DNA_color.jpg";
+  });
+  ASSERT_NE(m, r.mentioned.end());
+  // Links written with backslashes reach their pictures.
+  EXPECT_TRUE(std::none_of(r.broken.begin(), r.broken.end(), [](const BrokenLink& b) {
+    return b.link.find(u'\\') != std::u16string::npos;
+  }));
+}
+
+}  // namespace
+}  // namespace sweepkit::site
+
+// --- Generated trees -----------------------------------------------------------------------
+
+namespace sweepkit::site {
+namespace {
+
+TEST(SiteSurveyTree, GeneratedTreeGivesItsKnownTruth) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("sweepkit-site-tree-test-" + std::to_string(std::random_device()()));
+  const bench::TreeTruth truth = bench::generateTree(folder, 300);
+  const auto fs = newNativeFileSystem();
+  const SiteResult r = surveySite(*fs, fromNativeName(folder.string()), {}, nullptr);
+  std::filesystem::remove_all(folder);
+
+  auto set = [](const Texts& texts) {
+    std::set<std::string> out;
+    for (const std::u16string& t : texts) out.insert(u8(t));
+    return out;
+  };
+  std::set<std::string> mentioned, missing, letterCase;
+  for (const Mention& m : r.mentioned) mentioned.insert(u8(m.file));
+  for (const BrokenLink& b : r.broken) {
+    const std::string key = u8(b.page) + "|" + u8(b.link);
+    ASSERT_TRUE(b.reason == BrokenReason::Missing || b.reason == BrokenReason::Case) << key;
+    (b.reason == BrokenReason::Missing ? missing : letterCase).insert(key);
+  }
+  EXPECT_EQ(r.pages.size(), truth.pages);
+  EXPECT_EQ(r.files, truth.files);
+  EXPECT_EQ(set(r.garbage), truth.garbage);
+  EXPECT_EQ(mentioned, truth.mentioned);
+  EXPECT_EQ(set(r.unreached), truth.unreached);
+  EXPECT_EQ(missing, truth.brokenMissing);
+  EXPECT_EQ(letterCase, truth.brokenCase);
+  EXPECT_EQ(r.kept, (Texts{u"robots.txt"}));
+}
+
+}  // namespace
+}  // namespace sweepkit::site
