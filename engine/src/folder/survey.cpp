@@ -65,13 +65,7 @@ bool Survey::pageListHas(const std::u16string& exactPath) {
   return m_pages.paths.contains(exactPath);
 }
 
-void Survey::reportMissingPage(std::u16string_view HTML) {
-  m_host.pageMissing(HTML);
-  m_host.beep();
-  std::u16string text(HTML);
-  text.append(kMissingPageSuffix);
-  m_host.showError(kErrorTitle, text);
-}
+void Survey::reportMissingPage(std::u16string_view HTML) { m_host.pageMissing(HTML); }
 
 void Survey::HTMLALL() {
   m_state.brokenLinks.clear();

@@ -130,6 +130,7 @@ void SurveySession::markerPass() { m_survey.HTMLALL0(); }
 bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
   site::SiteOptions options;
   options.pageMask = std::u16string(kPageMask);
+  options.siteUrls = m_siteUrls;
   SiteHook hook(m_host, cancelled);
   site::SiteResult result;
   try {
@@ -234,8 +235,21 @@ void SurveySession::dropMovedGarbage() {
   writeFileCount();
 }
 
+void SurveySession::rereadPages() {
+  const std::vector<std::u16string> wasSelected = m_state.pageList.items().selectedItems();
+  m_state.pageList.update();
+  const std::unordered_set<std::u16string> keep(wasSelected.begin(), wasSelected.end());
+  ItemList& pages = m_state.pageList.items();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (keep.contains(pages.at(i))) pages.setSelected(i, true);
+  }
+}
+
 void SurveySession::Recorder::pageMissing(std::u16string_view name) {
-  if (m_session.m_recordingMissing) m_session.m_missing.emplace_back(name);
+  if (m_session.m_recordingMissing) {
+    m_session.m_missing.emplace_back(name);
+    if (m_session.m_gatherMissing) return;
+  }
   m_session.m_host.pageMissing(name);
 }
 
