@@ -51,8 +51,14 @@ class PosixFileSystem : public FileSystem {
           ent->d_type == DT_LNK ||
           (ent->d_type == DT_UNKNOWN &&
            ::fstatat(dirFd, ent->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
+      // The listing's own type is the entry's when it is not a link; only
+      // links (followed) and file systems that do not say need a look.
       struct stat st {};
-      if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
+      if (ent->d_type == DT_REG) {
+        entry.kind = DirEntry::Kind::File;
+      } else if (ent->d_type == DT_DIR) {
+        entry.kind = DirEntry::Kind::Folder;
+      } else if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
         entry.kind = DirEntry::Kind::Other;  // dangling link, or vanished meanwhile
       } else if (S_ISDIR(st.st_mode)) {
         entry.kind = DirEntry::Kind::Folder;
