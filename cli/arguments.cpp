@@ -42,8 +42,30 @@ std::string siteUsage() {
          "  --json          JSON で書き出す / print one JSON object (UTF-8)\n"
          "  --help          この説明 / this help\n"
          "\n"
+         "外部リンクの確認 (ネットワークを使うのはこのときだけ) / checking external links\n"
+         "(the only time the report uses the network):\n"
+         "  --check-external        外部リンクを HTTP で確認する / check each external link over\n"
+         "                          HTTP: ok, redirect, broken, timeout, dns, refused, tls, "
+         "invalid\n" +
+         std::string(links::systemTransportAvailable()
+                         ? ""
+                         : "                          この版では使えません / not available in "
+                           "this build\n") +
+         "  --exclude REGEX         一致するアドレスは確認しない (繰り返し可) / skip addresses\n"
+         "                          matching REGEX (ECMAScript, repeatable)\n"
+         "  --no-cache              前回の結果を使わず、保存もしない / neither use nor keep the\n"
+         "                          results cached in the user's cache folder (kept 24 hours)\n"
+         "  --external-failures-ok  時間切れと名前解決の失敗は終了コードに数えない / timeouts\n"
+         "                          and DNS failures do not make the exit status 1\n"
+         "  --external-jobs N       同時に送る要求の数 (既定 8) / requests at once (default 8)\n"
+         "  --external-per-host N   一つのホストへ同時に送る数 (既定 2) / requests at once to\n"
+         "                          one host (default 2)\n"
+         "  --external-timeout S    一つの要求の制限時間 (秒、既定 10) / seconds per request\n"
+         "                          (default 10)\n"
+         "\n"
          "終了コード / exit status: 0 リンク切れなし / nothing broken, 1 リンク切れあり / broken\n"
-         "links found, 2 実行できず / could not run or finish.\n";
+         "links found (with --check-external, external ones too), 2 実行できず / could not run\n"
+         "or finish.\n";
 }
 
 namespace {
@@ -57,21 +79,72 @@ struct OptionRule {
   std::string_view name;
   unsigned modes;
   bool takesValue;
-  std::function<void(Options&, std::u16string)> apply;
+  std::function<bool(Options&, std::u16string)> apply;  // false: the value is not valid
 };
+
+// A whole number from 1 to `most`.
+bool readCount(std::u16string_view text, unsigned most, unsigned* value) {
+  if (text.empty() || text.size() > 6) return false;
+  unsigned v = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + static_cast<unsigned>(c - u'0');
+  }
+  if (v < 1 || v > most) return false;
+  *value = v;
+  return true;
+}
 
 const std::vector<OptionRule>& optionRules() {
   static const std::vector<OptionRule> rules = {
-      {"--help", kBothModes, false, [](Options& o, std::u16string) { o.help = true; }},
-      {"--version", kFolderMode, false, [](Options& o, std::u16string) { o.version = true; }},
-      {"--json", kBothModes, false, [](Options& o, std::u16string) { o.json = true; }},
+      {"--help", kBothModes, false, [](Options& o, std::u16string) { return o.help = true; }},
+      {"--version", kFolderMode, false,
+       [](Options& o, std::u16string) { return o.version = true; }},
+      {"--json", kBothModes, false, [](Options& o, std::u16string) { return o.json = true; }},
       {"--marker", kFolderMode, true,
-       [](Options& o, std::u16string v) { o.marker = std::move(v); }},
+       [](Options& o, std::u16string v) {
+         o.marker = std::move(v);
+         return true;
+       }},
       {"--page", kFolderMode, true,
-       [](Options& o, std::u16string v) { o.pages.push_back(std::move(v)); }},
-      {"--site", kSiteMode, false, [](Options& o, std::u16string) { o.site = true; }},
+       [](Options& o, std::u16string v) {
+         o.pages.push_back(std::move(v));
+         return true;
+       }},
+      {"--site", kSiteMode, false, [](Options& o, std::u16string) { return o.site = true; }},
       {"--site-url", kSiteMode, true,
-       [](Options& o, std::u16string v) { o.siteUrls.push_back(std::move(v)); }},
+       [](Options& o, std::u16string v) {
+         o.siteUrls.push_back(std::move(v));
+         return true;
+       }},
+      {"--check-external", kSiteMode, false,
+       [](Options& o, std::u16string) { return o.checkExternal = true; }},
+      {"--exclude", kSiteMode, true,
+       [](Options& o, std::u16string v) {
+         std::string pattern = utf16ToUtf8(v);
+         std::string error;
+         if (!links::validExcludePattern(pattern, &error)) return false;
+         o.external.exclude.push_back(std::move(pattern));
+         return true;
+       }},
+      {"--no-cache", kSiteMode, false,
+       [](Options& o, std::u16string) {
+         o.external.useCache = false;
+         return true;
+       }},
+      {"--external-failures-ok", kSiteMode, false,
+       [](Options& o, std::u16string) { return o.externalFailuresOk = true; }},
+      {"--external-jobs", kSiteMode, true,
+       [](Options& o, std::u16string v) { return readCount(v, 64, &o.external.check.jobs); }},
+      {"--external-per-host", kSiteMode, true,
+       [](Options& o, std::u16string v) { return readCount(v, 16, &o.external.check.perHost); }},
+      {"--external-timeout", kSiteMode, true,
+       [](Options& o, std::u16string v) {
+         unsigned seconds = 0;
+         if (!readCount(v, 3600, &seconds)) return false;
+         o.external.check.timeout = std::chrono::seconds(seconds);
+         return true;
+       }},
   };
   return rules;
 }
@@ -114,7 +187,10 @@ bool parseArguments(const std::vector<std::string>& args, Options* options, std:
         }
         value = fromNativeName(args[++i]);
       }
-      rule->apply(*options, std::move(value));
+      if (!rule->apply(*options, std::move(value))) {
+        *error = arg + " の値が正しくありません: " + args[i] + " (bad value for " + arg + ")";
+        return false;
+      }
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       *error = "不明なオプション: " + arg + " (unknown option)";
       return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sweepkit/linkcheck/external_check.h"
 #include "sweepkit/texts.h"
 
 namespace sweepkit::report {
@@ -17,6 +18,9 @@ struct Options {
   std::vector<std::u16string> pages;     // empty: every page
   std::vector<std::u16string> siteUrls;  // --site-url: prefixes that stand for FOLDER
   bool json = false;
+  bool checkExternal = false;       // --check-external: ask the network about external links
+  bool externalFailuresOk = false;  // timeouts and DNS failures leave the exit status alone
+  links::ExternalCheckOptions external;
   bool help = false;
   bool version = false;
 };

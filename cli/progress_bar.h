@@ -1,5 +1,6 @@
-// The report's progress bar on a terminal, and the two survey callbacks that
-// feed it: the folder survey's SurveyHost and the site survey's SiteProgress.
+// The report's progress bar on a terminal, and the callbacks that feed it: the
+// folder survey's SurveyHost, the site survey's SiteProgress and the
+// external-link check's CheckProgress.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sweepkit/linkcheck/link_checker.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/survey_host.h"
 
@@ -70,6 +72,20 @@ class ReportHost : public SurveyHost {
 class SiteBar : public site::SiteProgress {
  public:
   SiteBar(std::ostream& err, bool progressBar) : m_bar(err, progressBar, {1, false, false}) {}
+
+  void progress(std::size_t done, std::size_t total) override { m_bar.update(done, total); }
+
+  // Takes the bar off the terminal line, if it is shown.
+  void clearBar() { m_bar.clear(); }
+
+ private:
+  ProgressBar m_bar;
+};
+
+// The external-link check's progress: the same bar, counting addresses.
+class CheckBar : public links::CheckProgress {
+ public:
+  CheckBar(std::ostream& err, bool progressBar) : m_bar(err, progressBar, {1, false, false}) {}
 
   void progress(std::size_t done, std::size_t total) override { m_bar.update(done, total); }
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "external_report.h"
 #include "json_writer.h"
 #include "progress_bar.h"
 #include "report.h"
@@ -14,7 +15,7 @@ namespace {
 
 std::string native(std::u16string_view text) { return toNativeName(text); }
 
-void writeJson(const site::SiteResult& r, std::ostream& out) {
+void writeJson(const site::SiteResult& r, const ExternalResults* external, std::ostream& out) {
   out << "{\n";
   out << "  \"base\": " << jsonString(r.base) << ",\n";
   out << "  \"pages\": " << jsonArray(r.pages) << ",\n";
@@ -26,12 +27,9 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
         << ", \"reason\": " << jsonString(site::reasonName(b.reason)) << "}";
   }
   out << (r.broken.empty() ? "],\n" : "\n  ],\n");
-  out << "  \"external\": [";
-  for (std::size_t i = 0; i < r.external.size(); ++i) {
-    out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(r.external[i].page)
-        << ", \"link\": " << jsonString(r.external[i].link) << "}";
-  }
-  out << (r.external.empty() ? "],\n" : "\n  ],\n");
+  out << "  \"external\": ";
+  writeExternalJson(r.external, external, out);
+  out << ",\n";
   out << "  \"garbage\": " << jsonArray(r.garbage) << ",\n";
   out << "  \"mentioned\": [";
   for (std::size_t i = 0; i < r.mentioned.size(); ++i) {
@@ -48,7 +46,7 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "}\n";
 }
 
-void writeText(const site::SiteResult& r, std::ostream& out) {
+void writeText(const site::SiteResult& r, const ExternalResults* external, std::ostream& out) {
   auto heading = [&](const char* title, std::size_t count) {
     out << title << " (" << count << ")\n";
   };
@@ -61,10 +59,7 @@ void writeText(const site::SiteResult& r, std::ostream& out) {
         << native(site::reasonName(b.reason)) << '\n';
   }
   out << '\n';
-  heading("外部リンク", r.external.size());
-  for (const site::ExternalLink& e : r.external) {
-    out << "  " << native(e.page) << "\t" << native(e.link) << '\n';
-  }
+  writeExternalText(r.external, external, out);
   out << '\n';
   heading("ゴミファイル (どこからも使われていない)", r.garbage.size());
   for (const std::u16string& g : r.garbage) out << "  " << native(g) << '\n';
@@ -93,7 +88,7 @@ void writeText(const site::SiteResult& r, std::ostream& out) {
 }  // namespace
 
 int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
-            bool progressBar) {
+            bool progressBar, links::HttpTransport* transport) {
   SiteBar progress(err, progressBar);
   site::SiteOptions siteOptions;
   siteOptions.siteUrls = options.siteUrls;
@@ -109,12 +104,20 @@ int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostr
   for (const site::UnreadableEntry& u : result.unreadable) {
     err << native(u.path) << ": " << native(u.message) << '\n';
   }
-  if (options.json) {
-    writeJson(result, out);
-  } else {
-    writeText(result, out);
+  std::optional<ExternalResults> external;
+  if (options.checkExternal) {
+    external = checkExternal(options, result.external, err, progressBar, transport);
+    if (!external) return kExitFailed;
   }
-  return finishOutput(out, err, result.broken.empty() ? kExitClean : kExitBrokenLinks);
+  const ExternalResults* checked = external ? &*external : nullptr;
+  if (options.json) {
+    writeJson(result, checked, out);
+  } else {
+    writeText(result, checked, out);
+  }
+  const bool broken =
+      !result.broken.empty() || (checked && externalBroken(*checked, options.externalFailuresOk));
+  return finishOutput(out, err, broken ? kExitBrokenLinks : kExitClean);
 }
 
 }  // namespace sweepkit::report

@@ -5,6 +5,8 @@
 // but named in some text file) and unreached pages as plain text with headings
 // or as one JSON object. Exit status as the single-folder report: 0 when
 // nothing is broken, 1 when something is, 2 when it could not run or finish.
+// With --check-external, the external links are checked over HTTP as well
+// (external_report.h) and a broken one counts as broken.
 // Its arguments are parsed with the folder survey's (arguments.h).
 #pragma once
 
@@ -14,12 +16,15 @@
 
 #include "arguments.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/linkcheck/http_transport.h"
 
 namespace sweepkit::report {
 
 // Runs the whole-site report on `fs`; the report to `out`, errors, read
-// failures and the progress bar (when `progressBar`) to `err`. Returns the exit status.
+// failures and the progress bar (when `progressBar`) to `err`. With
+// --check-external the external links are checked through `transport`
+// (nullptr: the system's HTTP client). Returns the exit status.
 int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
-            bool progressBar);
+            bool progressBar, links::HttpTransport* transport = nullptr);
 
 }  // namespace sweepkit::report

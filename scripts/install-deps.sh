@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libicu-dev libxml2-dev
+  libcurl4-openssl-dev libssl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic fonts-symbola xvfb xauth
   qt6-translations-l10n xdg-utils

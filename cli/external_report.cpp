@@ -1,0 +1,146 @@
+#include "external_report.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+
+#include "json_writer.h"
+#include "progress_bar.h"
+#include "sweepkit/linkcheck/external_check.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit::report {
+namespace {
+
+using links::LinkResult;
+using links::LinkStatus;
+
+// Groups in the text report: what needs work first, unchecked links last.
+int rank(const std::optional<LinkResult>& r) {
+  if (!r) return 99;
+  switch (r->status) {
+    case LinkStatus::Broken:
+      return 0;
+    case LinkStatus::Invalid:
+      return 1;
+    case LinkStatus::Dns:
+      return 2;
+    case LinkStatus::Refused:
+      return 3;
+    case LinkStatus::Tls:
+      return 4;
+    case LinkStatus::Timeout:
+      return 5;
+    case LinkStatus::Redirect:
+      return 6;
+    case LinkStatus::Ok:
+      return 7;
+  }
+  return 98;
+}
+
+// The state of one link as the text report says it.
+std::string stateText(const std::optional<LinkResult>& r) {
+  if (!r) return "未確認";
+  switch (r->status) {
+    case LinkStatus::Ok:
+      return "正常 " + std::to_string(r->code);
+    case LinkStatus::Redirect:
+      return "移転";
+    case LinkStatus::Broken:
+      return r->code ? "リンク切れ " + std::to_string(r->code) : "リンク切れ (応答が不正)";
+    case LinkStatus::Timeout:
+      return "時間切れ";
+    case LinkStatus::Dns:
+      return "ホスト名が見つからない";
+    case LinkStatus::Refused:
+      return "接続できない";
+    case LinkStatus::Tls:
+      return "TLS の失敗";
+    case LinkStatus::Invalid:
+      return "要求できないアドレス";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<ExternalResults> checkExternal(const Options& options,
+                                             const std::vector<site::ExternalLink>& external,
+                                             std::ostream& err, bool progressBar,
+                                             links::HttpTransport* transportOrNull) {
+  std::unique_ptr<links::HttpTransport> own;
+  if (!transportOrNull) {
+    own = links::makeSystemTransport();
+    if (!own) {
+      err << "外部リンクの確認はこの版では使えません。 (--check-external is not available in "
+             "this build)\n";
+      return std::nullopt;
+    }
+    transportOrNull = own.get();
+  }
+  std::vector<std::string> written;
+  written.reserve(external.size());
+  for (const site::ExternalLink& e : external) written.push_back(utf16ToUtf8(e.link));
+  CheckBar bar(err, progressBar);
+  links::ExternalCheck check =
+      links::checkExternalLinks(written, options.external, *transportOrNull, &bar);
+  bar.clearBar();
+  return std::move(check.results);
+}
+
+bool externalBroken(const ExternalResults& results, bool failuresOk) {
+  return std::any_of(results.begin(), results.end(), [&](const std::optional<LinkResult>& r) {
+    if (!r || r->status == LinkStatus::Ok || r->status == LinkStatus::Redirect) return false;
+    return !(failuresOk && links::isNetworkFailure(r->status));
+  });
+}
+
+void writeExternalJson(const std::vector<site::ExternalLink>& external,
+                       const ExternalResults* results, std::ostream& out) {
+  out << "[";
+  for (std::size_t i = 0; i < external.size(); ++i) {
+    out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(external[i].page)
+        << ", \"link\": " << jsonString(external[i].link);
+    if (results && (*results)[i]) {
+      const LinkResult& r = *(*results)[i];
+      out << ", \"status\": \"" << links::statusName(r.status) << "\", \"code\": " << r.code
+          << ", \"final\": " << jsonString(utf8ToUtf16(r.final));
+    }
+    out << "}";
+  }
+  out << (external.empty() ? "]" : "\n  ]");
+}
+
+void writeExternalText(const std::vector<site::ExternalLink>& external,
+                       const ExternalResults* results, std::ostream& out) {
+  out << "外部リンク (" << external.size() << ")\n";
+  if (!results) {
+    for (const site::ExternalLink& e : external) {
+      out << "  " << toNativeName(e.page) << "\t" << toNativeName(e.link) << '\n';
+    }
+    return;
+  }
+  struct Group {
+    std::u16string link;
+    std::optional<LinkResult> result;
+    std::vector<std::u16string> pages;
+  };
+  std::map<std::u16string, std::size_t> index;
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < external.size(); ++i) {
+    const auto [it, added] = index.emplace(external[i].link, groups.size());
+    if (added) groups.push_back(Group{external[i].link, (*results)[i], {}});
+    groups[it->second].pages.push_back(external[i].page);
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return rank(a.result) < rank(b.result); });
+  for (const Group& g : groups) {
+    out << "  " << stateText(g.result) << "\t" << toNativeName(g.link);
+    if (g.result && !g.result->final.empty()) out << "\t→ " << g.result->final;
+    out << '\n';
+    for (const std::u16string& page : g.pages) out << "    " << toNativeName(page) << '\n';
+  }
+}
+
+}  // namespace sweepkit::report
