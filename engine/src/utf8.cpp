@@ -5,11 +5,11 @@
 // tell every way a sequence can be ill-formed (the table method of Keiser and
 // Lemire, "Validating UTF-8 in less than one instruction per byte", 2021).
 // Elsewhere, and for a check with a limit, one sequence at a time.
+#include "sweepkit/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-#include "sweepkit/utf8.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -46,12 +46,12 @@ bool scalarWellFormed(const unsigned char* p, const unsigned char* end, const un
 
 // What a pair of bytes (the one before, this one) may be wrong in; a pair is
 // ill-formed when all three of its nibble tables share a flag.
-constexpr std::uint8_t kTooShort = 1 << 0;   // lead, then no continuation
-constexpr std::uint8_t kTooLong = 1 << 1;    // ASCII, then a continuation
-constexpr std::uint8_t kOverlong3 = 1 << 2;  // E0 then 80..9F
-constexpr std::uint8_t kTooLarge = 1 << 3;   // F4 then 90..BF, or F5 and above
-constexpr std::uint8_t kSurrogate = 1 << 4;  // ED then A0..BF
-constexpr std::uint8_t kOverlong2 = 1 << 5;  // C0 or C1
+constexpr std::uint8_t kTooShort = 1 << 0;      // lead, then no continuation
+constexpr std::uint8_t kTooLong = 1 << 1;       // ASCII, then a continuation
+constexpr std::uint8_t kOverlong3 = 1 << 2;     // E0 then 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;      // F4 then 90..BF, or F5 and above
+constexpr std::uint8_t kSurrogate = 1 << 4;     // ED then A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5;     // C0 or C1
 constexpr std::uint8_t kTooLarge1000 = 1 << 6;  // F5 and above then 80..8F
 constexpr std::uint8_t kOverlong4 = 1 << 6;     // F0 then 80..8F
 // Two continuations in a row, right only where a longer sequence needs them (see below).
@@ -70,11 +70,21 @@ __attribute__((target("ssse3"))) inline __m128i highNibbles(__m128i v) {
 // `input` given the block before it: zero when it is well-formed so far.
 __attribute__((target("ssse3"))) inline __m128i blockErrors(__m128i input, __m128i previous) {
   static const std::uint8_t kByte1High[16] = {
-      kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,
-      kTooLong,  kTooLong,  kTwoConts, kTwoConts, kTwoConts, kTwoConts,
-      kTooShort | kOverlong2,                            // C_
-      kTooShort,                                         // D_
-      kTooShort | kOverlong3 | kSurrogate,               // E_
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTwoConts,
+      kTwoConts,
+      kTwoConts,
+      kTwoConts,
+      kTooShort | kOverlong2,                             // C_
+      kTooShort,                                          // D_
+      kTooShort | kOverlong3 | kSurrogate,                // E_
       kTooShort | kTooLarge | kTooLarge1000 | kOverlong4  // F_
   };
   static const std::uint8_t kByte1Low[16] = {
@@ -96,12 +106,22 @@ __attribute__((target("ssse3"))) inline __m128i blockErrors(__m128i input, __m12
       kCarry | kTooLarge | kTooLarge1000,
   };
   static const std::uint8_t kByte2High[16] = {
-      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
       kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,  // 8_
       kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                   // 9_
       kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                   // A_
       kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                   // B_
-      kTooShort, kTooShort, kTooShort, kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
   };
   const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
   const __m128i special =
