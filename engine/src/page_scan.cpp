@@ -1,5 +1,6 @@
 #include "page_scan.h"
 
+#include <array>
 #include <iterator>
 
 #include "sweepkit/error.h"
@@ -91,6 +92,17 @@ void extractAll(std::basic_string_view<Char> expanded, Sink& out) {
 void appendValueText(std::string_view value, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(value.data());
   const auto* const end = p + value.size();
+  // Most values are plain ASCII, widened as they stand.
+  unsigned char any = 0;
+  bool lineBreak = false;
+  for (const unsigned char c : value) {
+    any |= c;
+    lineBreak |= c == '\r' || c == '\n';
+  }
+  if (any < 0x80 && !lineBreak) {
+    out.append(p, end);
+    return;
+  }
   out.reserve(out.size() + value.size());
   while (p < end) {
     const unsigned char c = *p;
@@ -130,6 +142,11 @@ void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out
 }
 
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
+  TextSet seen;
+  return scanPageText(pageText, marker, seen);
+}
+
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
   // A text met again in the same page is always dropped by registration (its
@@ -137,16 +154,22 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker)
   // first occurrence of each goes on, taken as the passes produce it; this
   // keeps the registration, which runs in turn, to the page's distinct links,
   // and memory to them rather than to every value of the expanded text.
-  TextSet seen;
   auto sink = [&](std::u16string_view link) {
     const std::uint64_t hash = TextSet::hashOf(link);
     if (seen.insert(link, hash)) {
       result.links.emplace_back(link);
       result.hashes.push_back(hash);
+    } else {
+      result.repeatsLeftOut = true;
     }
   };
   extractAll(std::u16string_view(KAKUTYO(pageText, kMaxShorthandGrowth)), sink);
   return result;
+}
+
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
+  TextSet seen;
+  return scanPageFile(bytes, marker, seen);
 }
 
 // A page of well-formed UTF-8 is scanned as bytes: every character the marker
@@ -154,28 +177,42 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker)
 // line break, and in UTF-8 an ASCII byte is always that character, so each
 // search finds in the bytes just what it finds in the page text, and each value
 // is the page text's value once decoded. Any other page is decoded first.
-PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen) {
   std::string_view text = bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const bool utf16 = text.size() == bytes.size() &&
                      (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF");
   const std::optional<std::string> markerBytes = byteMarker(marker);
   if (utf16 || !markerBytes || !isWellFormedUtf8(text)) {
-    return scanPageText(decodePageText(bytes), marker);
+    return scanPageText(decodePageText(bytes), marker, seen);
   }
   text = text.substr(0, text.find('\0'));  // the page text ends at its first NUL
 
   PageLinks result;
   result.markerFound = !markerBytes->empty() && text.find(*markerBytes) != npos;
-  TextSet seen;
+  // Values met lately, by a cheap hash of their bytes, one to a slot: a value
+  // whose very bytes sit in its slot was seen, and needs no decoding or keyed
+  // hashing again. Colliding values only push each other out, so no page can
+  // make this slower than going without.
+  std::array<std::string_view, 256> recent{};
   std::u16string link;
   auto sink = [&](std::string_view value) {
+    std::uint32_t cheap = static_cast<std::uint32_t>(value.size()) * 0x9E3779B1u;
+    for (const char c : value) cheap = (cheap ^ static_cast<unsigned char>(c)) * 0x01000193u;
+    std::string_view& slot = recent[cheap >> 24];
+    if (slot.data() != nullptr && slot == value) {
+      result.repeatsLeftOut = true;
+      return;
+    }
+    slot = value;
     link.clear();
     appendValueText(value, link);
     const std::uint64_t hash = TextSet::hashOf(link);
     if (seen.insert(link, hash)) {
       result.links.push_back(link);
       result.hashes.push_back(hash);
+    } else {
+      result.repeatsLeftOut = true;
     }
   };
   extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink);
@@ -255,18 +292,8 @@ void PageReadAhead::work() {
           m_bytes[index] = bytes.size();
         }
       }
-      PageLinks scan = scanPageFile(bytes, m_marker);
-      std::string().swap(bytes);
       if (sentSince == SIZE_MAX) sentSince = index;
-      result.links.markerFound = scan.markerFound;
-      for (std::size_t i = 0; i < scan.links.size(); ++i) {
-        if (sent.insert(scan.links[i], scan.hashes[i])) {
-          result.links.links.push_back(std::move(scan.links[i]));
-          result.links.hashes.push_back(scan.hashes[i]);
-        } else {
-          result.repeatsLeftOut = true;
-        }
-      }
+      result.links = scanPageFile(bytes, m_marker, sent);
       result.repeatsSince = sentSince;
       result.ok = true;
     } catch (...) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sweepkit/file_system.h"
+#include "sweepkit/text_set.h"
 
 namespace sweepkit {
 
@@ -24,6 +25,7 @@ struct PageLinks {
   // again later in the same page is left out (registration would drop it).
   std::vector<std::u16string> links;
   std::vector<std::uint64_t> hashes;  // TextSet::hashOf of each link
+  bool repeatsLeftOut = false;        // some value was left out, being seen already
 };
 
 // Appends the values of the four extraction passes ("src=", "onmouseover=",
@@ -38,10 +40,15 @@ inline constexpr std::size_t kMaxShorthandGrowth = 32u << 20;
 // Throws ExpansionTooLarge (expand.h) when its shorthands exceed kMaxShorthandGrowth.
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker);
 
+// The same, leaving out every value already in `seen` (found in an earlier
+// page scanned with it) and adding the others.
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen);
+
 // scanPageText(decodePageText(bytes), marker), the same to the last value, for
 // the bytes of a page file; a page of well-formed UTF-8 is scanned as bytes,
 // without decoding the whole page. Throws as scanPageText.
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker);
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen);
 
 // Reads and scans the pages at `paths` on worker threads, at most `window`
 // pages ahead of the consumer. Besides the page the consumer waits for, the
@@ -56,12 +63,12 @@ class PageReadAhead {
  public:
   struct Result {
     bool ok = false;  // false: reading failed; the consumer reads again itself
-    PageLinks links;  // without the texts this worker sent for earlier pages
-    // Texts were left out because this worker sent them for a page from this
-    // one on: registering that page put them among the texts seen. Holds only
-    // while every page from there to this one was registered from its result
-    // (see pageNotRegistered); otherwise the consumer scans the page itself.
-    bool repeatsLeftOut = false;
+    // Without the texts this worker sent for this page or an earlier one
+    // from `repeatsSince` on: registering those pages put them among the
+    // texts seen. That holds only while every page from there to this one
+    // was registered from its result (see pageNotRegistered); when one was
+    // not, and links.repeatsLeftOut, the consumer scans the page itself.
+    PageLinks links;
     std::size_t repeatsSince = 0;
   };
 

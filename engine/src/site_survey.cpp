@@ -618,8 +618,10 @@ class SiteSurvey {
       const std::uint32_t stamp = index + 1;
       auto found = [&](std::uint32_t name) { out.mentions.push_back(name); };
       m_finder.search(text, stamps, stamp, found);
-      if (text.find(u'%') != npos)
+      // Only a real escape makes the decoded text differ ("100%" does not).
+      if (hasPercentEscape(text)) {
         m_finder.search(percentDecode(text, legacy), stamps, stamp, found);
+      }
     }
   }
 

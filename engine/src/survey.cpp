@@ -126,7 +126,7 @@ void Survey::HTMLALL() {
         seenClears = m_seenClears;
         if (k > 0) notRegistered(k - 1);
       }
-      const bool whole = !result.repeatsLeftOut || lastNotRegistered == SIZE_MAX ||
+      const bool whole = !result.links.repeatsLeftOut || lastNotRegistered == SIZE_MAX ||
                          lastNotRegistered < result.repeatsSince;
       if (result.ok && whole) {
         registerPage(HTML, result.links.markerFound, result.links.links, &result.links.hashes);
