@@ -8,6 +8,7 @@
 #include "progress_bar.h"
 #include "sweepkit/linkcheck/external_check.h"
 #include "sweepkit/text.h"
+#include "terminal_text.h"
 
 namespace sweepkit::report {
 namespace {
@@ -117,7 +118,7 @@ void writeExternalText(const std::vector<site::ExternalLink>& external,
   out << "外部リンク (" << external.size() << ")\n";
   if (!results) {
     for (const site::ExternalLink& e : external) {
-      out << "  " << toNativeName(e.page) << "\t" << toNativeName(e.link) << '\n';
+      out << "  " << terminalText(e.page) << "\t" << terminalText(e.link) << '\n';
     }
     return;
   }
@@ -136,10 +137,12 @@ void writeExternalText(const std::vector<site::ExternalLink>& external,
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Group& a, const Group& b) { return rank(a.result) < rank(b.result); });
   for (const Group& g : groups) {
-    out << "  " << stateText(g.result) << "\t" << toNativeName(g.link);
-    if (g.result && !g.result->final.empty()) out << "\t→ " << g.result->final;
+    out << "  " << stateText(g.result) << "\t" << terminalText(g.link);
+    if (g.result && !g.result->final.empty()) {
+      out << "\t→ " << terminalText(utf8ToUtf16(g.result->final));
+    }
     out << '\n';
-    for (const std::u16string& page : g.pages) out << "    " << toNativeName(page) << '\n';
+    for (const std::u16string& page : g.pages) out << "    " << terminalText(page) << '\n';
   }
 }
 

@@ -9,11 +9,13 @@
 #include "sweepkit/error.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/text.h"
+#include "terminal_text.h"
 
 namespace sweepkit::report {
 namespace {
 
-std::string native(std::u16string_view text) { return toNativeName(text); }
+// Texts go out as native bytes, with what a terminal would act on written out.
+std::string native(std::u16string_view text) { return terminalText(text); }
 
 void writeJson(const site::SiteResult& r, const ExternalResults* external, std::ostream& out) {
   out << "{\n";

@@ -4,12 +4,13 @@
 
 #include "sweepkit/text.h"
 #include "sweepkit/texts.h"
+#include "terminal_text.h"
 
 namespace sweepkit::report {
 namespace {
 
-// Texts go out as native bytes: UTF-8, with a name byte that was not UTF-8 written as itself.
-std::string native(std::u16string_view text) { return toNativeName(text); }
+// Texts go out as native bytes, with what a terminal would act on written out.
+std::string native(std::u16string_view text) { return terminalText(text); }
 
 void heading(std::ostream& out, std::u16string_view title, std::size_t count) {
   out << native(title) << " (" << count << ")\n";

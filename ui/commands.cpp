@@ -34,13 +34,17 @@ bool entryAtItemIndex(ListBox& list, std::u16string& entry) {
   return true;
 }
 
-// A delete with undo of `pathList`, owned by `owner` (null: the application's own window).
-FileOperationRecord trashMove(QWidget* owner, std::u16string pathList, std::uint16_t flags) {
+// A delete with undo of `pathList`, owned by `owner` (null: the application's
+// own window). Every item must lie inside `folder`, the folder it was listed
+// from: the shell moves nothing that a link swapped in since leads out of it.
+FileOperationRecord trashMove(QWidget* owner, std::u16string pathList, std::uint16_t flags,
+                              std::u16string folder) {
   FileOperationRecord record;
   record.hwnd = owner;
   record.wFunc = FO_DELETE;
   record.pFrom = std::move(pathList);
   record.fFlags = flags;
+  record.boundFolder = std::move(folder);
   return record;
 }
 
@@ -64,7 +68,8 @@ void TForm1::GOMIBAKO() {
   const std::optional<std::vector<std::u16string>> FileNames = m_session.garbagePaths();
   if (!FileNames) return;
   // Owned by the application's own window; the shell asks before it moves.
-  m_shell.fileOperation(trashMove(nullptr, makePathList(*FileNames), FOF_ALLOWUNDO));
+  m_shell.fileOperation(
+      trashMove(nullptr, makePathList(*FileNames), FOF_ALLOWUNDO, m_session.state().KIJUNDIR));
 }
 
 void TForm1::BitBtn8Click() {
@@ -90,7 +95,8 @@ void TForm1::BitBtn8Click() {
 bool TForm1::MoveMultiToRecycleBin(const std::u16string& FileListBuffer) {
   if (FileListBuffer.empty()) return false;
   const FileOperationRecord FileOp = trashMove(
-      this, FileListBuffer, static_cast<std::uint16_t>(FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+      this, FileListBuffer, static_cast<std::uint16_t>(FOF_ALLOWUNDO | FOF_NOCONFIRMATION),
+      m_session.state().pageList.directory());
   return m_shell.fileOperation(FileOp) == 0;
 }
 
@@ -108,7 +114,8 @@ void TForm1::N1Click() {
         m_session.folderPaths(DirectoryListBox1->directory(), subfolder);
     if (!FileNames.empty()) {
       // Owned by the application's own window; the shell asks before it moves.
-      m_shell.fileOperation(trashMove(nullptr, makePathList(FileNames), FOF_ALLOWUNDO));
+      m_shell.fileOperation(
+          trashMove(nullptr, makePathList(FileNames), FOF_ALLOWUNDO, m_session.state().KIJUNDIR));
     } else {
       m_host.showMessage(kChooseSubfolder);
     }

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 
 #include "sweepkit/file_system.h"
 #include "sweepkit/path_style.h"
+#include "sweepkit/shell/item_within.h"
 #include "sweepkit/shell/trash.h"
 #include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
@@ -163,8 +166,32 @@ std::optional<TrashFolder> topdirTrash(const std::string& topdir, int* error) {
   return TrashFolder{own, topdir};
 }
 
-// The name of the `attempt`-th try (1, 2, ...) at a name in the trash for an
-// item called `name`: the name itself, then "stem.2.ext", "stem.3.ext", ...,
+// Tries at a free name in the trash: the item's own name, then a few numbered
+// names, then names with a random suffix. However many items of one name the
+// trash holds, a move makes at most kNameTries tries, and a random try clashes
+// only by chance (64 random bits), so a move never runs out of names.
+constexpr int kNumberedTries = 9;
+constexpr int kNameTries = kNumberedTries + 16;
+
+// 64 random bits for a name suffix: from the system's random source, or when
+// that fails from the clock, the process and a counter, mixed.
+std::uint64_t randomBits() {
+  std::uint64_t bits = 0;
+  if (::getentropy(&bits, sizeof bits) == 0) return bits;
+  static std::atomic<std::uint64_t> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  bits = static_cast<std::uint64_t>(now.tv_sec) * 1000000007u +
+         static_cast<std::uint64_t>(now.tv_nsec) + (static_cast<std::uint64_t>(::getpid()) << 40) +
+         counter.fetch_add(0x9E3779B97F4A7C15u);
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+  return bits ^ (bits >> 31);
+}
+
+// The name of the `attempt`-th try (1, 2, ..., kNameTries) at a name in the
+// trash for an item called `name`: the name itself, then "stem.2.ext" up to
+// "stem.<kNumberedTries>.ext", then "stem.<16 random hexadecimal digits>.ext";
 // cut short where needed so that its .trashinfo name still fits.
 std::string candidateName(const std::string& name, int attempt) {
   std::string stem = name;
@@ -174,7 +201,14 @@ std::string candidateName(const std::string& name, int attempt) {
     stem = name.substr(0, dot);
     extension = name.substr(dot);
   }
-  const std::string counter = attempt > 1 ? "." + std::to_string(attempt) : std::string();
+  std::string counter;
+  if (attempt > kNumberedTries) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(randomBits()));
+    counter = std::string(".") + hex;
+  } else if (attempt > 1) {
+    counter = "." + std::to_string(attempt);
+  }
   if (stem.size() + counter.size() + extension.size() > kMaxTrashedNameLength) {
     stem = name;
     extension.clear();
@@ -208,17 +242,17 @@ bool writeAll(int fd, const std::string& data) {
   return true;
 }
 
-// Renames `from` to `to` unless `to` exists (EEXIST then).
-int renameNoReplace(const std::string& from, const std::string& to) {
+// Renames `name` in the folder `folderFd` to `to` unless `to` exists (EEXIST then).
+int renameNoReplace(int folderFd, const std::string& name, const std::string& to) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (::renameat2(folderFd, name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   // EINVAL or ENOSYS: the file system cannot rename without replacing, so
   // check and then rename.
   if (errno != EINVAL && errno != ENOSYS) return errno;
 #endif
   struct stat st {};
   if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return ::renameat(folderFd, name.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -243,26 +277,13 @@ std::string percentEncodePath(std::string_view bytes) {
   return encoded;
 }
 
-TrashOutcome moveToTrash(std::string_view nativePath) {
-  // The item's canonical path: its folder resolved, its own name kept (a
-  // symbolic link is trashed as the link).
-  std::string path(nativePath);
-  if (path.empty()) return failure(u"項目が見つかりません。");
-  if (path[0] != '/') {
-    const std::u16string cwd = processCurrentDirectory();
-    if (cwd.empty()) return failure(reasonOf(errno));
-    path = toNativeName(joinPath(cwd, text(path), PathStyle::Posix));
-  }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const std::string name = path.substr(path.rfind('/') + 1);
-  if (name.empty() || name == "." || name == "..") {
-    return failure(u"この項目はゴミ箱に移動できません。");
-  }
-  const std::optional<std::string> folder = realPath(parentOf(path));
-  if (!folder) return failure(u"項目が見つかりません。 " + reasonOf(errno));
-  const std::string item = join(*folder, name);
+namespace {
+
+// Moves the reached `item` (its place Inside) to the trash on its file system.
+TrashOutcome moveReached(const ItemWithin& item) {
+  const std::string& path = item.canonicalPath;
   struct stat itemStat {};
-  if (::lstat(item.c_str(), &itemStat) != 0) {
+  if (::fstatat(item.parentFd, item.name.c_str(), &itemStat, AT_SYMLINK_NOFOLLOW) != 0) {
     return failure(u"項目が見つかりません。 " + reasonOf(errno));
   }
 
@@ -270,7 +291,7 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   if (!data) return failure(u"ホームフォルダがわかりません。");
   const std::string homeTrash = join(*data, "Trash");
   const std::string homeTrashCanonical = canonicalOrAsWritten(homeTrash);
-  if (isWithin(item, homeTrashCanonical) || isWithin(homeTrashCanonical, item)) {
+  if (isWithin(path, homeTrashCanonical) || isWithin(homeTrashCanonical, path)) {
     return failure(u"ゴミ箱のフォルダそのものや、それを含むフォルダは移動できません。");
   }
 
@@ -279,13 +300,13 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
     trash.root = homeTrash;
   } else {
     struct stat folderStat {};
-    if (::stat(folder->c_str(), &folderStat) != 0 || folderStat.st_dev != itemStat.st_dev) {
+    if (::fstat(item.parentFd, &folderStat) != 0 || folderStat.st_dev != itemStat.st_dev) {
       return failure(u"ファイルシステムの最上位のフォルダはゴミ箱に移動できません。");
     }
-    const std::string topdir = mountPointOf(item, itemStat.st_dev);
+    const std::string topdir = mountPointOf(path, itemStat.st_dev);
     for (const std::string& own :
          {join(topdir, ".Trash"), join(topdir, ".Trash-" + std::to_string(::getuid()))}) {
-      if (isWithin(item, canonicalOrAsWritten(own))) {
+      if (isWithin(path, canonicalOrAsWritten(own))) {
         return failure(u"ゴミ箱のフォルダそのものや、それを含むフォルダは移動できません。");
       }
     }
@@ -305,15 +326,15 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
     }
   }
 
-  std::string recordedPath = item;
+  std::string recordedPath = path;
   if (!trash.topdir.empty()) {
-    recordedPath = trash.topdir == "/" ? item.substr(1) : item.substr(trash.topdir.size() + 1);
+    recordedPath = trash.topdir == "/" ? path.substr(1) : path.substr(trash.topdir.size() + 1);
   }
   const std::string infoText = "[Trash Info]\nPath=" + percentEncodePath(recordedPath) +
                                "\nDeletionDate=" + deletionDate() + "\n";
 
-  for (int attempt = 1; attempt <= 10000; ++attempt) {
-    const std::string trashedName = candidateName(name, attempt);
+  for (int attempt = 1; attempt <= kNameTries; ++attempt) {
+    const std::string trashedName = candidateName(item.name, attempt);
     const std::string infoPath = join(info, trashedName + ".trashinfo");
     const std::string trashedPath = join(files, trashedName);
     const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -330,7 +351,7 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
     int error = writeAll(fd, infoText) ? 0 : errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0) {
-      error = renameNoReplace(item, trashedPath);
+      error = renameNoReplace(item.parentFd, item.name, trashedPath);
       if (error == 0) {
         TrashOutcome outcome;
         outcome.moved = true;
@@ -347,6 +368,48 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
     return failure(u"ゴミ箱に移動できません。 " + reasonOf(error));
   }
   return failure(u"ゴミ箱に空いている名前がありません。");
+}
+
+// The outcome of a move of what reachWithin found.
+TrashOutcome moveFound(const ItemWithin& item) {
+  switch (item.place) {
+    case ItemPlace::Inside:
+      return moveReached(item);
+    case ItemPlace::Missing:
+      return failure(item.error ? u"項目が見つかりません。 " + reasonOf(item.error)
+                                : std::u16string(u"項目が見つかりません。"));
+    case ItemPlace::Outside:
+      return failure(std::u16string(kOutsideFolderReason));
+    case ItemPlace::Unreachable:
+      break;
+  }
+  return failure(u"項目に届きません。 " + reasonOf(item.error));
+}
+
+}  // namespace
+
+TrashOutcome moveToTrash(std::string_view nativePath) {
+  // The item's folder resolved, its own name kept (a symbolic link is trashed
+  // as the link).
+  std::string path(nativePath);
+  if (path.empty()) return failure(u"項目が見つかりません。");
+  if (path[0] != '/') {
+    const std::u16string cwd = processCurrentDirectory();
+    if (cwd.empty()) return failure(reasonOf(errno));
+    path = toNativeName(joinPath(cwd, text(path), PathStyle::Posix));
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string name = path.substr(path.rfind('/') + 1);
+  if (name.empty() || name == "." || name == "..") {
+    return failure(u"この項目はゴミ箱に移動できません。");
+  }
+  const std::optional<std::string> folder = realPath(parentOf(path));
+  if (!folder) return failure(u"項目が見つかりません。 " + reasonOf(errno));
+  return moveFound(reachWithin(*folder, join(*folder, name)));
+}
+
+TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath) {
+  return moveFound(reachWithin(folder, nativePath));
 }
 
 }  // namespace sweepkit::shell

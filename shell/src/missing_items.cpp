@@ -14,10 +14,28 @@ std::u16string decimal(std::size_t n) {
 }  // namespace
 
 std::u16string missingItemsText(const std::vector<std::u16string>& missing, std::size_t remaining) {
-  std::u16string text = u"次の項目が見つかりません。";
-  const std::size_t named = std::min(missing.size(), kMaxNamedMissingItems);
-  for (std::size_t i = 0; i < named; ++i) text += u"\n「" + missing[i] + u"」";
-  if (missing.size() > named) text += u"\n…ほか " + decimal(missing.size() - named) + u" 件";
+  return missingItemsText(missing, {}, remaining);
+}
+
+std::u16string missingItemsText(const std::vector<std::u16string>& missing,
+                                const std::vector<std::u16string>& outside, std::size_t remaining) {
+  const bool both = !missing.empty() && !outside.empty();
+  const std::size_t budget = kMaxNamedMissingItems - (both ? 1 : 0);
+  const std::size_t namedMissing =
+      std::min(missing.size(), budget - std::min(outside.size(), budget / 2));
+  const std::size_t namedOutside = std::min(outside.size(), budget - namedMissing);
+
+  std::u16string text;
+  auto group = [&text](std::u16string_view heading, const std::vector<std::u16string>& items,
+                       std::size_t named) {
+    if (items.empty()) return;
+    if (!text.empty()) text += u"\n";
+    text += heading;
+    for (std::size_t i = 0; i < named; ++i) text += u"\n「" + items[i] + u"」";
+    if (items.size() > named) text += u"\n…ほか " + decimal(items.size() - named) + u" 件";
+  };
+  group(u"次の項目が見つかりません。", missing, namedMissing);
+  group(kOutsideItemsHeading, outside, namedOutside);
   if (remaining != 0) {
     text += u"\n\n残りの " + decimal(remaining) + u" 個の項目をゴミ箱に移動しますか?";
   }

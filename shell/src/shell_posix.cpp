@@ -13,6 +13,7 @@
 #include "sweepkit/file_system.h"
 #include "sweepkit/letter_case.h"
 #include "sweepkit/shell/desktop_opener.h"
+#include "sweepkit/shell/item_within.h"
 #include "sweepkit/shell/message_box.h"
 #include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
@@ -96,15 +97,34 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
   const std::vector<std::u16string> items = splitPathList(record.pFrom);
   if (items.empty()) return kOperationFailed;
 
-  std::vector<std::u16string> present, missing;
+  // With a bound folder an item counts as there only when it is reached from
+  // that folder without passing a link; one that cannot be reached for another
+  // reason is tried, and its move reports why it failed.
+  const std::string folder = toNativeName(record.boundFolder);
+  std::vector<std::u16string> present, missing, outside;
   for (const std::u16string& item : items) {
-    struct stat st {};
     const std::string native = toNativeName(item);
+    if (!record.boundFolder.empty()) {
+      switch (reachWithin(folder, native).place) {
+        case ItemPlace::Inside:
+        case ItemPlace::Unreachable:
+          present.push_back(item);
+          break;
+        case ItemPlace::Missing:
+          missing.push_back(item);
+          break;
+        case ItemPlace::Outside:
+          outside.push_back(item);
+          break;
+      }
+      continue;
+    }
+    struct stat st {};
     const bool exists = !native.empty() && ::lstat(native.c_str(), &st) == 0;
     (exists ? present : missing).push_back(item);
   }
-  if (!missing.empty()) {
-    const std::u16string text = missingItemsText(missing, present.size());
+  if (!missing.empty() || !outside.empty()) {
+    const std::u16string text = missingItemsText(missing, outside, present.size());
     if (present.empty()) {
       m_reportError(record.hwnd, text);
       return kOperationFailed;
@@ -116,7 +136,9 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
 
   std::u16string errors;
   for (const std::u16string& item : present) {
-    const TrashOutcome outcome = moveToTrash(toNativeName(item));
+    const TrashOutcome outcome = record.boundFolder.empty()
+                                     ? moveToTrash(toNativeName(item))
+                                     : moveToTrashWithin(folder, toNativeName(item));
     if (outcome.moved) continue;
     if (!errors.empty()) errors += u"\n";
     errors += u"「" + shown(item) + u"」をゴミ箱に移動できません。 " + outcome.reason;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sweepkit/shell/item_within.h"
 #include "sweepkit/shell/trash.h"
 #include "sweepkit/text.h"
 
@@ -31,6 +32,19 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   outcome.moved = true;
   outcome.trashedPath = QFile::encodeName(inTrash).toStdString();
   return outcome;
+}
+
+TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath) {
+  // The system's trash takes a path, not a folder handle: the item is checked
+  // from the folder without following links, then moved by its resolved path.
+  const ItemWithin item = reachWithin(folder, nativePath);
+  if (item.place == ItemPlace::Outside) {
+    TrashOutcome outcome;
+    outcome.reason = std::u16string(kOutsideFolderReason);
+    return outcome;
+  }
+  return moveToTrash(item.place == ItemPlace::Inside ? item.canonicalPath
+                                                     : std::string(nativePath));
 }
 
 }  // namespace sweepkit::shell

@@ -1,5 +1,6 @@
 #include "sweepkit/shell/win32_shell.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,82 @@ const wchar_t* wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
+// Where an item stands relative to the folder it must stay inside.
+enum class Place { Present, Missing, Outside };
+
+bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// The folders on the way to the items, held open until the shell is done.
+class HeldFolders {
+ public:
+  explicit HeldFolders(const SystemCalls& calls) : m_calls(calls) {}
+  HeldFolders(const HeldFolders&) = delete;
+  HeldFolders& operator=(const HeldFolders&) = delete;
+  ~HeldFolders() {
+    for (HANDLE handle : m_handles) m_calls.closeHandle(handle);
+  }
+  void hold(HANDLE handle) { m_handles.push_back(handle); }
+
+ private:
+  const SystemCalls& m_calls;
+  std::vector<HANDLE> m_handles;
+};
+
+// Reaches `item` from `folder` one name at a time; see fileOperation.
+Place placeWithin(std::u16string_view folder, std::u16string_view item, const SystemCalls& calls,
+                  HeldFolders& held) {
+  while (!folder.empty() && isSeparator(folder.back())) folder.remove_suffix(1);
+  if (folder.empty() || item.size() <= folder.size() || item.substr(0, folder.size()) != folder ||
+      !isSeparator(item[folder.size()])) {
+    return Place::Outside;
+  }
+  std::vector<std::u16string_view> names;
+  std::u16string_view rest = item.substr(folder.size() + 1);
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    const std::u16string_view name = rest.substr(0, end);
+    if (name == u"..") return Place::Outside;
+    if (!name.empty() && name != u".") names.push_back(name);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  if (names.empty()) return Place::Outside;
+
+  std::u16string path(folder);
+  std::vector<HANDLE> opened;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    path += u'\\';
+    path += names[i];
+    const bool last = i + 1 == names.size();
+    // A folder on the way may not be renamed or removed while it is held.
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | (last ? FILE_SHARE_DELETE : 0);
+    const HANDLE handle =
+        calls.createFile(wide(path), FILE_READ_ATTRIBUTES, sharing, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      for (HANDLE h : opened) calls.closeHandle(h);
+      // What cannot be opened for another reason is handed on: the shell reports it.
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Place::Missing
+                                                                            : Place::Present;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool reparse = calls.getFileInformationByHandle(handle, &information) &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (last || reparse) {
+      calls.closeHandle(handle);
+    } else {
+      opened.push_back(handle);
+    }
+    if (reparse) {
+      for (HANDLE h : opened) calls.closeHandle(h);
+      return Place::Outside;
+    }
+  }
+  for (HANDLE h : opened) held.hold(h);
+  return Place::Present;
+}
+
 }  // namespace
 
 int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCalls& calls) {
@@ -26,15 +103,30 @@ int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCal
   if (record.wFunc != FO_DELETE || (record.fFlags & FOF_ALLOWUNDO) == 0) return kOperationFailed;
   const std::vector<std::u16string> items = splitPathList(record.pFrom);
   if (items.empty()) return kOperationFailed;
-  std::vector<std::u16string> present, missing;
+  HeldFolders held(calls);
+  std::vector<std::u16string> present, missing, outside;
   for (const std::u16string& item : items) {
-    (calls.getFileAttributes(wide(item)) == INVALID_FILE_ATTRIBUTES ? missing : present)
-        .push_back(item);
+    if (record.boundFolder.empty()) {
+      (calls.getFileAttributes(wide(item)) == INVALID_FILE_ATTRIBUTES ? missing : present)
+          .push_back(item);
+      continue;
+    }
+    switch (placeWithin(record.boundFolder, item, calls, held)) {
+      case Place::Present:
+        present.push_back(item);
+        break;
+      case Place::Missing:
+        missing.push_back(item);
+        break;
+      case Place::Outside:
+        outside.push_back(item);
+        break;
+    }
   }
   std::u16string pathList = record.pFrom;
   FILEOP_FLAGS flags = static_cast<FILEOP_FLAGS>(record.fFlags | kNeverDestroySilently);
-  if (!missing.empty()) {
-    const std::u16string text = missingItemsText(missing, present.size());
+  if (!missing.empty() || !outside.empty()) {
+    const std::u16string text = missingItemsText(missing, outside, present.size());
     if (present.empty()) {
       calls.messageBox(owner, wide(text), wide(std::u16string(kMissingItemsErrorTitle)),
                        MB_OK | MB_ICONWARNING);

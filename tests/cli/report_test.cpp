@@ -211,10 +211,11 @@ TEST(Report, NamesThatAreNotUtf8SurviveInJsonAndText) {
             std::string::npos)
       << out.str();
 
+  // The text report writes the byte that is not UTF-8 out, so the name is one plain line.
   options.json = false;
   std::ostringstream text;
   run(options, fs, text, err, false);
-  EXPECT_NE(text.str().find("  \x83\x5A.jpg\n"), std::string::npos);
+  EXPECT_NE(text.str().find("  \\x83Z.jpg\n"), std::string::npos) << text.str();
 }
 
 TEST(JsonString, EscapesWhatJsonNeedsAndKeepsTheRestAsUtf8) {

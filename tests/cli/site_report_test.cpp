@@ -71,6 +71,22 @@ TEST(SiteReport, TextHasHeadingsAndCleanSitesExitZero) {
   }
 }
 
+// Names that would act on a terminal or split a line are written out in the
+// text report, each name on its one line; the JSON report keeps its own escapes.
+TEST(SiteReport, NamesWithControlCharactersAreEscapedInTheText) {
+  SiteFixture f;
+  f.fs.addFile(u"/site/a\x1b[2Jb\nc.gif");
+  EXPECT_EQ(f.run({"--site", "site"}), kExitBrokenLinks);
+  const std::string text = f.out.str();
+  EXPECT_NE(text.find("\n  a\\x1b[2Jb\\nc.gif\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+
+  SiteFixture json;
+  json.fs.addFile(u"/site/a\x1b[2Jb\nc.gif");
+  json.run({"--site", "--json", "site"});
+  EXPECT_NE(json.out.str().find("\"a\\u001B[2Jb\\nc.gif\""), std::string::npos) << json.out.str();
+}
+
 TEST(SiteReport, UsageErrorsAndAMissingFolderExitTwo) {
   SiteFixture f;
   EXPECT_EQ(f.run({"--site"}), kExitFailed);

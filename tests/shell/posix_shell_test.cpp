@@ -211,6 +211,65 @@ TEST(MissingItemsText, NamesAFewAndCountsTheRest) {
   EXPECT_LE(std::count(text.begin(), text.end(), u'\n') + 1, kMaxShownLines);
 }
 
+// Items under the bound folder whose path now leaves it are named in the one
+// box with the missing ones and never moved; the rest move only on yes.
+TEST(PosixShellFileOperation, ItemsOutsideTheBoundFolderAreNamedAndNeverMoved) {
+  for (const bool answer : {false, true}) {
+    TempHome home;
+    RecordingShell recording;
+    recording.m_answer = answer;
+    const std::string site = home.site(), outside = home.root() + "/outside";
+    ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+    ASSERT_TRUE(writeFile(outside + "/junk.bin", "precious"));
+    ASSERT_TRUE(writeFile(site + "/a.gif", "a"));
+    ASSERT_EQ(::symlink("../outside", (site + "/sub").c_str()), 0);
+    const std::string through = site + "/sub/junk.bin", climbing = site + "/../outside/junk.bin";
+    const std::string gone = site + "/gone.gif";
+    FileOperationRecord record =
+        deleteRecord({site + "/a.gif", through, gone, climbing}, FOF_ALLOWUNDO);
+    record.boundFolder = fromNativeName(site);
+
+    EXPECT_EQ(recording.m_shell.fileOperation(record), answer ? 0 : kOperationCancelled);
+    ASSERT_EQ(recording.m_missingQuestions.size(), 1u);
+    EXPECT_EQ(recording.m_missingQuestions[0],
+              missingItemsText({fromNativeName(gone)},
+                               {fromNativeName(through), fromNativeName(climbing)}, 1));
+    EXPECT_TRUE(recording.m_questions.empty());
+    EXPECT_EQ(readFile(outside + "/junk.bin"), "precious");
+    EXPECT_EQ(exists(site + "/a.gif"), !answer);
+    EXPECT_EQ(namesIn(home.trash() + "/files"),
+              answer ? std::vector<std::string>{"a.gif"} : std::vector<std::string>{});
+  }
+}
+
+TEST(MissingItemsText, OutsideItemsHaveTheirOwnHeadingAndShareTheNames) {
+  EXPECT_EQ(missingItemsText({}, {u"/s/l/a.gif"}, 2),
+            u"次の項目はフォルダの外にあるか、リンクを経由するため移動しません。\n「/s/l/a.gif」"
+            u"\n\n残りの 2 個の項目をゴミ箱に移動しますか?");
+  std::vector<std::u16string> missing, outside;
+  for (int i = 0; i < 100; ++i) {
+    missing.push_back(u"/s/m" + utf8ToUtf16(std::to_string(i)));
+    outside.push_back(u"/s/o" + utf8ToUtf16(std::to_string(i)));
+  }
+  struct Case {
+    std::size_t missing, outside;
+    std::u16string lastMissing, lastOutside;  // the last named of each group; empty: none
+  };
+  const Case cases[] = {
+      {100, 100, u"/s/m6」\n…ほか 93 件", u"/s/o6」\n…ほか 93 件"},
+      {2, 100, u"/s/m1」\n次の", u"/s/o11」\n…ほか 88 件"},
+      {100, 2, u"/s/m11」\n…ほか 88 件", u"/s/o1」\n\n"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text =
+        missingItemsText({missing.begin(), missing.begin() + static_cast<long>(c.missing)},
+                         {outside.begin(), outside.begin() + static_cast<long>(c.outside)}, 1);
+    EXPECT_NE(text.find(c.lastMissing), std::u16string::npos) << utf16ToUtf8(text);
+    EXPECT_NE(text.find(c.lastOutside), std::u16string::npos) << utf16ToUtf8(text);
+    EXPECT_LE(std::count(text.begin(), text.end(), u'\n') + 1, kMaxShownLines) << utf16ToUtf8(text);
+  }
+}
+
 TEST(PosixShellFileOperation, ItemThatCannotMoveStaysAndIsReported) {
   TempHome home;
   RecordingShell recording;

@@ -28,8 +28,10 @@ struct Result {
 };
 
 // Moves `items` to the trash through PosixShell, answering "yes" after
-// running `whileAsked` in the confirmation.
-Result moveItems(const std::vector<std::string>& items, const std::function<void()>& whileAsked) {
+// running `whileAsked` in the confirmation; with `boundFolder`, every item
+// must stay inside that folder.
+Result moveItems(const std::vector<std::string>& items, const std::function<void()>& whileAsked,
+                 const std::string& boundFolder = {}) {
   PosixShell shell;
   Result result;
   shell.setConfirmer([&](QWidget*, const std::vector<std::u16string>&) {
@@ -44,6 +46,7 @@ Result moveItems(const std::vector<std::string>& items, const std::function<void
   record.wFunc = FO_DELETE;
   record.fFlags = FOF_ALLOWUNDO;
   record.pFrom = makePathList(paths);
+  record.boundFolder = fromNativeName(boundFolder);
   result.code = shell.fileOperation(record);
   return result;
 }
@@ -52,22 +55,10 @@ bool mentions(const std::u16string& message, const std::string& nativePath) {
   return message.find(fromNativeName(nativePath)) != std::u16string::npos;
 }
 
-// Runs moveItems as an unprivileged user when this process is root (root may
-// rename out of a read-only folder), and reports what it saw in the exit code:
-// 0 when the result is kOperationFailed with one error that names `refused` and
-// no other item. -1 when no unprivileged user can be had here.
-int moveAsUnprivileged(const TempHome& home, const std::vector<std::string>& items,
-                       const std::string& refused) {
-  auto check = [&] {
-    const Result r = moveItems(items, [] {});
-    bool namesOnlyRefused = r.errors.size() == 1 && mentions(r.errors[0], refused);
-    for (const std::string& item : items) {
-      if (item != refused && !r.errors.empty() && mentions(r.errors[0], item)) {
-        namesOnlyRefused = false;
-      }
-    }
-    return (r.code == kOperationFailed ? 0 : 1) | (namesOnlyRefused ? 0 : 2);
-  };
+// Runs `check` as an unprivileged user when this process is root, the whole
+// temporary home handed to that user first, and returns what it returned
+// (0..99). -1 when no unprivileged user can be had here.
+int runUnprivileged(const TempHome& home, const std::function<int()>& check) {
   if (::geteuid() != 0) return check();
   constexpr uid_t kNobody = 65534;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home.root())) {
@@ -85,6 +76,25 @@ int moveAsUnprivileged(const TempHome& home, const std::vector<std::string>& ite
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 99;
   return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+// Runs moveItems as an unprivileged user when this process is root (root may
+// rename out of a read-only folder), and reports what it saw in the exit code:
+// 0 when the result is kOperationFailed with one error that names `refused` and
+// no other item. -1 when no unprivileged user can be had here.
+int moveAsUnprivileged(
+    const TempHome& home, const std::vector<std::string>& items, const std::string& refused,
+    const std::function<void()>& whileAsked = [] {}, const std::string& boundFolder = {}) {
+  return runUnprivileged(home, [&] {
+    const Result r = moveItems(items, whileAsked, boundFolder);
+    bool namesOnlyRefused = r.errors.size() == 1 && mentions(r.errors[0], refused);
+    for (const std::string& item : items) {
+      if (item != refused && !r.errors.empty() && mentions(r.errors[0], item)) {
+        namesOnlyRefused = false;
+      }
+    }
+    return (r.code == kOperationFailed ? 0 : 1) | (namesOnlyRefused ? 0 : 2);
+  });
 }
 
 TEST(TrashFault, ItemInAReadOnlyFolderStaysAndTheOthersMove) {
@@ -123,6 +133,38 @@ TEST(TrashFault, ItemThatVanishesWhileTheConfirmationIsShown) {
   EXPECT_FALSE(mentions(r.errors[0], first));
   EXPECT_EQ(namesIn(home.trash() + "/files"), (std::vector<std::string>{"a.gif", "c.gif"}));
   EXPECT_EQ(namesIn(home.site()), std::vector<std::string>{"d.gif"});
+}
+
+// A folder of the site swapped for a link to a folder outside while the
+// confirmation is shown, the move run by an ordinary user: the item behind the
+// link stays, the error names it alone, and an item in a folder the user may
+// search and write but not read still moves.
+TEST(TrashFault, FolderSwappedForALinkWhileTheConfirmationIsShown) {
+  TempHome home;
+  const std::string site = home.site(), outside = home.root() + "/outside";
+  for (const std::string& folder : {site + "/sub", site + "/dark", outside}) {
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  }
+  const std::string swapped = site + "/sub/junk.bin", dark = site + "/dark/old.gif";
+  ASSERT_TRUE(writeFile(swapped, "junk"));
+  ASSERT_TRUE(writeFile(dark, "old"));
+  ASSERT_TRUE(writeFile(outside + "/junk.bin", "precious"));
+  ASSERT_EQ(::chmod((site + "/dark").c_str(), 0311), 0);
+
+  const int seen = moveAsUnprivileged(
+      home, {dark, swapped}, swapped,
+      [&] {
+        removeTree(site + "/sub");
+        ASSERT_EQ(::symlink("../outside", (site + "/sub").c_str()), 0);
+      },
+      site);
+  ::chmod((site + "/dark").c_str(), 0755);
+  if (seen < 0) GTEST_SKIP() << "no unprivileged user to run the move as";
+  EXPECT_EQ(seen, 0) << "1: not kOperationFailed; 2: the error does not name only the swapped item";
+  EXPECT_EQ(readFile(outside + "/junk.bin"), "precious");
+  EXPECT_FALSE(exists(dark));
+  EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"old.gif"});
+  EXPECT_EQ(namesIn(home.trash() + "/info"), std::vector<std::string>{"old.gif.trashinfo"});
 }
 
 }  // namespace

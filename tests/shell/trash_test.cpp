@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 
+#include "sweepkit/shell/item_within.h"
 #include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 #include "temp_home.h"
@@ -405,6 +406,134 @@ TEST(FreedesktopTrash, PlantedSharedTrashFolderIsNotUsed) {
     removeTree(theirs + "/files");
     removeTree(theirs + "/info");
   }
+}
+
+// A trash that already holds the item's name and many numbered forms of it
+// still takes the item, in a bounded number of tries, with its .trashinfo
+// beside it under the same name.
+TEST(FreedesktopTrash, CrowdedNameStillFindsAFreeNameQuickly) {
+  TempHome home;
+  ASSERT_TRUE(writeFile(home.site() + "/first.htm", "x"));
+  ASSERT_TRUE(moveToTrash(home.site() + "/first.htm").moved);  // makes files/ and info/
+  for (int n = 1; n <= 10000; ++n) {
+    const std::string name = n == 1 ? "a.htm" : "a." + std::to_string(n) + ".htm";
+    ASSERT_TRUE(writeFile(home.trash() + "/info/" + name + ".trashinfo", "")) << name;
+  }
+  ASSERT_TRUE(writeFile(home.site() + "/a.htm", "new"));
+  const TrashOutcome outcome = moveToTrash(home.site() + "/a.htm");
+  ASSERT_TRUE(outcome.moved) << utf16ToUtf8(outcome.reason);
+  const std::string name = outcome.trashedPath.substr(outcome.trashedPath.rfind('/') + 1);
+  // "a.", 16 hexadecimal digits, ".htm"
+  ASSERT_EQ(name.size(), 2u + 16u + 4u) << name;
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 2), 18u) << name;
+  expectTrashed(home.site() + "/a.htm", home.trash(), name, home.site() + "/a.htm");
+  EXPECT_EQ(readFile(outcome.trashedPath), "new");
+}
+
+// Processes moving items of one name at the same time each get their own
+// trash name, and every trashed item has exactly its own .trashinfo.
+TEST(FreedesktopTrash, ConcurrentMovesOfOneNameKeepInfoAndFileInStep) {
+  TempHome home;
+  constexpr int kProcesses = 4, kMoves = 40;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      for (int m = 0; m < kMoves; ++m) {
+        const std::string folder = home.site() + "/" + std::to_string(p) + "-" + std::to_string(m);
+        const std::string item = folder + "/Thumbs.db";
+        if (::mkdir(folder.c_str(), 0755) != 0 || !writeFile(item, folder) ||
+            !moveToTrash(item).moved) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<std::string> files = namesIn(home.trash() + "/files");
+  EXPECT_EQ(files.size(), std::size_t{kProcesses * kMoves});
+  EXPECT_EQ(namesIn(home.trash() + "/info").size(), files.size());
+  for (const std::string& name : files) {
+    // Each file holds the folder it came from: its .trashinfo must name that folder's item.
+    const std::optional<std::string> folder = readFile(home.trash() + "/files/" + name);
+    ASSERT_TRUE(folder) << name;
+    EXPECT_EQ(readTrashInfo(home.trash() + "/info/" + name + ".trashinfo")["Path"],
+              percentEncodePath(*folder + "/Thumbs.db"))
+        << name;
+  }
+}
+
+// What reachWithin finds from <site> on a tree with a real folder, a link to a
+// folder outside, a link as the item itself and a file standing in a folder's place.
+TEST(ReachWithin, FollowsNoLinkBelowTheFolder) {
+  TempHome home;
+  const std::string site = home.site();
+  ASSERT_EQ(::mkdir((site + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((home.root() + "/outside").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(site + "/sub/a.gif", "a"));
+  ASSERT_TRUE(writeFile(site + "/file", "f"));
+  ASSERT_TRUE(writeFile(home.root() + "/outside/a.gif", "secret"));
+  ASSERT_EQ(::symlink("../outside", (site + "/out").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", (site + "/inlink").c_str()), 0);
+  ASSERT_EQ(::symlink("../outside/a.gif", (site + "/alias.gif").c_str()), 0);
+  struct Case {
+    std::string path;
+    ItemPlace place;
+  };
+  const Case cases[] = {
+      {site + "/sub/a.gif", ItemPlace::Inside},
+      {site + "//sub/./a.gif", ItemPlace::Inside},
+      {site + "/sub/", ItemPlace::Inside},
+      {site + "/alias.gif", ItemPlace::Inside},  // the link itself
+      {site + "/out/a.gif", ItemPlace::Outside},
+      {site + "/inlink/a.gif", ItemPlace::Outside},  // a link, even to a folder inside
+      {site + "/sub/../../outside/a.gif", ItemPlace::Outside},
+      {site, ItemPlace::Outside},
+      {site + "/", ItemPlace::Outside},
+      {site + "x/a.gif", ItemPlace::Outside},
+      {home.root() + "/outside/a.gif", ItemPlace::Outside},
+      {site + "/sub/none.gif", ItemPlace::Missing},
+      {site + "/none/a.gif", ItemPlace::Missing},
+      {site + "/file/a.gif", ItemPlace::Missing},
+  };
+  for (const Case& c : cases) {
+    const ItemWithin item = reachWithin(site, c.path);
+    EXPECT_EQ(item.place, c.place) << c.path;
+    EXPECT_EQ(item.parentFd >= 0, c.place == ItemPlace::Inside) << c.path;
+  }
+  const ItemWithin item = reachWithin(site + "/", site + "//sub/a.gif");
+  ASSERT_EQ(item.place, ItemPlace::Inside);
+  EXPECT_EQ(item.name, "a.gif");
+  EXPECT_EQ(item.canonicalPath, site + "/sub/a.gif");
+}
+
+// The folder swapped for a link to a folder outside after the item was
+// listed: the move through the folder refuses it and the outside file stays.
+TEST(FreedesktopTrash, MoveWithinRefusesAPathThroughALink) {
+  TempHome home;
+  const std::string site = home.site();
+  ASSERT_EQ(::mkdir((site + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((home.root() + "/outside").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(site + "/sub/junk.bin", "junk"));
+  ASSERT_TRUE(writeFile(home.root() + "/outside/junk.bin", "precious"));
+  ASSERT_TRUE(moveToTrashWithin(site, site + "/sub/junk.bin").moved);
+
+  ASSERT_EQ(::rmdir((site + "/sub").c_str()), 0);
+  ASSERT_EQ(::symlink("../outside", (site + "/sub").c_str()), 0);
+  const TrashOutcome outcome = moveToTrashWithin(site, site + "/sub/junk.bin");
+  EXPECT_FALSE(outcome.moved);
+  EXPECT_EQ(outcome.reason, kOutsideFolderReason);
+  EXPECT_EQ(readFile(home.root() + "/outside/junk.bin"), "precious");
+  EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"junk.bin"});
+  EXPECT_EQ(namesIn(home.trash() + "/info"), std::vector<std::string>{"junk.bin.trashinfo"});
 }
 
 }  // namespace

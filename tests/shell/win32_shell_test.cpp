@@ -227,6 +227,83 @@ TEST(Win32FileOperation, MissingItemsAreNamedInOneBoxAndOnlyTheRestMoveOnYes) {
   }
 }
 
+// --- Items bound to a folder ---------------------------------------------------------
+
+// A file system of names: a path holding "missing" does not exist, a name
+// starting with "link" is a reparse point. Handles are counted, so a test can
+// check that each is closed, and each open's sharing is recorded.
+struct FakeFolders {
+  int open = 0;
+  std::vector<std::pair<std::u16string, DWORD>> opens;  // path, sharing
+  int openAtShell = -1;                                 // handles open when the shell was called
+};
+FakeFolders g_folders;
+
+HANDLE WINAPI fakeCreateFile(LPCWSTR path, DWORD, DWORD sharing, LPSECURITY_ATTRIBUTES, DWORD,
+                             DWORD flags, HANDLE) {
+  const std::u16string text = textAt(path);
+  EXPECT_NE(flags & FILE_FLAG_OPEN_REPARSE_POINT, 0u) << utf16ToUtf8(text);
+  g_folders.opens.emplace_back(text, sharing);
+  if (text.find(u"missing") != std::u16string::npos) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  ++g_folders.open;
+  const bool link = text.substr(text.rfind(u'\\') + 1).starts_with(u"link");
+  return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(link ? 2 : 1));
+}
+
+BOOL WINAPI fakeInformation(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
+  *information = {};
+  information->dwFileAttributes =
+      handle == reinterpret_cast<HANDLE>(2) ? FILE_ATTRIBUTE_REPARSE_POINT : FILE_ATTRIBUTE_NORMAL;
+  return TRUE;
+}
+
+BOOL WINAPI fakeClose(HANDLE) {
+  --g_folders.open;
+  return TRUE;
+}
+
+int WINAPI recordFileOperationWithHandles(LPSHFILEOPSTRUCTW operation) {
+  g_folders.openAtShell = g_folders.open;
+  return recordFileOperation(operation);
+}
+
+// Paths that leave the bound folder, climb out of it or pass or are a reparse
+// point are named in the box and never handed to the shell; the folders on the
+// way to the items handed over are held, without delete sharing, until the
+// shell is done.
+TEST(Win32FileOperation, ItemsOutsideTheBoundFolderAreNamedAndNeverHandedOver) {
+  win32::SystemCalls calls = recorder();
+  g_folders = {};
+  calls.createFile = &fakeCreateFile;
+  calls.getFileInformationByHandle = &fakeInformation;
+  calls.closeHandle = &fakeClose;
+  calls.shFileOperation = &recordFileOperationWithHandles;
+  const std::u16string inside = u"C:\\site\\sub\\a.gif", top = u"C:\\site\\b.gif";
+  const std::vector<std::u16string> outside = {u"C:\\site\\linked\\a.gif", u"C:\\site\\link.gif",
+                                               u"C:\\site\\..\\other\\a.gif", u"C:\\sitex\\a.gif",
+                                               u"C:\\site"};
+  const std::u16string gone = u"C:\\site\\missing\\a.gif";
+  std::vector<std::u16string> paths = {inside, gone};
+  paths.insert(paths.end(), outside.begin(), outside.end());
+  paths.push_back(top);
+  FileOperationRecord record = deleteRecord(paths, FOF_ALLOWUNDO);
+  record.boundFolder = u"C:\\site\\";
+
+  EXPECT_EQ(win32::fileOperation(nullptr, record, calls), 0);
+  ASSERT_EQ(g_recorded.boxTexts.size(), 1u);
+  EXPECT_EQ(g_recorded.boxTexts[0], missingItemsText({gone}, outside, 2));
+  EXPECT_EQ(g_recorded.pFromMemory, inside + u'\0' + top + u'\0' + u'\0' + u'\0');
+  EXPECT_EQ(g_folders.openAtShell, 1);  // C:\site\sub, held while the shell works
+  EXPECT_EQ(g_folders.open, 0);
+  for (const auto& [path, sharing] : g_folders.opens) {
+    const bool onTheWay = path == u"C:\\site\\sub" || path == u"C:\\site\\linked";
+    EXPECT_EQ((sharing & FILE_SHARE_DELETE) == 0, onTheWay) << utf16ToUtf8(path);
+  }
+}
+
 TEST(Win32Execute, HandsOverEveryArgumentAndAnEmptyDirectoryAsAText) {
   const win32::SystemCalls calls = recorder();
   const HWND owner = reinterpret_cast<HWND>(0x42);

@@ -24,6 +24,9 @@
 #include "ui_test_support.h"
 
 #ifdef SWEEPKIT_REAL_TRASH_TESTS
+#include <unistd.h>
+
+#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/posix_shell.h"
 #include "sweepkit/text.h"
 #include "temp_home.h"
@@ -307,6 +310,46 @@ class SiteWindowTest : public QObject {
       QVERIFY(shell::exists(site + kept));
     }
     QVERIFY(m_form->state().orphans.empty());
+    m_form.reset();
+  }
+
+  // A folder of the site swapped for a link to a folder outside after the
+  // survey: the garbage command names the file behind the link in the shell's
+  // box, moves the rest on yes, and leaves the outside file where it is.
+  void garbageBehindAFolderSwappedForALinkStaysWhereItIs() {
+    shell::TempHome home;
+    const std::string site = home.site(), outside = home.root() + "/outside";
+    QVERIFY(shell::writeFile(site + "/index.html", "<a href=\"sub/a.html\">a</a>"));
+    QVERIFY(QDir().mkpath(QString::fromStdString(site + "/sub")));
+    QVERIFY(QDir().mkpath(QString::fromStdString(outside)));
+    QVERIFY(shell::writeFile(site + "/sub/a.html", "a"));
+    QVERIFY(shell::writeFile(site + "/sub/junk.bin", "junk"));
+    QVERIFY(shell::writeFile(site + "/old.gif", "old"));
+    QVERIFY(shell::writeFile(outside + "/junk.bin", "precious"));
+    QDir::setCurrent(QString::fromStdString(site));
+    m_nativeFs = sweepkit::newNativeFileSystem();
+    auto posix = std::make_unique<shell::PosixShell>();
+    std::vector<std::u16string> asked;
+    posix->setMissingItemsAsker([&](QWidget*, const std::u16string& question) {
+      asked.push_back(question);
+      return true;
+    });
+    posix->setConfirmer([](QWidget*, const std::vector<std::u16string>&) { return true; });
+    m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *posix);
+    m_form->show();
+    m_form->CheckBox1->click();
+    m_form->BitBtn5Click();
+    QCOMPARE(entries(m_form->state().orphans), QStringList({u"old.gif"_s, u"sub/junk.bin"_s}));
+    shell::removeTree(site + "/sub");
+    QCOMPARE(::symlink("../outside", (site + "/sub").c_str()), 0);
+
+    QTest::mouseClick(m_form->SpeedButton1, Qt::LeftButton);
+
+    QCOMPARE(asked.size(), std::size_t{1});
+    QCOMPARE(asked.front(),
+             shell::missingItemsText({}, {sweepkit::fromNativeName(site + "/sub/junk.bin")}, 1));
+    QCOMPARE(shell::readFile(outside + "/junk.bin"), std::optional<std::string>("precious"));
+    QCOMPARE(shell::namesIn(home.trash() + "/files"), std::vector<std::string>{"old.gif"});
     m_form.reset();
   }
 #endif

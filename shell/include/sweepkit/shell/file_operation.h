@@ -48,6 +48,13 @@ struct FileOperationRecord {
   void* hNameMappings = nullptr;
   // Always null: the shell's own progress title.
   const char16_t* lpszProgressTitle = nullptr;
+  // Not a field of the Windows record: the folder every item must stay inside
+  // (a full path). When set, each item is reached from it one name at a time
+  // and an item whose path leaves it or passes a symbolic link (a junction or
+  // other reparse point on Windows) is not moved: the shell names it with the
+  // missing items and asks before it moves the rest. Empty: items are taken as
+  // their paths name them.
+  std::u16string boundFolder;
 };
 
 }  // namespace sweepkit::shell

@@ -1,6 +1,7 @@
-// What the shell says when a file operation lists items that are not there:
-// the missing items by name and, when some listed items are still there, the
-// question whether to move those. Every platform's shell asks it in one box
+// What the shell says when a file operation lists items that are not there,
+// or items that lie outside the folder they must stay in: those items by name
+// and, when some listed items can still move, the question whether to move
+// those. Every platform's shell asks it in one box
 // before moving anything, so the user learns which items were not found and
 // decides for the rest at once.
 #pragma once
@@ -29,5 +30,21 @@ inline constexpr std::u16string_view kMissingItemsErrorTitle = u"エラー";
 // ゴミ箱に移動しますか?" follow.
 // REQUIRES: `missing` is not empty.
 std::u16string missingItemsText(const std::vector<std::u16string>& missing, std::size_t remaining);
+
+// The heading of the items that are not moved because their path leaves the
+// folder they must stay in or passes a link.
+inline constexpr std::u16string_view kOutsideItemsHeading =
+    u"次の項目はフォルダの外にあるか、リンクを経由するため移動しません。";
+
+// As above with the items of `outside` (full paths) named too, under
+// kOutsideItemsHeading after the missing ones: "次の項目が見つかりません。"
+// and its names only when `missing` is not empty, the outside heading and its
+// names only when `outside` is not empty. Together at most
+// kMaxNamedMissingItems names (one fewer when both groups are shown, so the
+// text still fits a box), shared so each group shows some when both are long;
+// each group's unnamed items are counted in a line "…ほか <n> 件".
+// REQUIRES: `missing` or `outside` is not empty.
+std::u16string missingItemsText(const std::vector<std::u16string>& missing,
+                                const std::vector<std::u16string>& outside, std::size_t remaining);
 
 }  // namespace sweepkit::shell

@@ -48,17 +48,19 @@ class PosixShell : public Shell {
 
   // As Shell::fileOperation. The request is checked first: nothing moves and
   // no question is asked when it is not a delete with FOF_ALLOWUNDO or when the
-  // list holds no item. When items do not exist, nothing moves before the user
-  // has heard which: with none left, the error reporter names them
-  // (missingItemsText) and the result is kOperationFailed; else the missing
-  // items asker names them and asks whether to move the rest, on "no" nothing
-  // moves and the result is kOperationCancelled, and on "yes" the rest move
-  // without a further question. With every item there and unless
+  // list holds no item. When items do not exist, or (with a bound folder) lie
+  // outside it or behind a link (see FileOperationRecord::boundFolder), nothing
+  // moves before the user has heard which: with none left, the error reporter
+  // names them (missingItemsText) and the result is kOperationFailed; else the
+  // missing items asker names them and asks whether to move the rest, on "no"
+  // nothing moves and the result is kOperationCancelled, and on "yes" the rest
+  // move without a further question. With every item there and unless
   // FOF_NOCONFIRMATION is set, the confirmer is asked once for all items; on
   // "no" nothing moves and the result is kOperationCancelled. Then every item
-  // is moved with moveToTrash; when any fails, the error reporter is called
-  // once naming each such item and its reason, and the result is
-  // kOperationFailed.
+  // is moved with moveToTrash (moveToTrashWithin the bound folder, so a link
+  // put in its path after this check still leads nowhere); when any fails,
+  // the error reporter is called once naming each such item and its reason,
+  // and the result is kOperationFailed.
   int fileOperation(const FileOperationRecord& record) override;
 
   // As Shell::execute: opens openerArgv(file, directory, current directory)

@@ -26,13 +26,25 @@ struct TrashOutcome {
 // Moves the file, folder or symbolic link (the link itself, never its target)
 // at `nativePath` (absolute, or relative to the current directory) to the
 // user's trash. On success the item is in the trash's files/ under a name no
-// other trashed item has, beside an info/<name>.trashinfo that holds its
-// original path and the deletion time. On failure the item is where it was,
-// no .trashinfo of it is left behind, and `reason` says why. Fails for a
-// missing item, a trash folder itself or an item that holds or sits in one, a
-// file system's root, and when no trash on the item's own file system can be
-// used or created.
+// other trashed item has (its own name when free, else found in a bounded
+// number of tries however many items of that name the trash holds), beside an info/<name>.trashinfo
+// that holds its original path and the deletion time. On failure the item is where it was, no
+// .trashinfo of it is left behind, and `reason` says why. Fails for a missing item, a trash folder
+// itself or an item that holds or sits in one, a file system's root, and when no trash on the
+// item's own file system can be used or created.
 TrashOutcome moveToTrash(std::string_view nativePath);
+
+// The reason given for an item whose path leaves its folder or passes a link.
+inline constexpr std::u16string_view kOutsideFolderReason =
+    u"フォルダの外にあるか、リンクを経由するため移動しません。";
+
+// As moveToTrash for the item at `nativePath` under the folder `folder`
+// (native bytes, absolute), reached from the folder one name at a time
+// without following a link (item_within.h) and renamed through the handle of
+// its own folder. Fails, the item staying where it is, when the path does not
+// lie under `folder`, climbs out of it or passes a symbolic link below it
+// (reason kOutsideFolderReason), and for the same reasons as moveToTrash.
+TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath);
 
 #ifndef __APPLE__
 // `bytes` with every byte other than ASCII letters, digits, "-_.!~*'()" and "/"

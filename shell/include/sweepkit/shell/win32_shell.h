@@ -39,6 +39,11 @@ struct SystemCalls {
   BOOL(WINAPI* messageBeep)(UINT) = &MessageBeep;
   DWORD(WINAPI* getFileAttributes)(LPCWSTR) = &GetFileAttributesW;
   int(WINAPI* messageBox)(HWND, LPCWSTR, LPCWSTR, UINT) = &MessageBoxW;
+  HANDLE(WINAPI* createFile)
+  (LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = &CreateFileW;
+  BOOL(WINAPI* getFileInformationByHandle)
+  (HANDLE, LPBY_HANDLE_FILE_INFORMATION) = &GetFileInformationByHandle;
+  BOOL(WINAPI* closeHandle)(HANDLE) = &CloseHandle;
 };
 
 // Added to every file operation's flags: an item the recycle bin cannot take
@@ -66,6 +71,16 @@ inline constexpr FILEOP_FLAGS kNeverDestroySilently = FOF_WANTNUKEWARNING;
 // asks whether to move the rest. On no nothing moves and the result is
 // kOperationCancelled; on yes the shell is handed the list of the items still
 // there, with FOF_NOCONFIRMATION added, since the user has just agreed.
+// With record.boundFolder set, each item must be that folder, a separator and
+// names: every name below the folder is opened in turn (createFile with
+// FILE_FLAG_OPEN_REPARSE_POINT, never following one) and an item is outside
+// when its path does not start with the folder, climbs out with "..", or
+// passes or is a reparse point (a junction or a symbolic link: the shell might
+// otherwise act on what it points to). Outside items are named in the same box
+// as missing ones (missingItemsText) and never handed to the shell. The
+// folders on the way to the items handed over stay open, without delete
+// sharing, until the shell returns, so none can be swapped for a link while
+// it works.
 int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCalls& calls = {});
 
 // ShellExecuteW(owner, verb, file, parameters, directory, showCommand), each
