@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "folder/page_scan.h"
 #include "fuzz_support.h"
 #include "literal_oracle.h"
-#include "page_scan.h"
 #include "survey_oracle.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/page_text.h"

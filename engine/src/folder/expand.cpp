@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "word_search.h"
+#include "folder/word_search.h"
 
 namespace sweepkit {
 namespace {

@@ -1,6 +1,6 @@
 // The page scan of a page file's bytes gives what the scan of its decoded page
 // text gives, whichever way the bytes go (scanned as bytes, or decoded first).
-#include "page_scan.h"
+#include "folder/page_scan.h"
 
 #include <gtest/gtest.h>
 

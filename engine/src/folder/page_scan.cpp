@@ -1,4 +1,4 @@
-#include "page_scan.h"
+#include "folder/page_scan.h"
 
 #include <array>
 #include <iterator>
@@ -9,7 +9,7 @@
 #include "sweepkit/text.h"
 #include "sweepkit/text_set.h"
 #include "sweepkit/utf8.h"
-#include "word_search.h"
+#include "folder/word_search.h"
 
 namespace sweepkit {
 namespace {
