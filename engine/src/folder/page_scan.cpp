@@ -3,13 +3,13 @@
 #include <array>
 #include <iterator>
 
+#include "folder/word_search.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
 #include "sweepkit/text_set.h"
 #include "sweepkit/utf8.h"
-#include "folder/word_search.h"
 
 namespace sweepkit {
 namespace {
