@@ -575,9 +575,18 @@ void scanScript(std::u16string_view text, int base, std::vector<RawRef>& out) {
   }
 }
 
+bool hasPercentEscape(std::u16string_view text) {
+  for (std::size_t i = text.find(u'%'); i != npos; i = text.find(u'%', i + 1)) {
+    if (i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::u16string percentDecode(std::u16string_view text,
                              const std::function<std::u16string(std::string_view)>& legacy) {
-  if (text.find(u'%') == npos) return std::u16string(text);
+  if (!hasPercentEscape(text)) return std::u16string(text);
   std::u16string out;
   out.reserve(text.size());
   const std::size_t n = text.size();
