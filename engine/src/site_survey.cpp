@@ -17,9 +17,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <random>
 #include <thread>
 
@@ -523,20 +525,40 @@ class SiteSurvey {
     std::atomic<std::size_t> done{0};
     std::mutex mutex;
     std::condition_variable finished;
+    // The first exception of any worker (an error that ends the survey, or
+    // memory running out) stops the others and is thrown on this thread.
+    std::exception_ptr failure;
     auto work = [&] {
-      std::vector<std::uint32_t> stamps(m_finder.nodes(), 0);
-      for (;;) {
-        if (m_stop) return;
-        const std::size_t i = next++;
-        if (i >= total) return;
-        processFile(static_cast<std::uint32_t>(i), stamps);
-        if (++done == total) {
-          std::lock_guard<std::mutex> lock(mutex);
-          finished.notify_all();
+      try {
+        std::vector<std::uint32_t> stamps(m_finder.nodes(), 0);
+        for (;;) {
+          if (m_stop) return;
+          const std::size_t i = next++;
+          if (i >= total) return;
+          processFile(static_cast<std::uint32_t>(i), stamps);
+          if (++done == total) {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished.notify_all();
+          }
         }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!failure) failure = std::current_exception();
+        m_stop = true;
+        finished.notify_all();
       }
     };
-    if (threads == 0) {
+    // A worker that cannot be started (no memory for its stack) leaves the
+    // work to those that could; with none, this thread reads every file.
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+      try {
+        workers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (workers.empty()) {
       std::vector<std::uint32_t> stamps(m_finder.nodes(), 0);
       auto last = std::chrono::steady_clock::now();
       for (std::size_t i = 0; i < total; ++i) {
@@ -549,8 +571,6 @@ class SiteSurvey {
         }
       }
     } else {
-      std::vector<std::thread> workers;
-      for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
       {
         std::unique_lock<std::mutex> lock(mutex);
         while (done < total && !m_stop) {
@@ -562,6 +582,7 @@ class SiteSurvey {
         }
       }
       for (std::thread& worker : workers) worker.join();
+      if (failure) std::rethrow_exception(failure);
       if (m_stop) return false;
     }
     if (m_progress) m_progress->progress(total, total);
@@ -711,10 +732,20 @@ class SiteSurvey {
       seen.insert(key, static_cast<std::uint32_t>(out.references - before));
     };
     std::vector<std::u16string> expanded;
+    // The shorthands of one file may add kMaxShorthandGrowth code units in all.
+    std::size_t growthLeft = kMaxShorthandGrowth;
     for (const RawRef& ref : scan.refs) {
       if (ref.expands && (ref.value.find(u"&&&") != npos || ref.value.find(u".wav") != npos)) {
         expanded.clear();
-        extractLinks(KAKUTYO(u"href=\"" + ref.value + u"\""), expanded);
+        const std::u16string written = u"href=\"" + ref.value + u"\"";
+        std::u16string text;
+        try {
+          text = KAKUTYO(written, growthLeft);
+        } catch (const ExpansionTooLarge&) {
+          throw EngineError(shorthandsTooLargeMessage(fullPath(file.path)));
+        }
+        growthLeft -= std::min(growthLeft, text.size() - std::min(text.size(), written.size()));
+        extractLinks(text, expanded);
         for (std::u16string& value : expanded) {
           once(RawRef{std::move(value), ref.kind, ref.base, false});
         }
