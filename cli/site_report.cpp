@@ -40,6 +40,10 @@ void writeJson(const site::SiteResult& r, const ExternalResults* external, std::
   }
   out << (r.mentioned.empty() ? "],\n" : "\n  ],\n");
   out << "  \"unreached\": " << jsonArray(r.unreached) << ",\n";
+  // Symbolic links the survey did not follow: to folders, and to files outside the root.
+  std::vector<std::u16string> notFollowed = r.linkedFolders;
+  notFollowed.insert(notFollowed.end(), r.linkedFiles.begin(), r.linkedFiles.end());
+  out << "  \"not_followed\": " << jsonArray(notFollowed) << ",\n";
   out << "  \"counts\": {\"pages\": " << r.pages.size() << ", \"files\": " << r.files
       << ", \"references\": " << r.references << ", \"broken\": " << r.broken.size()
       << ", \"external\": " << r.external.size() << ", \"garbage\": " << r.garbage.size()
@@ -84,6 +88,11 @@ void writeText(const site::SiteResult& r, const ExternalResults* external, std::
     out << '\n';
     heading("たどらなかったリンクのフォルダ", r.linkedFolders.size());
     for (const std::u16string& f : r.linkedFolders) out << "  " << native(f) << '\n';
+  }
+  if (!r.linkedFiles.empty()) {
+    out << '\n';
+    heading("たどらなかったリンクのファイル（サイトの外）", r.linkedFiles.size());
+    for (const std::u16string& f : r.linkedFiles) out << "  " << native(f) << '\n';
   }
 }
 

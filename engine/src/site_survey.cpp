@@ -21,8 +21,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "charset.h"
@@ -327,6 +327,9 @@ struct FileRec {
   std::uint32_t nameAt = 0;  // where the bare name starts in path
   FileKind kind = FileKind::Other;
   std::uint32_t pattern = kNone;  // its folded name's number in the name finder
+  // A symbolic link to a file inside the root: never read, since its target
+  // is read under the target's own path.
+  bool link = false;
   View name() const { return View(path).substr(nameAt); }
 };
 
@@ -434,7 +437,9 @@ class SiteSurvey {
       const std::u16string rel = m_folderRecs[folder].path;
       std::vector<DirEntry> entries;
       try {
-        entries = m_fs.listFolder(fullPath(rel));
+        // From the root one folder at a time, never through a link: a folder
+        // swapped for one since it was listed is refused, not followed.
+        entries = m_fs.listFolderBelow(m_root, rel);
       } catch (const EngineError& e) {
         if (first) throw;
         result.unreadable.push_back(UnreadableEntry{rel, e.message()});
@@ -459,6 +464,14 @@ class SiteSurvey {
           stack.push_back(index);
         } else if (entry.kind == DirEntry::Kind::File) {
           FileRec file;
+          if (entry.link) {
+            // A link to a file outside the root is never read nor listed as a file.
+            if (!m_fs.linkTargetBelow(m_root, path)) {
+              result.linkedFiles.push_back(std::move(path));
+              continue;
+            }
+            file.link = true;
+          }
           file.folder = folder;
           file.nameAt = static_cast<std::uint32_t>(path.size() - entry.name.size());
           if (matchesMask(entry.name, m_options.pageMask)) {
@@ -599,14 +612,15 @@ class SiteSurvey {
   void processFile(std::uint32_t index, std::vector<std::uint32_t>& stamps) {
     const FileRec& file = m_fileRecs[index];
     FileOutcome& out = m_outcomes[index];
+    if (file.link) return;
     std::string bytes;
     try {
       if (file.kind == FileKind::Other) {
-        bytes = m_fs.readFilePrefix(fullPath(file.path), kTextProbe);
+        bytes = m_fs.readFileBelow(m_root, file.path, 0, kTextProbe);
         if (bytes.find('\0') != std::string::npos) return;
-        if (bytes.size() == kTextProbe) bytes = m_fs.readFile(fullPath(file.path));
+        if (bytes.size() == kTextProbe) bytes = m_fs.readFileBelow(m_root, file.path);
       } else {
-        bytes = m_fs.readFile(fullPath(file.path));
+        bytes = m_fs.readFileBelow(m_root, file.path);
       }
     } catch (const EngineError& e) {
       out.failed = true;
@@ -971,6 +985,7 @@ class SiteSurvey {
     }
     m_outcomes.clear();
     std::sort(result.linkedFolders.begin(), result.linkedFolders.end(), byPath);
+    std::sort(result.linkedFiles.begin(), result.linkedFiles.end(), byPath);
     std::sort(
         result.unreadable.begin(), result.unreadable.end(),
         [&](const UnreadableEntry& a, const UnreadableEntry& b) { return byPath(a.path, b.path); });

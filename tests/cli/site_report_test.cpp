@@ -54,6 +54,7 @@ TEST(SiteReport, JsonHasExactlyTheKeysAndExitsOneOnBrokenLinks) {
             "    {\"file\": \"old.gif\", \"in\": [\"index.html\"]}\n"
             "  ],\n"
             "  \"unreached\": [\"sub/lost.htm\"],\n"
+            "  \"not_followed\": [],\n"
             "  \"counts\": {\"pages\": 3, \"files\": 7, \"references\": 5, \"broken\": 1, "
             "\"external\": 1, \"garbage\": 1, \"mentioned\": 1, \"unreached\": 1}\n"
             "}\n");
