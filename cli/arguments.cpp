@@ -46,11 +46,7 @@ std::string siteUsage() {
          "(the only time the report uses the network):\n"
          "  --check-external        外部リンクを HTTP で確認する / check each external link over\n"
          "                          HTTP: ok, redirect, broken, timeout, dns, refused, tls, "
-         "invalid\n" +
-         std::string(links::systemTransportAvailable()
-                         ? ""
-                         : "                          この版では使えません / not available in "
-                           "this build\n") +
+         "invalid\n"
          "  --exclude REGEX         一致するアドレスは確認しない (繰り返し可) / skip addresses\n"
          "                          matching REGEX (ECMAScript, repeatable)\n"
          "  --no-cache              前回の結果を使わず、保存もしない / neither use nor keep the\n"

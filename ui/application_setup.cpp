@@ -22,6 +22,7 @@ bool installJapaneseTranslations(QCoreApplication& application) {
 
 void setUpApplication() {
   QApplication::setApplicationName(u"SweepkitP"_s);
+  QApplication::setApplicationVersion(QStringLiteral(SWEEPKIT_VERSION));
   QApplication::setDesktopFileName(u"sweepkit"_s);
   QApplication::setWindowIcon(applicationIcon());
   installJapaneseTranslations(*QCoreApplication::instance());

@@ -7,9 +7,9 @@
 
 namespace sweepkit::ui {
 
-// Names the application "SweepkitP" without a display name (so no window
-// title gets a suffix), gives it the olive-leaf icon and installs Qt's
-// Japanese translations. REQUIRES: a QApplication exists.
+// Names the application "SweepkitP" with the project's version and without a
+// display name (so no window title gets a suffix), gives it the olive-leaf
+// icon and installs Qt's Japanese translations. REQUIRES: a QApplication exists.
 void setUpApplication();
 
 // Installs Qt's Japanese translations (qtbase_ja) from Qt's translations

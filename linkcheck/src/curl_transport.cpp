@@ -160,6 +160,4 @@ class CurlTransport final : public HttpTransport {
 
 std::unique_ptr<HttpTransport> makeSystemTransport() { return std::make_unique<CurlTransport>(); }
 
-bool systemTransportAvailable() { return true; }
-
 }  // namespace sweepkit::links

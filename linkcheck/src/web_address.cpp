@@ -1,5 +1,8 @@
 #include "sweepkit/linkcheck/web_address.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace sweepkit::links {
 namespace {
 
@@ -71,7 +74,62 @@ WebAddress invalid() {
   return a;
 }
 
+// A path with its "." and ".." segments applied (never above the root).
+std::string removeDotSegments(std::string_view path) {
+  std::vector<std::string_view> kept;
+  std::size_t start = 1;  // after the leading "/"
+  bool trailingSlash = false;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view segment = path.substr(start, end - start);
+    trailingSlash = false;
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+      trailingSlash = true;
+    } else if (segment == ".") {
+      trailingSlash = true;
+    } else {
+      kept.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string_view segment : kept) {
+    out.push_back('/');
+    out += segment;
+  }
+  if (trailingSlash || out.empty()) out.push_back('/');
+  return out;
+}
+
 }  // namespace
+
+std::string resolveAddress(std::string_view base, std::string_view reference) {
+  if (!schemeOf(reference).empty()) return std::string(reference);
+  const std::size_t schemeEnd = base.find("://");
+  if (schemeEnd == std::string_view::npos) return std::string(reference);
+  if (reference.substr(0, 2) == "//")
+    return std::string(base.substr(0, schemeEnd + 1)) += reference;
+  const std::size_t pathStart = std::min(base.find_first_of("/?#", schemeEnd + 3), base.size());
+  const std::string_view origin = base.substr(0, pathStart);
+  std::string_view basePath = base.substr(pathStart);
+  basePath = basePath.substr(0, basePath.find_first_of("?#"));
+  if (basePath.empty()) basePath = "/";
+  if (reference.empty()) return std::string(origin) += basePath;
+  if (reference.front() == '?' || reference.front() == '#') {
+    return (std::string(origin) += basePath) += reference;
+  }
+  const std::size_t tail = std::min(reference.find_first_of("?#"), reference.size());
+  std::string path;
+  if (reference.front() == '/') {
+    path = reference.substr(0, tail);
+  } else {
+    path = basePath.substr(0, basePath.rfind('/') + 1);
+    path += reference.substr(0, tail);
+  }
+  return (std::string(origin) += removeDotSegments(path)) += reference.substr(tail);
+}
 
 WebAddress readWebAddress(std::string_view written) {
   std::string link = cleaned(written);

@@ -46,5 +46,26 @@ TEST(WebAddress, LinksAsWrittenReadAsAddressesToRequest) {
   }
 }
 
+TEST(WebAddress, RedirectTargetsResolvedAgainstTheAddressAsked) {
+  const std::string base = "http://example.com/a/b/page.html?x=1";
+  struct {
+    std::string reference;
+    std::string resolved;
+  } cases[] = {
+      {"https://other.org/x", "https://other.org/x"},
+      {"//cdn.example.com/y", "http://cdn.example.com/y"},
+      {"/top.html", "http://example.com/top.html"},
+      {"next.html", "http://example.com/a/b/next.html"},
+      {"../up.html?q=2", "http://example.com/a/up.html?q=2"},
+      {"../../../../far/", "http://example.com/far/"},
+      {"./", "http://example.com/a/b/"},
+      {"..", "http://example.com/a/"},
+      {"?y=2", "http://example.com/a/b/page.html?y=2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(resolveAddress(base, c.reference), c.resolved) << c.reference;
+  EXPECT_EQ(resolveAddress("http://example.com", "x"), "http://example.com/x");
+}
+
 }  // namespace
 }  // namespace sweepkit::links

@@ -43,10 +43,7 @@ class HttpTransport {
   virtual HttpResponse fetch(const HttpRequest& request) = 0;
 };
 
-// The platform's HTTP client, or nullptr where this build has none.
+// The platform's HTTP client: WinHTTP on Windows, libcurl elsewhere.
 std::unique_ptr<HttpTransport> makeSystemTransport();
-
-// True when this build has an HTTP client (makeSystemTransport gives one).
-bool systemTransportAvailable();
 
 }  // namespace sweepkit::links

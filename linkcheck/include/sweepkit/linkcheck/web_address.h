@@ -27,4 +27,10 @@ struct WebAddress {
 // Reads a link as written (UTF-8).
 WebAddress readWebAddress(std::string_view link);
 
+// `reference` (a redirect's Location) read against the absolute address
+// `base`: an absolute reference as it is, "//host..." with base's scheme,
+// "/path" on base's host, "?query" on base's path, any other relative path
+// from base's folder, with "." and ".." segments applied.
+std::string resolveAddress(std::string_view base, std::string_view reference);
+
 }  // namespace sweepkit::links
