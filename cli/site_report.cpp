@@ -9,13 +9,10 @@
 #include "sweepkit/error.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/text.h"
-#include "terminal_text.h"
+#include "text_writer.h"
 
 namespace sweepkit::report {
 namespace {
-
-// Texts go out as native bytes, with what a terminal would act on written out.
-std::string native(std::u16string_view text) { return terminalText(text); }
 
 void writeJson(const site::SiteResult& r, const ExternalResults* external, std::ostream& out) {
   out << "{\n";

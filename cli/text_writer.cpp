@@ -7,10 +7,10 @@
 #include "terminal_text.h"
 
 namespace sweepkit::report {
-namespace {
 
-// Texts go out as native bytes, with what a terminal would act on written out.
 std::string native(std::u16string_view text) { return terminalText(text); }
+
+namespace {
 
 void heading(std::ostream& out, std::u16string_view title, std::size_t count) {
   out << native(title) << " (" << count << ")\n";

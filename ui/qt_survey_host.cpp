@@ -7,13 +7,6 @@
 #include "sweepkit/shell/message_box.h"
 
 namespace sweepkit::ui {
-namespace {
-
-// Repaints at most this often during a pass, so a large site is not slowed by painting.
-constexpr qint64 kRepaintMs = 100;
-
-}  // namespace
-
 void QtSurveyHost::beep() { QApplication::beep(); }
 
 void QtSurveyHost::showError(std::u16string_view title, std::u16string_view text) {
@@ -31,13 +24,12 @@ void QtSurveyHost::processPendingMessages() { QCoreApplication::processEvents();
 void QtSurveyHost::progress(std::size_t done, std::size_t total) {
   if (!m_bar) return;
   const bool running = done < total;
-  if (done == 0 || !running || !m_sinceRepaint.isValid() ||
-      m_sinceRepaint.elapsed() >= kRepaintMs) {
+  if (done == 0 || !running || m_throttle.due()) {
     m_bar->setRange(0, static_cast<int>(total));
     m_bar->setValue(static_cast<int>(done));
     m_bar->setVisible(running);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_sinceRepaint.start();
+    m_throttle.reset();
   }
 }
 

@@ -4,11 +4,11 @@
 // the window that is repainted while user input stays blocked.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QWidget>
 
+#include "sweepkit/progress_throttle.h"
 #include "sweepkit/survey_host.h"
 
 namespace sweepkit::ui {
@@ -30,7 +30,7 @@ class QtSurveyHost : public SurveyHost {
  private:
   QPointer<QWidget> m_window;
   QPointer<QProgressBar> m_bar;
-  QElapsedTimer m_sinceRepaint;
+  ProgressThrottle m_throttle;  // repaints during a pass
 };
 
 }  // namespace sweepkit::ui

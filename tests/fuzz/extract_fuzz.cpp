@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "folder/page_scan.h"
 #include "fuzz_support.h"
 #include "literal_oracle.h"
-#include "page_scan.h"
 #include "survey_oracle.h"
 
 namespace {

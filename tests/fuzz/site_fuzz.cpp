@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "sweepkit/letter_case.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/site_markup.h"
@@ -65,13 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // its text is the decoded page text.
   if (bytes.substr(0, 8192).find('\0') != std::string::npos) return 0;
   const std::u16string pageText = decodePageText(bytes);
-  const std::u16string folded = site::foldCase(pageText);
+  const std::u16string folded = foldCase(pageText, CaseRule::Ascii);
   // Percent-escapes of a page in a legacy charset decode through that charset,
   // which this plain check does not follow: it looks at them only in UTF-8 pages.
   const bool utf8 = !hasLoneSurrogate(text);
-  const std::u16string decoded = utf8 ? site::foldCase(site::percentDecode(pageText)) : folded;
+  const std::u16string decoded =
+      utf8 ? foldCase(site::percentDecode(pageText), CaseRule::Ascii) : folded;
   for (const std::u16string& g : r.garbage) {
-    const std::u16string name = site::foldCase(g.substr(g.rfind(u'/') + 1));
+    const std::u16string name = foldCase(g.substr(g.rfind(u'/') + 1), CaseRule::Ascii);
     if (folded.find(name) != std::u16string::npos || decoded.find(name) != std::u16string::npos) {
       fuzz::differ("garbage", "names the page does not spell", fuzz::show(g));
     }

@@ -1,7 +1,8 @@
 // Letter case in names and texts. Each place that ignores letter case says
 // which rule it follows:
 //   Ascii  only "a" to "z" against "A" to "Z": orphan detection, Windows-style
-//          paths of the in-memory file system, verbs and address schemes;
+//          paths of the in-memory file system, verbs and address schemes, and
+//          in the whole-site survey names, paths, tag words and the name search;
 //   Names  the letters a file system folds in file names: ASCII, Latin-1
 //          (except the division sign) and full-width Latin; masks and the
 //          order of the file lists.
@@ -26,18 +27,21 @@ constexpr char16_t foldLetter(char16_t c, CaseRule rule) {
   return c;
 }
 
+// `c` lower-cased by the Ascii rule: how HTML writes tag and attribute names.
+constexpr char16_t lowerAscii(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
+}
+
 // `text` with every letter upper-cased by `rule`.
 std::u16string foldCase(std::u16string_view text, CaseRule rule);
-
-// ASCII-only upper-casing ("a" to "z"), the fold of orphan detection.
-inline std::u16string foldAsciiUpper(std::u16string_view text) {
-  return foldCase(text, CaseRule::Ascii);
-}
 
 // True when `a` and `b` are the same text but for letter case by `rule`.
 bool equalIgnoringCase(std::u16string_view a, std::u16string_view b, CaseRule rule);
 
 // True when `text` begins with `prefix` but for letter case by `rule`.
 bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix, CaseRule rule);
+
+// True when `text` ends with `suffix` but for letter case by `rule`.
+bool endsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix, CaseRule rule);
 
 }  // namespace sweepkit

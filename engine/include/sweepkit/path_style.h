@@ -53,4 +53,17 @@ inline std::u16string joinPath(std::u16string_view folder, std::u16string_view n
   return path;
 }
 
+// `folder` and a "/"-separated path relative to it (as the whole-site survey
+// gives paths), joined with one separator of `style`, every "/" of `relative`
+// made that separator. An empty `relative` gives `folder` itself.
+inline std::u16string joinRelative(std::u16string_view folder, std::u16string_view relative,
+                                   PathStyle style) {
+  std::u16string path(folder);
+  if (relative.empty()) return path;
+  const char16_t separator = separatorOf(style);
+  if (path.empty() || path.back() != separator) path.push_back(separator);
+  for (char16_t c : relative) path.push_back(c == u'/' ? separator : c);
+  return path;
+}
+
 }  // namespace sweepkit

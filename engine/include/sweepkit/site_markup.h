@@ -104,7 +104,4 @@ Resolved resolveReference(std::u16string_view link, std::u16string_view baseFold
 bool resolveBase(std::u16string_view value, std::u16string_view folder,
                  const std::vector<std::u16string>& siteUrls, std::u16string* out);
 
-// ASCII letters folded to lower case.
-std::u16string foldCase(std::u16string_view text);
-
 }  // namespace sweepkit::site

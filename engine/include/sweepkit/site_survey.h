@@ -109,8 +109,12 @@ SiteResult surveySite(FileSystem& fs, std::u16string_view root, const SiteOption
 // as 404.html.
 bool keptByConvention(std::u16string_view name);
 
-// True for an index page name: index.html, index.htm, index.shtml,
-// default.htm, default.html (any letter case).
+// The names of a folder's index page, in the order a server tries them; a
+// link to the folder opens the first that exists (any letter case).
+inline constexpr std::u16string_view kIndexPageNames[] = {
+    u"index.html", u"index.htm", u"index.shtml", u"default.htm", u"default.html"};
+
+// True for an index page name: one of kIndexPageNames in any letter case.
 bool isIndexPage(std::u16string_view name);
 
 }  // namespace sweepkit::site

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "page_scan.h"
+#include "folder/page_scan.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
@@ -56,7 +56,7 @@ void Survey::refresh(PathIndex& index, const ItemList& list, bool folded, std::s
   const std::size_t end = std::min(limit, list.size());
   for (; index.indexed < end; ++index.indexed) {
     std::u16string path = normalise(list.at(index.indexed));
-    index.paths.insert(folded ? foldAsciiUpper(path) : path);
+    index.paths.insert(folded ? foldCase(path, CaseRule::Ascii) : path);
   }
 }
 
@@ -234,7 +234,7 @@ void Survey::CHECK() {
   const ItemList& files = m_state.folderFileList.items();
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::u16string& SBAK = files.at(i);
-    const std::u16string S2 = foldAsciiUpper(normalise(SBAK));
+    const std::u16string S2 = foldCase(normalise(SBAK), CaseRule::Ascii);
     if (!linked.paths.contains(S2) && !pages.paths.contains(S2)) {
       m_state.orphans.append(SBAK);
     }

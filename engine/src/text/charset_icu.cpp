@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "charset.h"
 #include "sweepkit/text.h"
+#include "text/charset.h"
 
 namespace sweepkit {
 namespace {

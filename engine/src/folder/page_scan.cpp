@@ -1,4 +1,4 @@
-#include "page_scan.h"
+#include "folder/page_scan.h"
 
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"

@@ -1,49 +1,24 @@
 #include "sweepkit/text_set.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
-#include "sip_hash.h"
+#include "hash/seeded_hash.h"
 
 namespace sweepkit {
 namespace {
 
-// The hash is SipHash-1-3 (sip_hash.h) under a key drawn at random once per run.
-struct Key {
-  std::uint64_t k0;
-  std::uint64_t k1;
-};
-
-Key randomKey() {
-  std::uint64_t words[2] = {0x736F6D6570736575ull, 0x646F72616E646F6Dull};
-  try {
-    std::random_device device;
-    for (std::uint64_t& word : words) {
-      word ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    }
-  } catch (...) {
-    // No random source: the clock and an address still differ from run to run.
-    words[0] ^= static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    words[1] ^= reinterpret_cast<std::uintptr_t>(&words);
-  }
-  return {words[0], words[1]};
-}
-
-const Key& key() {
-  static const Key k = randomKey();
-  return k;
+// One key for the whole run, so hashOf() gives the same value for every set.
+const SeededHash& runHash() {
+  static const SeededHash h = SeededHash::random();
+  return h;
 }
 
 }  // namespace
 
 std::uint64_t TextSet::hashOf(std::u16string_view text) {
-  const Key& k = key();
-  const std::uint64_t h = sipHash13(k.k0, k.k1, text.data(), text.size() * sizeof(char16_t));
-  return h | 1;  // never 0, the mark of an empty slot
+  return runHash()(text) | 1;  // never 0, the mark of an empty slot
 }
 
 std::size_t TextSet::slotOf(std::u16string_view text, std::uint64_t hash) const {

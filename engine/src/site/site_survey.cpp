@@ -21,20 +21,24 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <system_error>
 #include <thread>
 
-#include "charset.h"
-#include "page_scan.h"
-#include "sip_hash.h"
+#include "folder/page_scan.h"
+#include "hash/text_map.h"
+#include "site/name_finder.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/file_list.h"
+#include "sweepkit/letter_case.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/path_style.h"
+#include "sweepkit/progress_throttle.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
+#include "text/charset.h"
+#include "text/page_charset.h"
 
 namespace sweepkit::site {
 namespace {
@@ -44,280 +48,6 @@ constexpr std::size_t npos = View::npos;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // A file with no NUL byte in this many first bytes is a text file.
 constexpr std::size_t kTextProbe = 8192;
-
-// SipHash-1-3 with a key drawn per survey, so that names made to collide
-// cannot make the indexes quadratic.
-struct SeededHash {
-  std::uint64_t k0 = 0, k1 = 0;
-
-  static SeededHash random() {
-    std::random_device device;
-    SeededHash h;
-    h.k0 = (std::uint64_t{device()} << 32) ^ device();
-    h.k1 = (std::uint64_t{device()} << 32) ^ device();
-    return h;
-  }
-
-  std::uint64_t operator()(const void* data, std::size_t size) const {
-    return sipHash13(k0, k1, data, size);
-  }
-  std::uint64_t operator()(View text) const {
-    return (*this)(text.data(), text.size() * sizeof(char16_t));
-  }
-  std::uint64_t operator()(std::uint64_t key) const { return (*this)(&key, sizeof key); }
-};
-
-// Texts to numbers: open addressing over a flat slot array; the texts are kept
-// in the index. Read-only use from many threads is safe.
-class TextIndex {
- public:
-  explicit TextIndex(const SeededHash& hash) : m_hash(hash) {}
-
-  // The number stored for `text`, storing `value` first when it has none.
-  std::uint32_t insert(View text, std::uint32_t value) {
-    if ((m_keys.size() + 1) * 4 > m_slots.size() * 3) grow();
-    const std::uint64_t h = m_hash(text);
-    std::size_t s = slotOf(text, h);
-    if (m_slots[s].key != kNone) return m_slots[s].value;
-    m_slots[s] = Slot{h, static_cast<std::uint32_t>(m_keys.size()), value};
-    m_keys.emplace_back(text);
-    return value;
-  }
-
-  std::uint32_t find(View text) const {
-    if (m_slots.empty()) return kNone;
-    const std::size_t s = slotOf(text, m_hash(text));
-    return m_slots[s].key == kNone ? kNone : m_slots[s].value;
-  }
-
- private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t key = kNone;
-    std::uint32_t value = kNone;
-  };
-  std::size_t slotOf(View text, std::uint64_t h) const {
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-      const Slot& slot = m_slots[s];
-      if (slot.key == kNone || (slot.hash == h && m_keys[slot.key] == text)) return s;
-    }
-  }
-  void grow() {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
-    const std::size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.key == kNone) continue;
-      std::size_t s = slot.hash & mask;
-      while (m_slots[s].key != kNone) s = (s + 1) & mask;
-      m_slots[s] = slot;
-    }
-  }
-
-  SeededHash m_hash;
-  std::vector<Slot> m_slots;
-  std::vector<std::u16string> m_keys;
-};
-
-// Finds which of many names occur in a text, in any ASCII letter case, in one
-// pass over the text: an Aho-Corasick automaton whose first step is a table
-// and whose other steps go through a seeded hash table.
-class NameFinder {
- public:
-  explicit NameFinder(const SeededHash& hash) : m_hash(hash), m_root(65536, 0) {
-    m_nodes.push_back(Node{});
-  }
-
-  // Adds a name (already folded); returns its number.
-  std::uint32_t add(View name) {
-    std::uint32_t node = 0;
-    for (char16_t c : name) {
-      std::uint32_t next = step(node, c);
-      if (next == kNone) {
-        next = static_cast<std::uint32_t>(m_nodes.size());
-        Node child;
-        child.parent = node;
-        child.c = c;
-        child.depth = m_nodes[node].depth + 1;
-        m_nodes.push_back(child);
-        if (node == 0) {
-          m_root[c] = next;
-        } else {
-          put(node, c, next);
-        }
-      }
-      node = next;
-    }
-    if (m_nodes[node].name == kNone) m_nodes[node].name = m_names++;
-    return m_nodes[node].name;
-  }
-
-  // Links the automaton; call once after the last add.
-  void finish() {
-    std::vector<std::uint32_t> order(m_nodes.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return m_nodes[a].depth < m_nodes[b].depth;
-    });
-    for (std::uint32_t v : order) {
-      if (v == 0) continue;
-      Node& node = m_nodes[v];
-      if (node.parent == 0) {
-        node.fail = 0;
-      } else {
-        std::uint32_t f = m_nodes[node.parent].fail;
-        for (;;) {
-          const std::uint32_t next = step(f, node.c);
-          if (next != kNone && next != v) {
-            node.fail = next;
-            break;
-          }
-          if (f == 0) {
-            node.fail = 0;
-            break;
-          }
-          f = m_nodes[f].fail;
-        }
-      }
-      const Node& fail = m_nodes[node.fail];
-      node.output = fail.name != kNone ? node.fail : fail.output;
-    }
-    // The edges once more, each node's children side by side and sorted by
-    // character, for the search: a short scan or a binary search in one
-    // cache line or two instead of a hash probe per character.
-    m_firstEdge.assign(m_nodes.size() + 1, 0);
-    for (std::uint32_t v = 1; v < m_nodes.size(); ++v) {
-      if (m_nodes[v].parent != 0) ++m_firstEdge[m_nodes[v].parent + 1];
-    }
-    for (std::size_t v = 0; v < m_nodes.size(); ++v) m_firstEdge[v + 1] += m_firstEdge[v];
-    m_edgeChar.assign(m_firstEdge.back(), 0);
-    m_edgeChild.assign(m_firstEdge.back(), 0);
-    std::vector<std::uint32_t> fill(m_firstEdge.begin(), m_firstEdge.end() - 1);
-    for (std::uint32_t v = 1; v < m_nodes.size(); ++v) {
-      const std::uint32_t parent = m_nodes[v].parent;
-      if (parent == 0) continue;
-      m_edgeChar[fill[parent]] = m_nodes[v].c;
-      m_edgeChild[fill[parent]++] = v;
-    }
-    for (std::size_t v = 0; v < m_nodes.size(); ++v) {
-      const std::uint32_t from = m_firstEdge[v], to = m_firstEdge[v + 1];
-      std::vector<std::pair<char16_t, std::uint32_t>> edges;
-      for (std::uint32_t e = from; e < to; ++e) edges.emplace_back(m_edgeChar[e], m_edgeChild[e]);
-      std::sort(edges.begin(), edges.end());
-      for (std::uint32_t e = from; e < to; ++e) {
-        m_edgeChar[e] = edges[e - from].first;
-        m_edgeChild[e] = edges[e - from].second;
-      }
-    }
-    m_edges = std::vector<Edge>();
-  }
-
-  std::uint32_t names() const { return m_names; }
-  std::size_t nodes() const { return m_nodes.size(); }
-
-  // Calls found(name) once for each distinct name that occurs in `text`;
-  // `stamps` (nodes() entries, kept by the caller between calls) with `stamp`
-  // (new for each file) keeps names already found from being walked again.
-  template <typename Found>
-  void search(View text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
-              Found&& found) const {
-    std::uint32_t state = 0;
-    for (char16_t c : text) {
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-      for (;;) {
-        if (state == 0) {
-          state = m_root[c];
-          break;
-        }
-        const std::uint32_t next = child(state, c);
-        if (next != kNone) {
-          state = next;
-          break;
-        }
-        state = m_nodes[state].fail;
-      }
-      if (state == 0) continue;
-      std::uint32_t t = m_nodes[state].name != kNone ? state : m_nodes[state].output;
-      while (t != kNone && t != 0 && stamps[t] != stamp) {
-        stamps[t] = stamp;
-        found(m_nodes[t].name);
-        t = m_nodes[t].output;
-      }
-    }
-  }
-
- private:
-  struct Node {
-    std::uint32_t parent = 0;
-    std::uint32_t fail = 0;
-    std::uint32_t name = kNone;    // the name that ends here
-    std::uint32_t output = kNone;  // the nearest node down the fail chain where a name ends
-    std::uint32_t depth = 0;
-    char16_t c = 0;
-  };
-  struct Edge {
-    std::uint64_t key = 0;  // (node << 16 | c) + 1; 0: empty
-    std::uint32_t child = 0;
-  };
-
-  // The child of `node` (not the root) by `c` once the automaton is finished.
-  std::uint32_t child(std::uint32_t node, char16_t c) const {
-    std::uint32_t lo = m_firstEdge[node], hi = m_firstEdge[node + 1];
-    while (hi - lo > 8) {
-      const std::uint32_t mid = lo + (hi - lo) / 2;
-      if (m_edgeChar[mid] == c) return m_edgeChild[mid];
-      if (m_edgeChar[mid] < c) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    for (; lo < hi; ++lo) {
-      if (m_edgeChar[lo] == c) return m_edgeChild[lo];
-    }
-    return kNone;
-  }
-
-  std::uint32_t step(std::uint32_t node, char16_t c) const {
-    if (node == 0) return m_root[c] == 0 ? kNone : m_root[c];
-    if (m_edges.empty()) return kNone;
-    const std::uint64_t key = ((std::uint64_t{node} << 16) | c) + 1;
-    const std::size_t mask = m_edges.size() - 1;
-    for (std::size_t s = m_hash(key) & mask;; s = (s + 1) & mask) {
-      if (m_edges[s].key == key) return m_edges[s].child;
-      if (m_edges[s].key == 0) return kNone;
-    }
-  }
-  void put(std::uint32_t node, char16_t c, std::uint32_t child) {
-    if ((m_edgeCount + 1) * 2 > m_edges.size()) {
-      std::vector<Edge> old = std::move(m_edges);
-      m_edges.assign(std::max<std::size_t>(64, old.size() * 2), Edge{});
-      m_edgeCount = 0;
-      for (const Edge& e : old) {
-        if (e.key != 0) insertEdge(e);
-      }
-    }
-    insertEdge(Edge{((std::uint64_t{node} << 16) | c) + 1, child});
-  }
-  void insertEdge(const Edge& e) {
-    const std::size_t mask = m_edges.size() - 1;
-    std::size_t s = m_hash(e.key) & mask;
-    while (m_edges[s].key != 0) s = (s + 1) & mask;
-    m_edges[s] = e;
-    ++m_edgeCount;
-  }
-
-  SeededHash m_hash;
-  std::vector<std::uint32_t> m_root;  // first step by character; 0: none
-  std::vector<Node> m_nodes;
-  std::vector<Edge> m_edges;  // while names are added
-  std::size_t m_edgeCount = 0;
-  std::vector<std::uint32_t> m_firstEdge;  // node -> its first child edge; one more at the end
-  std::vector<char16_t> m_edgeChar;
-  std::vector<std::uint32_t> m_edgeChild;
-  std::uint32_t m_names = 0;
-};
 
 enum class FileKind : std::uint8_t { Page, StyleSheet, Script, Other };
 
@@ -350,9 +80,9 @@ struct FileOutcome {
   std::vector<BrokenLink> broken;
   std::vector<ExternalLink> external;
   std::vector<PendingAnchor> anchorsToCheck;
-  std::vector<std::u16string> anchors;    // of a page
-  std::unique_ptr<TextIndex> ownAnchors;  // the same, while its own "#x" links are checked
-  std::vector<std::uint32_t> mentions;    // numbers of the names its text holds
+  std::vector<std::u16string> anchors;  // of a page
+  std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
+  std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
   std::u16string error;
   bool failed = false;
   bool text = false;
@@ -360,23 +90,7 @@ struct FileOutcome {
 };
 
 bool endsWithFolded(View name, View suffix) {
-  return name.size() >= suffix.size() &&
-         foldCase(name.substr(name.size() - suffix.size())) == suffix;
-}
-
-// The converter a file's bytes are read with when they are not UTF-8 (empty
-// when they are UTF-8 or UTF-16), as decodePageText chooses it.
-std::string legacyConverter(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
-      bytes.substr(0, 2) == "\xFE\xFF") {
-    return {};
-  }
-  if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; })) return {};
-  if (isWellFormedUtf8(bytes)) return {};
-  std::string converter = converterForLabel(declaredCharset(bytes));
-  if (converter.empty()) converter = kShiftJisConverter;
-  if (converter == kUtf8Converter) return {};
-  return converter;
+  return endsWithIgnoringCase(name, suffix, CaseRule::Ascii);
 }
 
 class SiteSurvey {
@@ -416,21 +130,14 @@ class SiteSurvey {
     return m_stop;
   }
 
-  std::u16string fullPath(View rel) const {
-    std::u16string full = m_root;
-    if (rel.empty()) return full;
-    const char16_t sep = separatorOf(m_fs.style());
-    if (full.empty() || full.back() != sep) full.push_back(sep);
-    for (char16_t c : rel) full.push_back(c == u'/' ? sep : c);
-    return full;
-  }
+  std::u16string fullPath(View rel) const { return joinRelative(m_root, rel, m_fs.style()); }
 
   // Step 1: the folders one by one from a stack, so a deep tree needs no deep recursion.
   bool inventory(SiteResult& result) {
     m_folderRecs.push_back(FolderRec{});
     std::vector<std::uint32_t> stack{0};
     bool first = true;
-    auto last = std::chrono::steady_clock::now();
+    ProgressThrottle throttle;
     while (!stack.empty()) {
       const std::uint32_t folder = stack.back();
       stack.pop_back();
@@ -459,7 +166,7 @@ class SiteSurvey {
           }
           const auto index = static_cast<std::uint32_t>(m_folderRecs.size());
           m_folders.insert(path, index);
-          m_folded.insert(foldCase(path), index | kFolderBit);
+          m_folded.insert(foldCase(path, CaseRule::Ascii), index | kFolderBit);
           m_folderRecs.push_back(FolderRec{std::move(path), kNone});
           stack.push_back(index);
         } else if (entry.kind == DirEntry::Kind::File) {
@@ -483,7 +190,7 @@ class SiteSurvey {
           }
           const auto index = static_cast<std::uint32_t>(m_fileRecs.size());
           m_files.insert(path, index);
-          m_folded.insert(foldCase(path), index);
+          m_folded.insert(foldCase(path, CaseRule::Ascii), index);
           if (hasLoneSurrogate(path)) m_anyByteNames = true;
           file.path = std::move(path);
           if (file.kind == FileKind::Page && isIndexPage(entry.name) &&
@@ -493,21 +200,18 @@ class SiteSurvey {
           m_fileRecs.push_back(std::move(file));
         }
       }
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last > std::chrono::milliseconds(100)) {
-        last = now;
+      if (throttle.due()) {
         if (m_progress) m_progress->progress(0, m_fileRecs.size());
         if (stopRequested()) return false;
       }
     }
     // An index page by the first name in this order.
     for (FolderRec& folder : m_folderRecs) {
-      for (View name :
-           {u"index.html", u"index.htm", u"index.shtml", u"default.htm", u"default.html"}) {
+      for (View name : kIndexPageNames) {
         const std::u16string path =
             folder.path.empty() ? std::u16string(name) : folder.path + u'/' + std::u16string(name);
         std::uint32_t file = m_files.find(path);
-        if (file == kNone) file = m_folded.find(foldCase(path));
+        if (file == kNone) file = m_folded.find(foldCase(path, CaseRule::Ascii));
         if (file != kNone && !(file & kFolderBit)) {
           folder.index = file;
           break;
@@ -520,7 +224,7 @@ class SiteSurvey {
   // The name finder over the folded names of every file that is not a page.
   void prepare() {
     for (FileRec& file : m_fileRecs) {
-      if (file.kind != FileKind::Page) file.pattern = m_finder.add(foldCase(file.name()));
+      if (file.kind != FileKind::Page) file.pattern = m_finder.add(file.name());
     }
     m_finder.finish();
     m_reached = std::make_unique<std::atomic<bool>[]>(m_fileRecs.size());
@@ -573,12 +277,10 @@ class SiteSurvey {
     }
     if (workers.empty()) {
       std::vector<std::uint32_t> stamps(m_finder.nodes(), 0);
-      auto last = std::chrono::steady_clock::now();
+      ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last > std::chrono::milliseconds(100)) {
-          last = now;
+        if (throttle.due()) {
           if (m_progress) m_progress->progress(i + 1, total);
           if (stopRequested()) return false;
         }
@@ -587,7 +289,7 @@ class SiteSurvey {
       {
         std::unique_lock<std::mutex> lock(mutex);
         while (done < total && !m_stop) {
-          finished.wait_for(lock, std::chrono::milliseconds(100));
+          finished.wait_for(lock, ProgressThrottle::kInterval);
           lock.unlock();
           if (m_progress) m_progress->progress(done, total);
           stopRequested();
@@ -628,7 +330,8 @@ class SiteSurvey {
       return;
     }
     out.text = std::string_view(bytes).substr(0, kTextProbe).find('\0') == std::string::npos;
-    const std::string converter = legacyConverter(bytes);
+    const PageCharset charset = choosePageCharset(bytes);
+    const std::string converter = charset.isLegacy() ? charset.converter : std::string();
     const std::u16string text = decodePageText(bytes);
     bytes = std::string();
     const auto legacy = legacyDecoder(converter);
@@ -678,7 +381,7 @@ class SiteSurvey {
         if (!folderOnly) return {Target::Kind::File, a};
       }
     }
-    const std::uint32_t c = m_folded.find(foldCase(path));
+    const std::uint32_t c = m_folded.find(foldCase(path, CaseRule::Ascii));
     if (c != kNone) {
       if (c & kFolderBit) return {Target::Kind::CaseFolder, c & ~kFolderBit};
       if (!folderOnly) return {Target::Kind::CaseFile, c};
@@ -688,11 +391,11 @@ class SiteSurvey {
 
   // Paths whose names hold bytes that are not UTF-8, by what they read as in
   // `converter`: built on first use, once per converter.
-  const TextIndex& aliases(const std::string& converter) {
+  const TextMap& aliases(const std::string& converter) {
     std::lock_guard<std::mutex> lock(m_aliasMutex);
     auto& index = m_aliases[converter];
     if (!index) {
-      index = std::make_unique<TextIndex>(m_hash);
+      index = std::make_unique<TextMap>(m_hash);
       auto read = [&](const std::u16string& path) {
         return decodeWithConverter(toNativeName(path), converter.c_str());
       };
@@ -729,7 +432,7 @@ class SiteSurvey {
     }
     // A reference written again in the same file resolves as it did the first
     // time: it is counted again, and nothing else.
-    TextIndex seen(m_hash);
+    TextMap seen(m_hash);
     std::u16string key;
     auto once = [&](const RawRef& ref) {
       key.assign(ref.value);
@@ -849,11 +552,11 @@ class SiteSurvey {
                      const std::u16string& fragment,
                      const std::function<std::u16string(std::string_view)>& legacy,
                      FileOutcome& out) {
-    if (fragment.empty() || foldCase(fragment) == u"top") return;
+    if (fragment.empty() || equalIgnoringCase(fragment, u"top", CaseRule::Ascii)) return;
     std::u16string decoded = percentDecode(fragment, legacy);
     if (page == target) {
       if (!out.ownAnchors) {
-        out.ownAnchors = std::make_unique<TextIndex>(m_hash);
+        out.ownAnchors = std::make_unique<TextMap>(m_hash);
         for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
       }
       if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
@@ -912,7 +615,7 @@ class SiteSurvey {
               [](const PendingAnchor* a, const PendingAnchor* b) { return a->target < b->target; });
     for (std::size_t i = 0; i < pending.size();) {
       const std::uint32_t target = pending[i]->target;
-      TextIndex anchors(m_hash);
+      TextMap anchors(m_hash);
       for (const std::u16string& a : m_outcomes[target].anchors) anchors.insert(a, 0);
       for (; i < pending.size() && pending[i]->target == target; ++i) {
         PendingAnchor& p = *pending[i];
@@ -1016,12 +719,12 @@ class SiteSurvey {
   std::u16string m_root;
   std::vector<FileRec> m_fileRecs;
   std::vector<FolderRec> m_folderRecs;
-  TextIndex m_files;    // path -> file
-  TextIndex m_folders;  // path -> folder
-  TextIndex m_folded;   // folded path -> file, or folder | kFolderBit
+  TextMap m_files;    // path -> file
+  TextMap m_folders;  // path -> folder
+  TextMap m_folded;   // folded path -> file, or folder | kFolderBit
   bool m_anyByteNames = false;
   std::mutex m_aliasMutex;
-  std::map<std::string, std::unique_ptr<TextIndex>> m_aliases;
+  std::map<std::string, std::unique_ptr<TextMap>> m_aliases;
   NameFinder m_finder;
   std::unique_ptr<std::atomic<bool>[]> m_reached;
   std::vector<FileOutcome> m_outcomes;
@@ -1042,27 +745,6 @@ std::u16string_view reasonName(BrokenReason reason) {
       return u"outside";
   }
   return u"missing";
-}
-
-bool isIndexPage(std::u16string_view name) {
-  const std::u16string folded = foldCase(name);
-  return folded == u"index.html" || folded == u"index.htm" || folded == u"index.shtml" ||
-         folded == u"default.htm" || folded == u"default.html";
-}
-
-bool keptByConvention(std::u16string_view name) {
-  const std::u16string folded = foldCase(name);
-  if (folded == u"robots.txt" || folded == u"favicon.ico" || folded == u".htaccess" ||
-      folded == u"sitemap.xml" || folded == u"cname") {
-    return true;
-  }
-  // Error pages: three digits, then a page extension (404.html, 500.htm, 403.shtml, 404.php).
-  if (folded.size() > 4 && folded[0] >= u'4' && folded[0] <= u'5' && folded[1] >= u'0' &&
-      folded[1] <= u'9' && folded[2] >= u'0' && folded[2] <= u'9' && folded[3] == u'.') {
-    const View ext = View(folded).substr(4);
-    return ext == u"html" || ext == u"htm" || ext == u"shtml" || ext == u"php";
-  }
-  return false;
 }
 
 SiteResult surveySite(FileSystem& fs, std::u16string_view root, const SiteOptions& options,

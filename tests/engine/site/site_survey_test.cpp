@@ -204,6 +204,25 @@ TEST(SiteSurvey, LegacyCharsetNamesSiteUrlsAndBase) {
   EXPECT_TRUE(r.unreached.empty());
 }
 
+TEST(SiteSurvey, StrayBytePageReadsItsEscapesAsTheFolderSurveyReadsItsText) {
+  // A UTF-8 page with one stray byte and nothing declared is UTF-8 in both
+  // surveys, so its escapes stand for bytes, not for Shift_JIS: "%82%A0.html"
+  // is the file named by those two bytes, not "あ.html" (whose UTF-8 name is
+  // other bytes).
+  const std::string rawName = "\x82\xA0.html";
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.html",
+             "<p>\xE5\x86\x99\xE7\x9C\x9F caf\xE9</p><a href=\"%82%A0.html\">x</a>");
+  fs.addFile(u"/site/" + fromNativeName(rawName), "<p>raw</p>");
+  fs.addFile(u"/site/あ.html", "<p>utf-8</p>");
+  EXPECT_EQ(decodePageText(fs.readFile(u"/site/index.html")).substr(0, 14),
+            u"<p>写真 caf\uFFFD</p>");
+  const SiteResult r = surveySite(fs, u"/site", {}, nullptr);
+  EXPECT_TRUE(r.broken.empty()) << brokenOf(r).front();
+  EXPECT_EQ(r.reached, Texts{fromNativeName(rawName)});
+  EXPECT_EQ(r.unreached, Texts{u"あ.html"});
+}
+
 TEST(SiteSurvey, WindowsStylePathsGiveTheSameRelativeResults) {
   MemoryFileSystem fs(PathStyle::Windows, u"C:\\");
   fs.addFile(u"C:\\site\\index.htm", "<img src=\"img\\A.gif\"><img src=\"/img/b.gif\">");

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "charset.h"
 #include "sweepkit/text.h"
+#include "text/charset.h"
 
 namespace sweepkit {
 namespace {

@@ -10,7 +10,7 @@ namespace sweepkit {
 namespace {
 
 // Folds the letters whose case a file system ignores in names.
-constexpr char16_t foldCase(char16_t c) { return foldLetter(c, CaseRule::Names); }
+constexpr char16_t foldName(char16_t c) { return foldLetter(c, CaseRule::Names); }
 
 // One pattern (no ";"). "*" any run; "?" any one character; a trailing run of
 // "?" may also match nothing.
@@ -35,7 +35,7 @@ bool matchesPattern(std::u16string_view name, std::u16string_view pattern) {
       for (std::size_t j = 0; j <= n; ++j) {
         if (!at[j]) continue;
         if (optional) next[j] = 1;
-        if (j < n && (p == u'?' || foldCase(p) == foldCase(name[j]))) next[j + 1] = 1;
+        if (j < n && (p == u'?' || foldName(p) == foldName(name[j]))) next[j + 1] = 1;
       }
     }
     at.swap(next);
@@ -67,7 +67,7 @@ bool matchesMask(std::u16string_view name, std::u16string_view mask) {
 bool lessByNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const char16_t x = foldCase(a[i]), y = foldCase(b[i]);
+    const char16_t x = foldName(a[i]), y = foldName(b[i]);
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();

@@ -3,9 +3,9 @@
 // Most pages are UTF-8, so that route is one pass that validates, converts and
 // applies the line rules together, widening runs of plain ASCII 16 (or 8) bytes
 // at a time. Only when the bytes turn out not to be UTF-8 does the page go the
-// slower way: its declared charset through the host's converters (charset.h),
-// or, with none declared, UTF-8 with its stray bytes replaced when nearly all
-// of it is UTF-8, else Shift_JIS; then the line rules.
+// slower way: the charset page_charset.h chooses, through the host's
+// converters (charset.h) or UTF-8 with its stray bytes replaced; then the line
+// rules.
 
 #include <algorithm>
 #include <bit>
@@ -17,10 +17,11 @@
 #define SWEEPKIT_DECODE_SSE2 1
 #endif
 
-#include "charset.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
+#include "text/charset.h"
+#include "text/page_charset.h"
 
 namespace sweepkit {
 namespace {
@@ -195,58 +196,17 @@ std::u16string fitted(std::u16string text) {
   return text;
 }
 
-// True when at least four in five of the bytes of 0x80 and more in `bytes`
-// belong to well-formed UTF-8 sequences: a UTF-8 page with a few stray bytes
-// from another encoding. A page in a legacy double-byte encoding forms such
-// sequences only now and then (a Shift_JIS page keeps well under half).
-bool isMostlyUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  std::size_t inSequences = 0;
-  std::size_t stray = 0;
-  while (p < end) {
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
-    char32_t cp;
-    const std::size_t len = utf8SequenceAt(p, end, &cp);
-    if (len == 0) {
-      ++stray;
-      ++p;
-    } else {
-      inSequences += len;
-      p += len;
-    }
-  }
-  return inSequences >= 4 * stray;
-}
-
-bool startsWith(std::string_view bytes, std::string_view prefix) {
-  return bytes.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 std::u16string decodePageText(std::string_view bytes) {
   std::u16string text;
-  if (startsWith(bytes, "\xEF\xBB\xBF")) {
-    bytes.remove_prefix(3);
+  const PageCharset mark = byteOrderMarkOf(bytes);
+  bytes.remove_prefix(mark.markLength);
+  if (mark.converter.empty() || mark.converter == kUtf8Converter) {
     if (utf8PageText(bytes, &text)) return fitted(std::move(text));
-    return fitted(applyLineRules(utf8ToUtf16(bytes)));
   }
-  if (startsWith(bytes, "\xFF\xFE")) {
-    return fitted(applyLineRules(decodeWithConverter(bytes.substr(2), kUtf16LeConverter)));
-  }
-  if (startsWith(bytes, "\xFE\xFF")) {
-    return fitted(applyLineRules(decodeWithConverter(bytes.substr(2), kUtf16BeConverter)));
-  }
-  if (utf8PageText(bytes, &text)) return fitted(std::move(text));
-  std::string converter = converterForLabel(declaredCharset(bytes));
-  if (converter.empty()) {
-    if (isMostlyUtf8(bytes)) return fitted(applyLineRules(utf8ToUtf16(bytes)));
-    converter = kShiftJisConverter;
-  }
+  const std::string converter =
+      mark.converter.empty() ? converterForMalformedUtf8(bytes) : mark.converter;
   if (converter == kUtf8Converter) return fitted(applyLineRules(utf8ToUtf16(bytes)));
   return fitted(applyLineRules(decodeWithConverter(bytes, converter.c_str())));
 }

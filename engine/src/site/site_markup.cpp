@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "sweepkit/letter_case.h"
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
 
@@ -22,7 +23,6 @@ bool isSpace(char16_t c) {
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isAlnum(char16_t c) { return isAsciiLetter(c) || isDigit(c); }
-char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 int hexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -32,11 +32,7 @@ int hexValue(char16_t c) {
 
 // True when `text` at `at` starts with `word` (ASCII, lower case) in any letter case.
 bool startsWithFolded(View text, std::size_t at, View word) {
-  if (text.size() - at < word.size() || at > text.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (lower(text[at + i]) != word[i]) return false;
-  }
-  return true;
+  return at <= text.size() && startsWithIgnoringCase(text.substr(at), word, CaseRule::Ascii);
 }
 
 // A numeric character reference's code point; one that names no character
@@ -136,7 +132,7 @@ class HtmlScanner {
     std::size_t p = at;
     std::u16string name;
     while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>') {
-      name.push_back(lower(m_text[p++]));
+      name.push_back(lowerAscii(m_text[p++]));
     }
     m_attributes.clear();
     for (;;) {
@@ -148,10 +144,10 @@ class HtmlScanner {
       }
       Attribute attribute;
       // The first character may be "=", which then belongs to the name.
-      attribute.name.push_back(lower(m_text[p++]));
+      attribute.name.push_back(lowerAscii(m_text[p++]));
       while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>' &&
              m_text[p] != u'=') {
-        attribute.name.push_back(lower(m_text[p++]));
+        attribute.name.push_back(lowerAscii(m_text[p++]));
       }
       std::size_t q = p;
       while (q < n && isSpace(m_text[q])) ++q;
@@ -280,7 +276,8 @@ class HtmlScanner {
     if (name == u"meta") {
       const std::u16string* equiv = attribute(u"http-equiv");
       const std::u16string* content = attribute(u"content");
-      if (equiv && content && foldCase(*equiv) == u"refresh") refresh(*content);
+      if (equiv && content && equalIgnoringCase(*equiv, u"refresh", CaseRule::Ascii))
+        refresh(*content);
     }
     for (const Attribute& a : m_attributes) {
       const std::u16string& n = a.name;
@@ -311,9 +308,10 @@ class HtmlScanner {
       const std::u16string* value = attribute(u"value");
       const std::u16string* paramName = attribute(u"name");
       if (value) {
-        const std::u16string key = paramName ? foldCase(*paramName) : std::u16string();
-        const bool namesFile = key == u"movie" || key == u"src" || key == u"filename" ||
-                               key == u"url" || key == u"code" || key == u"archive";
+        const std::u16string key =
+            paramName ? foldCase(*paramName, CaseRule::Ascii) : std::u16string();
+        const bool namesFile = key == u"MOVIE" || key == u"SRC" || key == u"FILENAME" ||
+                               key == u"URL" || key == u"CODE" || key == u"ARCHIVE";
         add(*value, namesFile ? RefKind::Link : RefKind::Soft);
       }
     }
@@ -322,7 +320,7 @@ class HtmlScanner {
   // "Foo", "Foo.class" or "pkg.Foo" as the path of its class file.
   static std::u16string className(View code) {
     std::u16string path(code);
-    if (path.size() > 6 && foldCase(View(path).substr(path.size() - 6)) == u".class") {
+    if (path.size() > 6 && endsWithIgnoringCase(path, u".class", CaseRule::Ascii)) {
       path.resize(path.size() - 6);
     }
     if (path.find(u'/') == npos) std::replace(path.begin(), path.end(), u'.', u'/');
@@ -402,12 +400,6 @@ class HtmlScanner {
 };
 
 }  // namespace
-
-std::u16string foldCase(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = lower(c);
-  return out;
-}
 
 std::u16string decodeCharacterReferences(std::u16string_view text) {
   if (text.find(u'&') == npos) return std::u16string(text);
@@ -628,9 +620,7 @@ std::u16string cleaned(View link) {
 bool matchesSiteUrl(View link, View prefix, std::size_t* rest) {
   while (!prefix.empty() && prefix.back() == u'/') prefix.remove_suffix(1);
   if (prefix.empty() || link.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(link[i]) != lower(prefix[i])) return false;
-  }
+  if (!startsWithIgnoringCase(link, prefix, CaseRule::Ascii)) return false;
   if (link.size() > prefix.size()) {
     const char16_t next = link[prefix.size()];
     if (next != u'/' && next != u'\\' && next != u'?' && next != u'#') return false;

@@ -20,7 +20,7 @@ std::u16string MemoryFileSystem::resolve(std::u16string_view path) const {
 
 std::u16string MemoryFileSystem::key(std::u16string_view resolvedPath) const {
   // Windows-style names are told apart without regard to ASCII letter case.
-  if (m_style == PathStyle::Windows) return foldAsciiUpper(resolvedPath);
+  if (m_style == PathStyle::Windows) return foldCase(resolvedPath, CaseRule::Ascii);
   return std::u16string(resolvedPath);
 }
 

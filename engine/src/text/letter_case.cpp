@@ -21,4 +21,9 @@ bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
          equalIgnoringCase(text.substr(0, prefix.size()), prefix, rule);
 }
 
+bool endsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix, CaseRule rule) {
+  return text.size() >= suffix.size() &&
+         equalIgnoringCase(text.substr(text.size() - suffix.size()), suffix, rule);
+}
+
 }  // namespace sweepkit

@@ -200,11 +200,7 @@ void SurveySession::forgetSite() {
 }
 
 std::u16string SurveySession::sitePath(std::u16string_view relative) const {
-  const char16_t separator = separatorOf(m_fs.style());
-  std::u16string path = m_site ? m_site->base : m_state.KIJUNDIR;
-  if (path.empty() || path.back() != separator) path.push_back(separator);
-  for (char16_t c : relative) path.push_back(c == u'/' ? separator : c);
-  return path;
+  return joinRelative(m_site ? m_site->base : m_state.KIJUNDIR, relative, m_fs.style());
 }
 
 std::optional<std::u16string> SurveySession::keptPathAt(std::size_t row) const {
