@@ -62,7 +62,10 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
         << ", \"reason\": " << jsonString(r.unreadable[i].message) << "}";
   }
   out << (r.unreadable.empty() ? "],\n" : "\n  ],\n");
-  out << "  \"not_followed\": " << jsonArray(r.linkedFolders) << ",\n";
+  // Symbolic links the survey did not follow: to folders, and to files outside the root.
+  std::vector<std::u16string> notFollowed = r.linkedFolders;
+  notFollowed.insert(notFollowed.end(), r.linkedFiles.begin(), r.linkedFiles.end());
+  out << "  \"not_followed\": " << jsonArray(notFollowed) << ",\n";
   out << "  \"site_urls\": [";
   for (std::size_t i = 0; i < r.siteUrls.size(); ++i) {
     out << (i ? ", " : "") << "{\"url\": " << jsonString(r.siteUrls[i].url)
@@ -186,6 +189,11 @@ void writeText(const site::SiteResult& r, bool externalChecked, std::ostream& ou
     out << '\n';
     heading("たどらなかったリンクのフォルダ", r.linkedFolders.size());
     for (const std::u16string& f : r.linkedFolders) out << "  " << native(f) << '\n';
+  }
+  if (!r.linkedFiles.empty()) {
+    out << '\n';
+    heading("たどらなかったリンクのファイル（サイトの外）", r.linkedFiles.size());
+    for (const std::u16string& f : r.linkedFiles) out << "  " << native(f) << '\n';
   }
 }
 

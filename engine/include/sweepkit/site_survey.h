@@ -116,6 +116,7 @@ struct SiteResult {
   std::vector<UnreadableEntry> unreadable;
   std::vector<std::u16string> linkedFolders;  // folder links found and not followed
   std::vector<SiteUrl> siteUrls;              // the site's own addresses used, given or guessed
+  std::vector<std::u16string> linkedFiles;    // file links leading outside the root: never read
   std::size_t files = 0;                      // every file of the inventory, pages included
   std::size_t references = 0;  // references read (each occurrence, external ones included)
   bool cancelled = false;      // stopped by SiteProgress::cancelled(); the lists are then empty
@@ -133,8 +134,12 @@ class SiteProgress {
 };
 
 // Surveys the site under `root` (a full path, or relative to fs's current
-// directory). Folders are walked without following symbolic links or
-// junctions to folders, so no loop and nothing outside the root is read.
+// directory). Folders are listed and files read from the root one folder at a
+// time without following symbolic links or junctions (FileSystem::
+// listFolderBelow), so no loop and nothing outside the root is read, even when
+// a folder is swapped for a link during the survey. A link to a file inside
+// the root is listed as a file but not read (its target is read under its own
+// path); one to a file outside is listed in linkedFiles and never read.
 // Throws EngineError when the root itself cannot be listed; any other read
 // failure is listed in SiteResult::unreadable.
 SiteResult surveySite(FileSystem& fs, std::u16string_view root, const SiteOptions& options,

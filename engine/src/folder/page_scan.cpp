@@ -136,6 +136,10 @@ std::optional<std::string> byteMarker(std::u16string_view marker) {
 
 }  // namespace
 
+std::u16string shorthandsTooLargeMessage(std::u16string_view path) {
+  return u"ファイル " + std::u16string(path) + u" は範囲の略記が多すぎて調べられません。";
+}
+
 void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
   auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
   extractAll(expanded, sink);

@@ -36,6 +36,9 @@ void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out
 // an ordinary page's few shorthands add a few hundred each.
 inline constexpr std::size_t kMaxShorthandGrowth = 32u << 20;
 
+// The error text for the file at `path` whose shorthands exceed kMaxShorthandGrowth.
+std::u16string shorthandsTooLargeMessage(std::u16string_view path);
+
 // The marker test of `pageText` and the distinct links of its range-expanded form.
 // Throws ExpansionTooLarge (expand.h) when its shorthands exceed kMaxShorthandGrowth.
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker);

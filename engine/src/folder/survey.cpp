@@ -144,7 +144,7 @@ void Survey::LOOKLINK(std::u16string_view HTML) {
   try {
     scan = scanPageFile(m_fs.readFile(path), m_state.markerText);
   } catch (const ExpansionTooLarge&) {
-    throw EngineError(u"ファイル " + path + u" は範囲の略記が多すぎて調べられません。");
+    throw EngineError(shorthandsTooLargeMessage(path));
   }
   registerPage(HTML, scan.markerFound, scan.links);
 }

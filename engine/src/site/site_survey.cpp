@@ -20,11 +20,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "folder/page_scan.h"
@@ -73,6 +75,9 @@ struct FileRec {
   std::uint32_t nameAt = 0;  // where the bare name starts in path
   FileKind kind = FileKind::Other;
   std::uint32_t pattern = kNone;  // its folded name's number in the name finder
+  // A symbolic link to a file inside the root: never read, since its target
+  // is read under the target's own path.
+  bool link = false;
   View name() const { return View(path).substr(nameAt); }
 };
 
@@ -186,7 +191,9 @@ class SiteSurvey {
       const std::u16string rel = m_folderRecs[folder].path;
       std::vector<DirEntry> entries;
       try {
-        entries = m_fs.listFolder(fullPath(rel));
+        // From the root one folder at a time, never through a link: a folder
+        // swapped for one since it was listed is refused, not followed.
+        entries = m_fs.listFolderBelow(m_root, rel);
       } catch (const EngineError& e) {
         if (first) throw;
         result.unreadable.push_back(UnreadableEntry{rel, e.message()});
@@ -216,6 +223,14 @@ class SiteSurvey {
           stack.push_back(index);
         } else if (entry.kind == DirEntry::Kind::File) {
           FileRec file;
+          if (entry.link) {
+            // A link to a file outside the root is never read nor listed as a file.
+            if (!m_fs.linkTargetBelow(m_root, path)) {
+              result.linkedFiles.push_back(std::move(path));
+              continue;
+            }
+            file.link = true;
+          }
           file.folder = folder;
           file.nameAt = static_cast<std::uint32_t>(path.size() - entry.name.size());
           file.kind = settings ? FileKind::Settings : FileKind::Other;
@@ -246,7 +261,7 @@ class SiteSurvey {
       if (file.kind != FileKind::Settings) continue;
       ServerSettings settings;
       try {
-        settings = readServerSettings(decodePageText(m_fs.readFile(fullPath(file.path))));
+        settings = readServerSettings(decodePageText(m_fs.readFileBelow(m_root, file.path)));
       } catch (const EngineError&) {
         continue;  // listed as unreadable when the pass reads it again
       }
@@ -365,7 +380,7 @@ class SiteSurvey {
     FileOutcome& out = m_outcomes[index];
     std::string bytes;
     try {
-      bytes = m_fs.readFile(fullPath(file.path));
+      bytes = m_fs.readFileBelow(m_root, file.path);
     } catch (const EngineError& e) {
       out.failed = true;
       out.error = e.message();
@@ -452,20 +467,40 @@ class SiteSurvey {
     std::atomic<std::size_t> done{0};
     std::mutex mutex;
     std::condition_variable finished;
+    // The first exception of any worker (an error that ends the survey, or
+    // memory running out) stops the others and is thrown on this thread.
+    std::exception_ptr failure;
     auto work = [&] {
-      std::vector<std::uint32_t> stamps(m_finder.names(), 0);
-      for (;;) {
-        if (m_stop) return;
-        const std::size_t i = next++;
-        if (i >= total) return;
-        processFile(static_cast<std::uint32_t>(i), stamps);
-        if (++done == total) {
-          std::lock_guard<std::mutex> lock(mutex);
-          finished.notify_all();
+      try {
+        std::vector<std::uint32_t> stamps(m_finder.names(), 0);
+        for (;;) {
+          if (m_stop) return;
+          const std::size_t i = next++;
+          if (i >= total) return;
+          processFile(static_cast<std::uint32_t>(i), stamps);
+          if (++done == total) {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished.notify_all();
+          }
         }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!failure) failure = std::current_exception();
+        m_stop = true;
+        finished.notify_all();
       }
     };
-    if (threads == 0) {
+    // A worker that cannot be started (no memory for its stack) leaves the
+    // work to those that could; with none, this thread reads every file.
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+      try {
+        workers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (workers.empty()) {
       std::vector<std::uint32_t> stamps(m_finder.names(), 0);
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
@@ -476,8 +511,6 @@ class SiteSurvey {
         }
       }
     } else {
-      std::vector<std::thread> workers;
-      for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
       {
         std::unique_lock<std::mutex> lock(mutex);
         while (done < total && !m_stop) {
@@ -489,6 +522,7 @@ class SiteSurvey {
         }
       }
       for (std::thread& worker : workers) worker.join();
+      if (failure) std::rethrow_exception(failure);
       if (m_stop) return false;
     }
     if (m_progress) m_progress->progress(total, total);
@@ -506,16 +540,17 @@ class SiteSurvey {
     const FileRec& file = m_fileRecs[index];
     FileOutcome& out = m_outcomes[index];
     // Housekeeping files are never read: their names for other files are no
-    // sign that anything uses those.
-    if (file.kind == FileKind::Editor) return;
+    // sign that anything uses those. A link inside the root is read once, under
+    // its target's own path.
+    if (file.kind == FileKind::Editor || file.link) return;
     std::string bytes;
     try {
       if (file.kind == FileKind::Other || file.kind == FileKind::ServerProgram) {
-        bytes = m_fs.readFilePrefix(fullPath(file.path), kTextProbe);
+        bytes = m_fs.readFileBelow(m_root, file.path, 0, kTextProbe);
         if (!isText(bytes)) return;
-        if (bytes.size() == kTextProbe) bytes = m_fs.readFile(fullPath(file.path));
+        if (bytes.size() == kTextProbe) bytes = m_fs.readFileBelow(m_root, file.path);
       } else {
-        bytes = m_fs.readFile(fullPath(file.path));
+        bytes = m_fs.readFileBelow(m_root, file.path);
       }
     } catch (const EngineError& e) {
       out.failed = true;
@@ -661,10 +696,20 @@ class SiteSurvey {
       seen.insert(key, static_cast<std::uint32_t>(out.references - before));
     };
     std::vector<std::u16string> expanded;
+    // The shorthands of one file may add kMaxShorthandGrowth code units in all.
+    std::size_t growthLeft = kMaxShorthandGrowth;
     for (const RawRef& ref : scan.refs) {
       if (ref.expands && (ref.value.find(u"&&&") != npos || ref.value.find(u".wav") != npos)) {
         expanded.clear();
-        extractLinks(KAKUTYO(u"href=\"" + ref.value + u"\""), expanded);
+        const std::u16string written = u"href=\"" + ref.value + u"\"";
+        std::u16string text;
+        try {
+          text = KAKUTYO(written, growthLeft);
+        } catch (const ExpansionTooLarge&) {
+          throw EngineError(shorthandsTooLargeMessage(fullPath(file.path)));
+        }
+        growthLeft -= std::min(growthLeft, text.size() - std::min(text.size(), written.size()));
+        extractLinks(text, expanded);
         for (std::u16string& value : expanded) {
           once(RawRef{std::move(value), ref.kind, ref.base, false});
         }
@@ -962,6 +1007,7 @@ class SiteSurvey {
                 [&](const KeptFile& a, const KeptFile& b) { return byPath(a.path, b.path); });
     }
     std::sort(result.linkedFolders.begin(), result.linkedFolders.end(), byPath);
+    std::sort(result.linkedFiles.begin(), result.linkedFiles.end(), byPath);
     std::sort(
         result.unreadable.begin(), result.unreadable.end(),
         [&](const UnreadableEntry& a, const UnreadableEntry& b) { return byPath(a.path, b.path); });

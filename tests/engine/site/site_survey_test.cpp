@@ -13,6 +13,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_list.h"
@@ -263,6 +268,115 @@ TEST(SiteSurvey, BadInputIsListedAndTheSurveyGoesOn) {
   EXPECT_EQ(r.kept[0].path.substr(r.kept[0].path.size() - 8), u"deep.gif");
   EXPECT_EQ(r.kept[0].reason, KeptReason::IncompleteSurvey);
   EXPECT_THROW(surveySite(fs, u"/nowhere", {}, nullptr), EngineError);
+}
+
+// A folder swapped for a link to a folder outside the root right after the
+// root was listed: nothing behind the link is listed, read or offered as
+// garbage; the folder is reported as one that could not be read.
+TEST(SiteSurvey, FolderSwappedForALinkDuringTheInventoryLeadsNowhere) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.htm", "<a href=\"sub/a.htm\">a</a>");
+  fs.addFile(u"/site/sub/a.htm", "");
+  fs.addFile(u"/outside/a.htm", "<a href=\"http://private.example/\">p</a>");
+  fs.addFile(u"/outside/junk.bin", "");
+  bool swapped = false;
+  fs.setHook([&](MemoryFileSystem::Call call, std::u16string_view path) {
+    if (swapped || call != MemoryFileSystem::Call::ListFolder || path != u"/site") return;
+    swapped = true;
+    fs.remove(u"/site/sub");
+    fs.addLink(u"/site/sub", u"/outside");
+  });
+  const SiteResult r = surveySite(fs, u"/site", {}, nullptr);
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(fs.readCount(u"/outside/a.htm"), 0);
+  EXPECT_TRUE(r.external.empty());
+  EXPECT_TRUE(r.garbage.empty());
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  EXPECT_EQ(r.unreadable[0].path, u"sub");
+  EXPECT_NE(r.unreadable[0].message.find(kLinkOnTheWayReason), std::u16string::npos);
+  // The path calls still follow the link, as the system does.
+  EXPECT_EQ(fs.readFile(u"/site/sub/a.htm"), "<a href=\"http://private.example/\">p</a>");
+}
+
+// A link to a file outside the root is listed as not followed and never read;
+// one to a file inside is a file of the site, read once under its target's path.
+TEST(SiteSurvey, FileLinksAreNeverReadThroughTheLink) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(
+      u"/site/index.htm",
+      "<a href=\"recent.html\">r</a><a href=\"notes.txt\">n</a><a href=\"docs/a.txt\">a</a>");
+  fs.addFile(u"/home/me/recent.xbel", "<a href=\"file:///home/me/secret.pdf\">s</a>");
+  fs.addLink(u"/site/recent.html", u"/home/me/recent.xbel");
+  fs.addFile(u"/home/me/list.txt", "old.gif");
+  fs.addLink(u"/site/notes.txt", u"/home/me/list.txt");
+  fs.addFile(u"/site/docs/a.txt", "old.gif");
+  fs.addLink(u"/site/alias.txt", u"/site/docs/a.txt");
+  fs.addFile(u"/site/old.gif", "");
+  const SiteResult r = surveySite(fs, u"/site", {}, nullptr);
+  EXPECT_EQ(r.linkedFiles, (Texts{u"notes.txt", u"recent.html"}));
+  EXPECT_EQ(fs.readCount(u"/home/me/recent.xbel"), 0);
+  EXPECT_EQ(fs.readCount(u"/home/me/list.txt"), 0);
+  EXPECT_EQ(fs.readCount(u"/site/docs/a.txt"), 1);
+  EXPECT_TRUE(r.external.empty());
+  ASSERT_EQ(r.mentioned.size(), 1u);
+  EXPECT_EQ(r.mentioned[0].file, u"old.gif");
+  EXPECT_EQ(r.mentioned[0].in, (Texts{u"docs/a.txt"}));
+  EXPECT_EQ(r.garbage, (Texts{u"alias.txt"}));
+}
+
+// The same swap on the real file system: a file system that passes every
+// call on to the real one and swaps the folder once the root is listed.
+TEST(SiteSurvey, FolderSwappedOnTheRealFileSystemLeadsNowhere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need privileges on Windows";
+#else
+  namespace stdfs = std::filesystem;
+  const stdfs::path top =
+      stdfs::temp_directory_path() / ("sweepkit-swap-" + std::to_string(::getpid()));
+  stdfs::remove_all(top);
+  stdfs::create_directories(top / "site" / "sub");
+  stdfs::create_directories(top / "outside");
+  std::ofstream(top / "site" / "index.htm") << "<a href=\"sub/a.htm\">a</a>";
+  std::ofstream(top / "site" / "sub" / "a.htm") << "";
+  std::ofstream(top / "outside" / "a.htm") << "<a href=\"http://private.example/\">p</a>";
+  std::ofstream(top / "outside" / "junk.bin") << "";
+
+  struct Swapping : FileSystem {
+    std::unique_ptr<FileSystem> real = newNativeFileSystem();
+    std::function<void()> afterRoot;
+    PathStyle style() const override { return real->style(); }
+    std::vector<DirEntry> listFolder(std::u16string_view p) override { return real->listFolder(p); }
+    bool fileExists(std::u16string_view p) override { return real->fileExists(p); }
+    std::string readFile(std::u16string_view p) override { return real->readFile(p); }
+    void setCurrentDirectory(std::u16string_view p) override { real->setCurrentDirectory(p); }
+    std::u16string currentDirectory() override { return real->currentDirectory(); }
+    bool concurrentReads() const override { return true; }
+    std::vector<DirEntry> listFolderBelow(std::u16string_view root,
+                                          std::u16string_view relative) override {
+      std::vector<DirEntry> entries = real->listFolderBelow(root, relative);
+      if (relative.empty() && afterRoot) std::exchange(afterRoot, {})();
+      return entries;
+    }
+    std::string readFileBelow(std::u16string_view root, std::u16string_view relative,
+                              std::uint64_t offset, std::size_t maxBytes) override {
+      return real->readFileBelow(root, relative, offset, maxBytes);
+    }
+    std::optional<std::u16string> linkTargetBelow(std::u16string_view root,
+                                                  std::u16string_view relative) override {
+      return real->linkTargetBelow(root, relative);
+    }
+  } fs;
+  fs.afterRoot = [&] {
+    stdfs::remove_all(top / "site" / "sub");
+    stdfs::create_directory_symlink("../outside", top / "site" / "sub");
+  };
+  const SiteResult r = surveySite(fs, fromNativeName((top / "site").string()), {}, nullptr);
+  stdfs::remove_all(top);
+  EXPECT_TRUE(r.external.empty());
+  EXPECT_TRUE(r.garbage.empty());
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  EXPECT_EQ(r.unreadable[0].path, u"sub");
+#endif
 }
 
 TEST(SiteSurvey, ProgressReachesTheEndAndCancelStops) {
