@@ -300,7 +300,10 @@ TEST(Win32FileOperation, ItemsOutsideTheBoundFolderAreNamedAndNeverHandedOver) {
   EXPECT_EQ(g_folders.openAtShell, 1);  // C:\site\sub, held while the shell works
   EXPECT_EQ(g_folders.open, 0);
   for (const auto& [path, sharing] : g_folders.opens) {
-    const bool onTheWay = path == u"C:\\site\\sub" || path == u"C:\\site\\linked";
+    // Every folder tried on the way, the missing one included, is asked for
+    // without delete sharing.
+    const bool onTheWay = path == u"C:\\site\\sub" || path == u"C:\\site\\linked" ||
+                          path == u"C:\\site\\missing";
     EXPECT_EQ((sharing & FILE_SHARE_DELETE) == 0, onTheWay) << utf16ToUtf8(path);
   }
 }
