@@ -17,16 +17,6 @@ char16_t foldAscii(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
-bool hasPercentEscape(View text) {
-  auto hex = [](char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-  };
-  for (std::size_t at = text.find(u'%'); at != View::npos; at = text.find(u'%', at + 1)) {
-    if (at + 2 < text.size() + 0 && hex(text[at + 1]) && hex(text[at + 2])) return true;
-  }
-  return false;
-}
-
 bool hasCharacterReference(View text) {
   for (std::size_t at = text.find(u'&'); at != View::npos; at = text.find(u'&', at + 1)) {
     if (at + 1 < text.size()) {
