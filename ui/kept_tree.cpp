@@ -139,8 +139,8 @@ void KeptTree::showResult(const site::SiteResult* result, const TextReader& read
       row(groupItem(Group::External), toQString(link.link) + u" ← "_s + toQString(link.page),
           link.page);
     }
-    for (const std::u16string& file : result->kept) {
-      row(groupItem(Group::Convention), toQString(file), file);
+    for (const site::KeptFile& file : result->kept) {
+      row(groupItem(Group::Convention), toQString(file.path), file.path);
     }
     for (const site::UnreadableEntry& entry : result->unreadable) {
       row(groupItem(Group::Unreadable),
