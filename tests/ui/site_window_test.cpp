@@ -157,9 +157,10 @@ class SiteWindowTest : public QObject {
                           u"images/photo.jpg"_s, u"index.html"_s, u"sub/page.html"_s}));
     QCOMPARE(entries(form.state().brokenLinkPages),
              QStringList({u"index.html"_s, u"index.html"_s}));
-    QCOMPARE(entries(form.state().brokenLinks),
-             QStringList({tagged(sweepkit::kBrokenCaseTag, u"images/Photo.jpg"_s),
-                          tagged(sweepkit::kBrokenMissingTag, u"missing.html"_s)}));
+    QCOMPARE(
+        entries(form.state().brokenLinks),
+        QStringList({tagged(sweepkit::kBrokenCaseTag, u"images/Photo.jpg → images/photo.jpg"_s),
+                     tagged(sweepkit::kBrokenMissingTag, u"missing.html"_s)}));
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(selectedEntries(form.state().orphans), kTreeGarbage);
     QCOMPARE(entries(form.session().keptList()),

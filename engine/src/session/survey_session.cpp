@@ -148,7 +148,9 @@ bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
   std::vector<std::u16string> links;
   for (const site::BrokenLink& broken : result.broken) {
     pages.push_back(broken.page);
-    links.push_back(concat({brokenTag(broken.reason), broken.link}));
+    links.push_back(broken.suggest.empty() ? concat({brokenTag(broken.reason), broken.link})
+                                           : concat({brokenTag(broken.reason), broken.link,
+                                                     kSuggestSeparator, broken.suggest}));
   }
   m_state.brokenLinkPages.replaceAll(std::move(pages));
   m_state.brokenLinks.replaceAll(std::move(links));
@@ -171,7 +173,16 @@ bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
     add(concat({kMentionedTag, mention.file, kInSeparator, in}), mention.file);
   }
   for (const std::u16string& page : result.unreached) add(concat({kUnreachedTag, page}), page);
-  for (const site::KeptFile& file : result.kept) add(concat({kKeptTag, file.path}), file.path);
+  for (const site::KeptFile& file : result.kept) {
+    const std::u16string_view tag = file.reason == site::KeptReason::LikelyTarget ? kLikelyTargetTag
+                                    : file.reason == site::KeptReason::IncompleteSurvey
+                                        ? kIncompleteTag
+                                        : kKeptTag;
+    add(concat({tag, file.path}), file.path);
+  }
+  for (const site::ServerProgram& program : result.serverPrograms) {
+    if (!program.reached) add(concat({kServerProgramTag, program.path}), program.path);
+  }
   for (const site::UnreadableEntry& entry : result.unreadable) {
     add(concat({kUnreadableTag, entry.path, u"（", entry.message, u"）"}), entry.path);
   }
@@ -185,6 +196,7 @@ bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
   writeLinkedCount();
   writeFileCount();
   m_host.beep();
+  if (!m_site->unreadable.empty()) m_host.showMessage(kIncompleteSurveyMessage);
   return true;
 }
 
