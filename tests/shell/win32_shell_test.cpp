@@ -302,8 +302,8 @@ TEST(Win32FileOperation, ItemsOutsideTheBoundFolderAreNamedAndNeverHandedOver) {
   for (const auto& [path, sharing] : g_folders.opens) {
     // Every folder tried on the way, the missing one included, is asked for
     // without delete sharing.
-    const bool onTheWay = path == u"C:\\site\\sub" || path == u"C:\\site\\linked" ||
-                          path == u"C:\\site\\missing";
+    const bool onTheWay =
+        path == u"C:\\site\\sub" || path == u"C:\\site\\linked" || path == u"C:\\site\\missing";
     EXPECT_EQ((sharing & FILE_SHARE_DELETE) == 0, onTheWay) << utf16ToUtf8(path);
   }
 }

@@ -174,9 +174,9 @@ std::string readOpened(int fd, std::u16string_view path, std::uint64_t offset,
   // Read straight into the text, sized as the file stands; past that size
   // (a file that grew meanwhile) through a buffer until its end.
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
-  std::string content(
-      static_cast<std::size_t>(std::min<std::uint64_t>(size > offset ? size - offset : 0, maxBytes)),
-      '\0');
+  std::string content(static_cast<std::size_t>(
+                          std::min<std::uint64_t>(size > offset ? size - offset : 0, maxBytes)),
+                      '\0');
   std::size_t filled = 0;
   char buffer[1 << 16];
   while (filled < maxBytes) {
