@@ -190,7 +190,7 @@ class SiteWindowTest : public QObject {
     QCOMPARE(m_shell->named(),
              QStringList({u"\"C:\\site\\index.html\""_s, u"\"C:\\site\\images\\bg.gif\""_s,
                           u"\"C:\\site\\sub\\x.txt\""_s, u"\"C:\\site\\images\\named.gif\""_s,
-                          u"\"C:\\site\\notes.txt\""_s, u"\"C:\\site\\index.html\""_s}));
+                          u"\"C:\\site\\sub\\page.html\""_s, u"\"C:\\site\\index.html\""_s}));
 
     // Back to the folder survey: the whole-site findings go, the folder's own lists come back.
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
@@ -207,7 +207,7 @@ class SiteWindowTest : public QObject {
     m_fs->addFile(u"C:\\site\\robots.txt", "");
     m_fs->addFile(u"C:\\site\\sub\\page.html",
                   "<a href=\"../\">top</a><a href=\"https://example.org/a\">a</a>"
-                  "<a href=\"https://example.org/b\">b</a>");
+                  "<a href=\"https://example.org/b\">b</a>\nremember named.gif");
     TForm1& form = showWholeSite();
     form.BitBtn5Click();
     KeptTree& tree = *form.TreeView1;
@@ -224,7 +224,7 @@ class SiteWindowTest : public QObject {
     QCOMPARE(group(KeptTree::Group::Mentioned)->child(0)->text(0), u"images/named.gif"_s);
     // Below it the file that names it, with the words around the name there.
     QCOMPARE(group(KeptTree::Group::Mentioned)->child(0)->child(0)->text(0),
-             u"← notes.txt：「remember named.gif」"_s);
+             u"← sub/page.html：「remember named.gif」"_s);
     QCOMPARE(group(KeptTree::Group::External)->child(0)->toolTip(0),
              u"http://example.com/ ← index.html"_s);
     // The garbage and broken-link headings count their lists.
@@ -237,7 +237,7 @@ class SiteWindowTest : public QObject {
     QCOMPARE(group(KeptTree::Group::External)->text(0), u"外部リンク（2／3）"_s);
     QCOMPARE(group(KeptTree::Group::Mentioned)->text(0), u"名前だけ書かれているファイル（0／1）"_s);
     QVERIFY(group(KeptTree::Group::External)->child(0)->isHidden());
-    form.Edit5->setText(u"notes"_s);
+    form.Edit5->setText(u"remember"_s);
     QCOMPARE(group(KeptTree::Group::Mentioned)->text(0), u"名前だけ書かれているファイル（1）"_s);
     // It holds over the next survey.
     form.BitBtn5Click();
