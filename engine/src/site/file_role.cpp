@@ -4,19 +4,12 @@
 #include <array>
 
 #include "sweepkit/file_list.h"
+#include "sweepkit/letter_case.h"
 
 namespace sweepkit::site {
 namespace {
 
 using View = std::u16string_view;
-
-std::u16string lower(View text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  return out;
-}
 
 template <std::size_t N>
 bool oneOf(View text, const std::array<View, N>& set) {
@@ -41,10 +34,10 @@ bool isEditorPath(View path) {
   for (;;) {
     const std::size_t slash = path.find(u'/', start);
     if (slash == View::npos) break;
-    if (oneOf(lower(path.substr(start, slash - start)), kEditorFolders)) return true;
+    if (oneOf(lowerAscii(path.substr(start, slash - start)), kEditorFolders)) return true;
     start = slash + 1;
   }
-  const std::u16string name = lower(path.substr(start));
+  const std::u16string name = lowerAscii(path.substr(start));
   return oneOf(View(name), kEditorNames) ||
          (name.size() > 4 && View(name).substr(name.size() - 4) == u".lck");
 }
@@ -62,7 +55,7 @@ bool errorPage(View name) {
 std::u16string extensionOf(View name) {
   const std::size_t dot = name.rfind(u'.');
   if (dot == View::npos || dot + 1 == name.size()) return {};
-  return lower(name.substr(dot + 1));
+  return lowerAscii(name.substr(dot + 1));
 }
 
 FileRole fileRole(View path, const RoleRules& rules) {
@@ -89,8 +82,8 @@ FileRole fileRole(View path, const RoleRules& rules) {
 bool isServerParsed(View name) { return oneOf(View(extensionOf(name)), kServerParsed); }
 
 std::optional<KeptReason> keptByName(View path) {
-  if (lower(path).starts_with(u".well-known/")) return KeptReason::WellKnown;
-  const std::u16string name = lower(nameOf(path));
+  if (lowerAscii(path).starts_with(u".well-known/")) return KeptReason::WellKnown;
+  const std::u16string name = lowerAscii(nameOf(path));
   const View n = name;
   if (n == u"robots.txt") return KeptReason::Robots;
   if (n == u"favicon.ico") return KeptReason::Favicon;

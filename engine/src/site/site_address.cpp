@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "sweepkit/letter_case.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/site_survey.h"
 
@@ -10,14 +11,6 @@ namespace sweepkit::site {
 namespace {
 
 using View = std::u16string_view;
-
-std::u16string lowerAscii(View text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  return out;
-}
 
 View trimmed(View text) {
   while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\r' ||
