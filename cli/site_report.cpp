@@ -7,6 +7,7 @@
 #include "progress_bar.h"
 #include "report.h"
 #include "sweepkit/error.h"
+#include "sweepkit/site_external.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/text.h"
 #include "text_writer.h"
@@ -14,7 +15,7 @@
 namespace sweepkit::report {
 namespace {
 
-void writeJson(const site::SiteResult& r, const ExternalResults* external, std::ostream& out) {
+void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "{\n";
   out << "  \"base\": " << jsonString(r.base) << ",\n";
   out << "  \"pages\": " << jsonArray(r.pages) << ",\n";
@@ -27,7 +28,7 @@ void writeJson(const site::SiteResult& r, const ExternalResults* external, std::
   }
   out << (r.broken.empty() ? "],\n" : "\n  ],\n");
   out << "  \"external\": ";
-  writeExternalJson(r.external, external, out);
+  writeExternalJson(r.external, out);
   out << ",\n";
   out << "  \"garbage\": " << jsonArray(r.garbage) << ",\n";
   out << "  \"mentioned\": [";
@@ -49,7 +50,7 @@ void writeJson(const site::SiteResult& r, const ExternalResults* external, std::
   out << "}\n";
 }
 
-void writeText(const site::SiteResult& r, const ExternalResults* external, std::ostream& out) {
+void writeText(const site::SiteResult& r, bool externalChecked, std::ostream& out) {
   auto heading = [&](const char* title, std::size_t count) {
     out << title << " (" << count << ")\n";
   };
@@ -62,7 +63,7 @@ void writeText(const site::SiteResult& r, const ExternalResults* external, std::
         << native(site::reasonName(b.reason)) << '\n';
   }
   out << '\n';
-  writeExternalText(r.external, external, out);
+  writeExternalText(r.external, externalChecked, out);
   out << '\n';
   heading("ゴミファイル (どこからも使われていない)", r.garbage.size());
   for (const std::u16string& g : r.garbage) out << "  " << native(g) << '\n';
@@ -112,19 +113,15 @@ int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostr
   for (const site::UnreadableEntry& u : result.unreadable) {
     err << native(u.path) << ": " << native(u.message) << '\n';
   }
-  std::optional<ExternalResults> external;
-  if (options.checkExternal) {
-    external = checkExternal(options, result.external, err, progressBar, transport);
-    if (!external) return kExitFailed;
-  }
-  const ExternalResults* checked = external ? &*external : nullptr;
+  if (options.checkExternal) checkExternal(options, result, err, progressBar, transport);
   if (options.json) {
-    writeJson(result, checked, out);
+    writeJson(result, out);
   } else {
-    writeText(result, checked, out);
+    writeText(result, options.checkExternal, out);
   }
   const bool broken =
-      !result.broken.empty() || (checked && externalBroken(*checked, options.externalFailuresOk));
+      !result.broken.empty() ||
+      (options.checkExternal && site::externalBroken(result, options.externalFailuresOk));
   return finishOutput(out, err, broken ? kExitBrokenLinks : kExitClean);
 }
 
