@@ -95,6 +95,8 @@ class SurveySession {
   // the survey stops, every list stays as it was and false is returned.
   // Throws EngineError when the base folder cannot be listed.
   bool siteSurveyCommand(const std::function<bool()>& cancelled = {});
+  // The site's own addresses for the next whole-site surveys (SiteOptions::siteUrls).
+  void setSiteUrls(std::vector<std::u16string> siteUrls) { m_siteUrls = std::move(siteUrls); }
   // The last whole-site survey's result while its lists are shown; none after
   // a folder-survey's refill, a folder change or forgetSite().
   const std::optional<site::SiteResult>& siteResult() const { return m_site; }
@@ -119,6 +121,13 @@ class SurveySession {
   // The selected pages found missing during the last survey command, in the
   // order met.
   const std::vector<std::u16string>& missingPages() const { return m_missing; }
+  // When set, a survey command only writes its missing pages down
+  // (missingPages) and the host hears nothing of them: a caller that reports
+  // them all at once afterwards sets it. Off by default: each is reported.
+  void setGatherMissingPages(bool gather) { m_gatherMissing = gather; }
+  // Re-reads the page list; every page still listed keeps its selection.
+  // Throws EngineError when the folder cannot be listed; the list then keeps its entries.
+  void rereadPages();
   // One selected page of the last survey command with its marker entry; none
   // when the page was missing.
   struct PageResult {
@@ -190,6 +199,7 @@ class SurveySession {
   SurveyHost& m_host;
   Recorder m_recorder{*this};
   bool m_recordingMissing = false;
+  bool m_gatherMissing = false;
   std::vector<std::u16string> m_missing;
   SurveyState m_state;
   Survey m_survey;
@@ -199,6 +209,7 @@ class SurveySession {
   // garbage paths are the site's only while the list is still that filling.
   std::uint64_t m_siteOrphans = 0;
   ItemList m_kept;
+  std::vector<std::u16string> m_siteUrls;
   std::vector<std::u16string> m_keptPaths;  // what each kept line opens, relative
 };
 

@@ -34,6 +34,15 @@ inline constexpr std::u16string_view kUnreachedTag = u"〔リンクの無いペ�
 inline constexpr std::u16string_view kKeptTag = u"〔慣例で残す〕";
 inline constexpr std::u16string_view kExternalTag = u"〔外部リンク〕";
 inline constexpr std::u16string_view kUnreadableTag = u"〔読めない〕";
+inline constexpr std::u16string_view kLikelyTargetTag = u"〔リンク切れの元らしい〕";
+inline constexpr std::u16string_view kIncompleteTag = u"〔調査が不完全なため保留〕";
+inline constexpr std::u16string_view kServerProgramTag = u"〔サーバーのプログラム〕";
+// Between a broken link and the file it probably means.
+inline constexpr std::u16string_view kSuggestSeparator = u" → ";
+// Said instead of selecting garbage when part of the site could not be read.
+inline constexpr std::u16string_view kIncompleteSurveyMessage =
+    u"サイトの一部が読めなかったため、ゴミファイルは選んでいません。"
+    u"読めなかったものは「削除しないファイル」に〔読めない〕として挙げています。";
 // Between a kept line's entry and where it is named or linked.
 inline constexpr std::u16string_view kInSeparator = u" ← ";
 

@@ -137,8 +137,14 @@ std::vector<DirEntry> listOpened(int fd, std::u16string_view path) {
         ent->d_type == DT_LNK ||
         (ent->d_type == DT_UNKNOWN &&
          ::fstatat(dirFd, ent->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
+    // The listing's own type is the entry's when it is not a link; only
+    // links (followed) and file systems that do not say need a look.
     struct stat st {};
-    if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
+    if (ent->d_type == DT_REG) {
+      entry.kind = DirEntry::Kind::File;
+    } else if (ent->d_type == DT_DIR) {
+      entry.kind = DirEntry::Kind::Folder;
+    } else if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
       entry.kind = DirEntry::Kind::Other;  // dangling link, or vanished meanwhile
     } else if (S_ISDIR(st.st_mode)) {
       entry.kind = DirEntry::Kind::Folder;
@@ -165,23 +171,29 @@ std::string readOpened(int fd, std::u16string_view path, std::uint64_t offset,
   // Only plain files are read: a pipe or a device (such as /dev/zero behind a
   // symbolic link) may never end.
   if (!S_ISREG(st.st_mode)) throw EngineError(cannotOpenMessage(path, u"Not a regular file"));
-  std::string content;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size > offset) {
-    content.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, maxBytes)));
-  }
+  // Read straight into the text, sized as the file stands; past that size
+  // (a file that grew meanwhile) through a buffer until its end.
+  const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  std::string content(static_cast<std::size_t>(
+                          std::min<std::uint64_t>(size > offset ? size - offset : 0, maxBytes)),
+                      '\0');
+  std::size_t filled = 0;
   char buffer[1 << 16];
-  auto at = static_cast<off_t>(offset);
-  while (content.size() < maxBytes) {
-    const ssize_t got = ::pread(fd, buffer, std::min(sizeof buffer, maxBytes - content.size()), at);
+  while (filled < maxBytes) {
+    const bool inPlace = filled < content.size();
+    const std::size_t room =
+        inPlace ? content.size() - filled : std::min(sizeof buffer, maxBytes - filled);
+    const ssize_t got = ::pread(fd, inPlace ? content.data() + filled : buffer, room,
+                                static_cast<off_t>(offset + filled));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
     }
     if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-    at += got;
+    if (!inPlace) content.append(buffer, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
   }
+  content.resize(filled);
   return content;
 }
 

@@ -130,6 +130,7 @@ void SurveySession::markerPass() { m_survey.HTMLALL0(); }
 bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
   site::SiteOptions options;
   options.pageMask = std::u16string(kPageMask);
+  options.siteUrls = m_siteUrls;
   SiteHook hook(m_host, cancelled);
   site::SiteResult result;
   try {
@@ -147,7 +148,9 @@ bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
   std::vector<std::u16string> links;
   for (const site::BrokenLink& broken : result.broken) {
     pages.push_back(broken.page);
-    links.push_back(concat({brokenTag(broken.reason), broken.link}));
+    links.push_back(broken.suggest.empty() ? concat({brokenTag(broken.reason), broken.link})
+                                           : concat({brokenTag(broken.reason), broken.link,
+                                                     kSuggestSeparator, broken.suggest}));
   }
   m_state.brokenLinkPages.replaceAll(std::move(pages));
   m_state.brokenLinks.replaceAll(std::move(links));
@@ -170,7 +173,16 @@ bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
     add(concat({kMentionedTag, mention.file, kInSeparator, in}), mention.file);
   }
   for (const std::u16string& page : result.unreached) add(concat({kUnreachedTag, page}), page);
-  for (const std::u16string& file : result.kept) add(concat({kKeptTag, file}), file);
+  for (const site::KeptFile& file : result.kept) {
+    const std::u16string_view tag = file.reason == site::KeptReason::LikelyTarget ? kLikelyTargetTag
+                                    : file.reason == site::KeptReason::IncompleteSurvey
+                                        ? kIncompleteTag
+                                        : kKeptTag;
+    add(concat({tag, file.path}), file.path);
+  }
+  for (const site::ServerProgram& program : result.serverPrograms) {
+    if (!program.reached) add(concat({kServerProgramTag, program.path}), program.path);
+  }
   for (const site::UnreadableEntry& entry : result.unreadable) {
     add(concat({kUnreadableTag, entry.path, u"（", entry.message, u"）"}), entry.path);
   }
@@ -184,6 +196,7 @@ bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
   writeLinkedCount();
   writeFileCount();
   m_host.beep();
+  if (!m_site->unreadable.empty()) m_host.showMessage(kIncompleteSurveyMessage);
   return true;
 }
 
@@ -234,8 +247,21 @@ void SurveySession::dropMovedGarbage() {
   writeFileCount();
 }
 
+void SurveySession::rereadPages() {
+  const std::vector<std::u16string> wasSelected = m_state.pageList.items().selectedItems();
+  m_state.pageList.update();
+  const std::unordered_set<std::u16string> keep(wasSelected.begin(), wasSelected.end());
+  ItemList& pages = m_state.pageList.items();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (keep.contains(pages.at(i))) pages.setSelected(i, true);
+  }
+}
+
 void SurveySession::Recorder::pageMissing(std::u16string_view name) {
-  if (m_session.m_recordingMissing) m_session.m_missing.emplace_back(name);
+  if (m_session.m_recordingMissing) {
+    m_session.m_missing.emplace_back(name);
+    if (m_session.m_gatherMissing) return;
+  }
   m_session.m_host.pageMissing(name);
 }
 
