@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 // K folders d00000 … each with readme.txt that names readme.txt, and an
 // index.html that names it too; made once per K under the temporary folder.
 fs::path sameNamedTree(std::size_t k) {
-  const fs::path folder = fs::temp_directory_path() / ("sweepkit-bench-readmes-" + std::to_string(k));
+  const fs::path folder =
+      fs::temp_directory_path() / ("sweepkit-bench-readmes-" + std::to_string(k));
   const fs::path marker = folder.string() + ".complete";
   if (fs::exists(marker)) return folder;
   fs::remove_all(folder);
