@@ -1,13 +1,17 @@
 #include "site_report.h"
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include "external_report.h"
 #include "json_writer.h"
 #include "progress_bar.h"
 #include "report.h"
 #include "sweepkit/error.h"
+#include "sweepkit/site_rows.h"
 #include "sweepkit/site_survey.h"
+#include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
 #include "text_writer.h"
 
@@ -45,63 +49,96 @@ void writeJson(const site::SiteResult& r, const ExternalResults* external, std::
   out << "}\n";
 }
 
-void writeText(const site::SiteResult& r, const ExternalResults* external, std::ostream& out) {
-  auto heading = [&](const char* title, std::size_t count) {
-    out << title << " (" << count << ")\n";
-  };
+// The text report: the summary from the result, then every row under its
+// kind's heading, each kind's rows worded here and nowhere else (the external
+// links, with their check results, by the external-link writer).
+void writeText(const site::SiteResult& r, const std::vector<SiteRow>& rows,
+               const ExternalResults* external, std::ostream& out) {
   out << "サイトのルート: " << native(r.base) << "\n";
   out << "ページ " << r.pages.size() << "、ファイル " << r.files << "、参照 " << r.references
-      << "\n\n";
-  heading("リンク切れ", r.broken.size());
-  for (const site::BrokenLink& b : r.broken) {
-    out << "  " << native(b.page) << "\t" << native(b.link) << "\t" << native(b.target) << "\t"
-        << native(site::reasonName(b.reason)) << '\n';
-  }
-  out << '\n';
-  writeExternalText(r.external, external, out);
-  out << '\n';
-  heading("ゴミファイル (どこからも使われていない)", r.garbage.size());
-  for (const std::u16string& g : r.garbage) out << "  " << native(g) << '\n';
-  out << '\n';
-  heading("名前だけ書かれているファイル", r.mentioned.size());
-  for (const site::Mention& m : r.mentioned) {
-    out << "  " << native(m.file) << "\t";
-    for (std::size_t i = 0; i < m.in.size(); ++i) out << (i ? ", " : "") << native(m.in[i]);
-    out << '\n';
-  }
-  out << '\n';
-  heading("どこからもリンクされていないページ", r.unreached.size());
-  for (const std::u16string& p : r.unreached) out << "  " << native(p) << '\n';
-  if (!r.kept.empty()) {
-    out << '\n';
-    heading("慣例で残すファイル", r.kept.size());
-    for (const std::u16string& k : r.kept) out << "  " << native(k) << '\n';
-  }
-  if (!r.linkedFolders.empty()) {
-    out << '\n';
-    heading("たどらなかったリンクのフォルダ", r.linkedFolders.size());
-    for (const std::u16string& f : r.linkedFolders) out << "  " << native(f) << '\n';
+      << "\n";
+  struct Section {
+    SiteRowKind kind;
+    const char* heading;
+    bool always;  // shown with its count even when empty
+  };
+  static constexpr Section kSections[] = {
+      {SiteRowKind::Broken, "リンク切れ", true},
+      {SiteRowKind::External, "外部リンク", true},
+      {SiteRowKind::Garbage, "ゴミファイル (どこからも使われていない)", true},
+      {SiteRowKind::Mentioned, "名前だけ書かれているファイル", true},
+      {SiteRowKind::Unreached, "どこからもリンクされていないページ", true},
+      {SiteRowKind::Kept, "慣例で残すファイル", false},
+      {SiteRowKind::NotFollowed, "たどらなかったリンクのフォルダ", false},
+  };
+  for (const Section& section : kSections) {
+    const auto count = static_cast<std::size_t>(std::count_if(
+        rows.begin(), rows.end(), [&](const SiteRow& row) { return row.kind == section.kind; }));
+    if (count == 0 && !section.always) continue;
+    if (section.kind == SiteRowKind::External) {
+      std::vector<site::ExternalLink> links;
+      for (const SiteRow& row : rows) {
+        if (row.kind == SiteRowKind::External) {
+          links.push_back({row.where.empty() ? std::u16string() : row.where.front(), row.detail});
+        }
+      }
+      out << '\n';
+      writeExternalText(links, external, out);
+      continue;
+    }
+    out << '\n' << section.heading << " (" << count << ")\n";
+    for (const SiteRow& row : rows) {
+      if (row.kind != section.kind) continue;
+      out << "  ";
+      switch (row.kind) {
+        case SiteRowKind::Broken:
+          out << native(row.where.empty() ? std::u16string() : row.where.front()) << "\t"
+              << native(row.detail) << "\t" << native(row.path) << "\t"
+              << native(site::reasonName(row.reason));
+          break;
+        case SiteRowKind::Mentioned:
+          out << native(row.path) << "\t";
+          for (std::size_t i = 0; i < row.where.size(); ++i) {
+            out << (i ? ", " : "") << native(row.where[i]);
+          }
+          break;
+        default:
+          out << native(row.path);
+          break;
+      }
+      out << '\n';
+    }
   }
 }
 
 }  // namespace
 
+void surveySite(const Options& options, SurveySession& session) {
+  FileSystem& fs = session.fileSystem();
+  session.openFolder(resolvePath(fs.currentDirectory(), options.folder, fs.style()));
+  SurveySession::SiteSurveyOptions siteOptions;
+  siteOptions.siteUrls = options.siteUrls;
+  session.siteSurveyCommand(siteOptions);
+}
+
 int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
             bool progressBar, links::HttpTransport* transport) {
-  SiteBar progress(err, progressBar);
-  site::SiteOptions siteOptions;
-  siteOptions.siteUrls = options.siteUrls;
-  site::SiteResult result;
+  SiteBar host(err, progressBar);
+  SurveySession session(fs, host);
   try {
-    result = site::surveySite(fs, options.folder, siteOptions, &progress);
+    surveySite(options, session);
   } catch (const EngineError& e) {
-    progress.clearBar();
+    host.clearBar();
     err << native(e.message()) << '\n';
     return kExitFailed;
   }
-  progress.clearBar();
-  for (const site::UnreadableEntry& u : result.unreadable) {
-    err << native(u.path) << ": " << native(u.message) << '\n';
+  host.clearBar();
+  const site::SiteResult& result = *session.siteResult();
+  const std::vector<SiteRow>& rows = session.siteRows();
+  for (const SiteRow& row : rows) {
+    if (row.kind == SiteRowKind::Unreadable) {
+      err << native(row.path) << ": " << native(row.detail) << '\n';
+    }
   }
   std::optional<ExternalResults> external;
   if (options.checkExternal) {
@@ -112,10 +149,12 @@ int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostr
   if (options.json) {
     writeJson(result, checked, out);
   } else {
-    writeText(result, checked, out);
+    writeText(result, rows, checked, out);
   }
   const bool broken =
-      !result.broken.empty() || (checked && externalBroken(*checked, options.externalFailuresOk));
+      std::any_of(rows.begin(), rows.end(),
+                  [](const SiteRow& row) { return row.kind == SiteRowKind::Broken; }) ||
+      (checked && externalBroken(*checked, options.externalFailuresOk));
   return finishOutput(out, err, broken ? kExitBrokenLinks : kExitClean);
 }
 

@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QShowEvent>
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,6 +134,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
   connectHandlers();
   if (m_qtHost) m_qtHost->setProgressBar(m_progress);
   m_session.setOnCountWritten([this](SurveySession::Count count) { showCount(count); });
+  m_session.setOnSiteRowsChanged([this] { showSiteRows(); });
 
   resize(kDesignedClientSize);
   move(kDesignedPosition);
@@ -407,7 +413,7 @@ void TForm1::createSiteControls() {
   CheckBox1->setChecked(settingsStore().value(kWholeSiteKey, false).toBool());
   m_anchors.add(CheckBox1, kSiteBoxPlace, kLeftTop);
 
-  ListBox6 = new ListBox(m_session.keptList(), ListBox::Selection::Single, kItemHeight, this);
+  ListBox6 = new ListBox(m_keptLines, ListBox::Selection::Single, kItemHeight, this);
   ListBox6->setObjectName(u"ListBox6"_s);
   ListBox6->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
   paintList(ListBox6, Qt::darkBlue);
@@ -423,6 +429,82 @@ void TForm1::showSurveyMode() {
   // Beside the kept list the file count is the whole site's, not the list's length.
   Edit2->setToolTip(site ? u"サイト全体でリンクされているファイルの数"_s : QString());
   Edit3->setToolTip(site ? u"サイト全体のファイルの数"_s : QString());
+}
+
+namespace {
+
+std::u16string_view brokenTag(site::BrokenReason reason) {
+  switch (reason) {
+    case site::BrokenReason::Missing:
+      return kBrokenMissingTag;
+    case site::BrokenReason::Anchor:
+      return kBrokenAnchorTag;
+    case site::BrokenReason::Case:
+      return kBrokenCaseTag;
+    case site::BrokenReason::Outside:
+      return kBrokenOutsideTag;
+  }
+  return kBrokenMissingTag;
+}
+
+std::u16string joined(const std::vector<std::u16string>& texts, std::u16string_view separator) {
+  std::u16string out;
+  for (const std::u16string& text : texts) {
+    if (!out.empty()) out += separator;
+    out += text;
+  }
+  return out;
+}
+
+// A kept-list line for `row`, or none for a row the kept list does not show.
+std::optional<std::u16string> keptLine(const SiteRow& row) {
+  const auto line = [](std::initializer_list<std::u16string_view> parts) {
+    std::u16string out;
+    for (std::u16string_view part : parts) out += part;
+    return out;
+  };
+  switch (row.kind) {
+    case SiteRowKind::Mentioned:
+      return line({kMentionedTag, row.path, kInSeparator, joined(row.where, u"、")});
+    case SiteRowKind::Unreached:
+      return line({kUnreachedTag, row.path});
+    case SiteRowKind::Kept:
+      return line({kKeptTag, row.path});
+    case SiteRowKind::Unreadable:
+      return line({kUnreadableTag, row.path, u"（", row.detail, u"）"});
+    case SiteRowKind::External:
+      return line({kExternalTag, row.detail, kInSeparator, joined(row.where, u"、")});
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void TForm1::showSiteRows() {
+  const std::vector<SiteRow>& rows = m_session.siteRows();
+  std::vector<std::u16string> broken;
+  for (const SiteRow& row : rows) {
+    if (row.kind == SiteRowKind::Broken)
+      broken.push_back(std::u16string(brokenTag(row.reason)) + row.detail);
+  }
+  if (!rows.empty()) state().brokenLinks.replaceAll(std::move(broken));
+  // The kept list in the order a reader wants it: what was named, what has
+  // no link, what stays by convention, what could not be read, then the
+  // (many) external links.
+  std::vector<std::u16string> lines;
+  m_keptRows.clear();
+  for (SiteRowKind kind : {SiteRowKind::Mentioned, SiteRowKind::Unreached, SiteRowKind::Kept,
+                           SiteRowKind::Unreadable, SiteRowKind::External}) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].kind != kind) continue;
+      if (std::optional<std::u16string> line = keptLine(rows[i])) {
+        lines.push_back(std::move(*line));
+        m_keptRows.push_back(i);
+      }
+    }
+  }
+  m_keptLines.replaceAll(std::move(lines));
 }
 
 void TForm1::connectHandlers() {
@@ -502,13 +584,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (m_siteSurveying) {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      m_siteCancelled = true;
+      m_siteStop = true;
       return true;
     }
     if (isUserInput(event->type())) return true;
     if (watched == this && event->type() == QEvent::Close) {
       // Closing the window stops the survey; the window stays until it has stopped.
-      m_siteCancelled = true;
+      m_siteStop = true;
       event->ignore();
       return true;
     }
@@ -562,15 +644,63 @@ void TForm1::BitBtn5Click() {
   runCommand([this] { m_session.surveyCommand(); });
 }
 
+namespace {
+
+// The whole-site survey's progress as its worker thread reports it: each
+// report queued to the window's thread, the stop request read from a flag
+// the window's thread sets.
+class QueuedSiteProgress : public site::SiteProgress {
+ public:
+  QueuedSiteProgress(QObject* receiver, std::function<void(std::size_t, std::size_t)> show,
+                     const std::atomic<bool>& stop)
+      : m_receiver(receiver), m_show(std::move(show)), m_stop(stop) {}
+  void progress(std::size_t done, std::size_t total) override {
+    QMetaObject::invokeMethod(
+        m_receiver, [show = m_show, done, total] { show(done, total); }, Qt::QueuedConnection);
+  }
+  bool cancelled() override { return m_stop.load(); }
+
+ private:
+  QObject* m_receiver;
+  std::function<void(std::size_t, std::size_t)> m_show;
+  const std::atomic<bool>& m_stop;
+};
+
+}  // namespace
+
 void TForm1::runSiteSurvey() {
   if (m_siteSurveying) return;
   m_siteSurveying = true;
-  m_siteCancelled = false;
+  m_siteStop = false;
   qApp->installEventFilter(this);
   runCommand([this] {
-    if (m_session.siteSurveyCommand([this] { return m_siteCancelled; })) {
-      for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5, ListBox6}) list->setTopIndex(0);
-    }
+    // The survey reads on a worker; this thread waits in its own event loop,
+    // painting, showing the queued progress and taking Esc, until the worker
+    // is done. A stop asked for before the result is shown leaves the lists.
+    QueuedSiteProgress progress(
+        this,
+        [this](std::size_t done, std::size_t total) {
+          if (m_siteSurveying) m_host.progress(done, total);
+        },
+        m_siteStop);
+    std::optional<site::SiteResult> result;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+      try {
+        result = m_session.surveyWholeSite({}, &progress);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    m_host.progress(0, 0);
+    if (failure) std::rethrow_exception(failure);
+    if (!result || result->cancelled || m_siteStop) return;
+    m_session.showSiteResult(std::move(*result));
+    for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5, ListBox6}) list->setTopIndex(0);
   });
   qApp->removeEventFilter(this);
   m_siteSurveying = false;

@@ -24,9 +24,13 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "anchor_layout.h"
 #include "directory_list_box.h"
@@ -62,6 +66,17 @@ class TForm1 : public QWidget {
   // and opens; all three must outlive the window.
   TForm1(FileSystem& fs, SurveyHost& host, shell::Shell& shell, QWidget* parent = nullptr);
   ~TForm1() override;
+
+  // One step of what a command refreshes after its move to the trash.
+  enum class MoveRefresh {
+    DropMovedGarbage,   // the whole-site garbage that is gone leaves its list
+    PendingMessages,    // a pending-message step
+    RepaintOrphans,     // the orphan list repainted (its entries stay)
+    RereadFolderFiles,  // the folder file list re-read
+    RereadPages,        // the page list re-read
+    RereadTree,         // the directory tree rebuilt, re-listing the base folder
+    Beep,
+  };
 
   SurveyState& state() { return m_session.state(); }
   SurveySession& session() { return m_session; }
@@ -100,6 +115,10 @@ class TForm1 : public QWidget {
   // In the folder file list's place while the whole-site survey is on: what
   // that survey leaves alone (never selected for deletion).
   ListBox* ListBox6;
+  // The kept list's lines, one for each row of the whole-site survey it shows.
+  const ItemList& keptList() const { return m_keptLines; }
+  // True once Esc (or closing the window) asked the running whole-site survey to stop.
+  bool siteSurveyStopRequested() const { return m_siteStop; }
 
  public slots:
   // The window is shown: the base folder becomes the tree's folder, every page is selected.
@@ -217,11 +236,20 @@ class TForm1 : public QWidget {
   // Set while a whole-site survey runs (user input other than Esc is held
   // back), and once Esc asked it to stop.
   bool m_siteSurveying = false;
-  bool m_siteCancelled = false;
+  std::atomic<bool> m_siteStop{false};  // read by the survey's worker
+  // The kept list: its lines, and the index in the session's site rows of each.
+  ItemList m_keptLines;
+  std::vector<std::size_t> m_keptRows;
+  // The whole-site survey's rows in the window's words, in one place: the
+  // broken links led by their reason, and the kept list. Run whenever the
+  // session's rows are filled or emptied.
+  void showSiteRows();
   // Makes the whole-site check box and the kept list, from the stored choice.
   void createSiteControls();
   // Shows the controls of the chosen survey.
   void showSurveyMode();
+  // Runs `steps` in order; each command declares its steps once (commands.cpp).
+  void refreshAfterMove(std::span<const MoveRefresh> steps);
   // The whole-site survey command, between holding input back and letting it go.
   void runSiteSurvey();
   // The full path a listed entry opens: the entry as given in the folder

@@ -11,15 +11,24 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "form1.h"
 #include "recording_shell.h"
+#include "site_report.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/shell/file_operation.h"
 #include "sweepkit/shell/shell.h"
+#include "sweepkit/site_rows.h"
+#include "sweepkit/survey_host.h"
+#include "sweepkit/text.h"
 #include "sweepkit/texts.h"
 #include "ui_test_support.h"
 
@@ -150,7 +159,7 @@ class SiteWindowTest : public QObject {
                           tagged(sweepkit::kBrokenMissingTag, u"missing.html"_s)}));
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(selectedEntries(form.state().orphans), kTreeGarbage);
-    QCOMPARE(entries(form.session().keptList()),
+    QCOMPARE(entries(form.keptList()),
              QStringList({tagged(sweepkit::kMentionedTag, u"images/named.gif ← notes.txt"_s),
                           tagged(sweepkit::kUnreachedTag, u"sub/old.html"_s),
                           tagged(sweepkit::kExternalTag, u"http://example.com/ ← index.html"_s)}));
@@ -179,7 +188,7 @@ class SiteWindowTest : public QObject {
     // Back to the folder survey: the whole-site findings go, the folder's own lists come back.
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
     QVERIFY(form.state().orphans.empty());
-    QVERIFY(form.session().keptList().empty());
+    QVERIFY(form.keptList().empty());
     QCOMPARE(form.Edit3->text(), u"2"_s);
     form.BitBtn5Click();
     QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
@@ -240,6 +249,59 @@ class SiteWindowTest : public QObject {
     QVERIFY(!form.wholeSite());
   }
 
+  // The survey reads on a worker: Esc reaches it from whichever control has
+  // the focus, while it is still reading, and it stops before the last file.
+  void escStopsTheSurveyWhateverHasTheFocus_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"Edit1", "ListBox3", "DirectoryListBox1", "FileListBox1"}) {
+      QTest::newRow(name) << QString::fromLatin1(name);
+    }
+  }
+
+  void escStopsTheSurveyWhateverHasTheFocus() {
+    QFETCH(QString, control);
+    m_fs = std::make_unique<MemoryFileSystem>(PathStyle::Windows, u"C:\\site");
+    constexpr int kPages = 40;
+    const auto page = [](int i) {
+      return u"C:\\site\\p" + sweepkit::utf8ToUtf16(std::to_string(100 + i)) + u".html";
+    };
+    for (int i = 0; i < kPages; ++i) m_fs->addFile(page(i), "<a href=\"p100.html\">x</a>");
+    TForm1& form = showWholeSite();
+    QWidget* focus = form.findChild<QWidget*>(control);
+    QVERIFY(focus);
+    focus->setFocus();
+
+    // At the first read (on the worker), Esc is pressed on the control; the
+    // read goes on once the window has taken it, or after ten seconds.
+    std::mutex mutex;
+    std::vector<std::u16string> reads;
+    m_fs->setHook([&](MemoryFileSystem::Call call, std::u16string_view path) {
+      if (call != MemoryFileSystem::Call::ReadFile) return;
+      bool first = false;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        reads.emplace_back(path);
+        first = reads.size() == 1;
+      }
+      if (!first) return;
+      QCoreApplication::postEvent(focus,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      for (int waited = 0; waited < 10000 && !form.siteSurveyStopRequested(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    form.BitBtn5Click();
+    m_fs->setHook({});
+
+    QVERIFY(form.siteSurveyStopRequested());
+    QVERIFY(!form.session().siteResult());
+    QVERIFY(form.state().linkedList.empty());
+    QCOMPARE(m_host->beeps, 0);
+    QVERIFY(reads.size() < std::size_t{kPages});
+    QVERIFY(std::find(reads.begin(), reads.end(), page(kPages - 1)) == reads.end());
+    QVERIFY(m_host->errors.empty());
+  }
+
   void garbageListEqualsTheReportsOnRealSites_data() {
     QTest::addColumn<QString>("folder");
     QTest::newRow("sample site") << QStringLiteral(SWEEPKIT_SOURCE_DIR "/sample-site");
@@ -265,6 +327,33 @@ class SiteWindowTest : public QObject {
     QVERIFY(m_host->errors.empty());
     QCOMPARE(entries(m_form->state().orphans), reported);
     QCOMPARE(selectedEntries(m_form->state().orphans), reported);
+  }
+
+  // Every row, not the garbage alone: the report's whole-site survey (the one
+  // sweepkit-report --site runs) and the window's give the same rows.
+  void rowsEqualTheReportsOnRealSites_data() { garbageListEqualsTheReportsOnRealSites_data(); }
+
+  void rowsEqualTheReportsOnRealSites() {
+    QFETCH(QString, folder);
+    QVERIFY(QDir::setCurrent(folder));
+    m_nativeFs = sweepkit::newNativeFileSystem();
+    sweepkit::NullSurveyHost reportHost;
+    sweepkit::SurveySession reportSession(*m_nativeFs, reportHost);
+    sweepkit::report::Options options;
+    options.site = true;
+    options.folder = toU16(folder);
+    sweepkit::report::surveySite(options, reportSession);
+    QVERIFY(!reportSession.siteRows().empty());
+
+    m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *m_shell);
+    m_form->show();
+    if (!m_form->wholeSite()) m_form->CheckBox1->click();
+    m_form->BitBtn5Click();
+
+    QVERIFY(m_host->errors.empty());
+    const std::vector<sweepkit::SiteRow>& rows = m_form->session().siteRows();
+    QCOMPARE(rows.size(), reportSession.siteRows().size());
+    QVERIFY(rows == reportSession.siteRows());
   }
 
 #ifdef SWEEPKIT_REAL_TRASH_TESTS

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sweepkit/memory_file_system.h"
+#include "sweepkit/site_rows.h"
 #include "test_host.h"
 
 namespace sweepkit {
@@ -113,7 +114,7 @@ TEST(SurveySession, WholeSiteSurveyTrashPathsAndCancel) {
   session.openFolder(u"C:\\");
 
   // Stopped: nothing changes, nothing is held.
-  EXPECT_FALSE(session.siteSurveyCommand([] { return true; }));
+  EXPECT_FALSE(session.siteSurveyCommand({}, [] { return true; }));
   EXPECT_TRUE(session.state().orphans.empty());
   EXPECT_FALSE(session.siteResult());
 
@@ -134,6 +135,61 @@ TEST(SurveySession, WholeSiteSurveyTrashPathsAndCancel) {
   EXPECT_FALSE(session.siteResult());
   EXPECT_EQ(session.garbagePaths(), Texts{u"C:\\\\notes.txt"});
   EXPECT_EQ(session.state().fileCount, u"2");
+}
+
+// The site's own addresses reach the survey through the session, and every
+// finding comes back as a typed row that says what it opens.
+TEST(SurveySession, WholeSiteRowsAndSiteAddresses) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.html",
+             "<a href=\"http://example.org/me/p.html\">self</a><a href=\"http://other.org/\">o</a>"
+             "<img src=\"gone.gif\"><a href=\"Old.html\">case</a>");
+  fs.addFile(u"/site/p.html", "<p>named.gif</p>");
+  fs.addFile(u"/site/old.html");
+  fs.addFile(u"/site/named.gif");
+  fs.addFile(u"/site/junk.gif");
+  fs.addFile(u"/site/robots.txt");
+  fs.addFile(u"/site/lost.html");
+  NullSurveyHost host;
+  SurveySession session(fs, host);
+  session.openFolder(u"/site");
+  int changes = 0;
+  session.setOnSiteRowsChanged([&] { ++changes; });
+  SurveySession::SiteSurveyOptions options;
+  options.siteUrls = {u"http://example.org/me"};
+  ASSERT_TRUE(session.siteSurveyCommand(options));
+  EXPECT_EQ(changes, 1);
+
+  using K = SiteRowKind;
+  using R = site::BrokenReason;
+  const std::vector<SiteRow> want = {
+      {K::Reached, u"old.html", {}, {}, R::Missing},
+      {K::Reached, u"p.html", {}, {}, R::Missing},
+      {K::Broken, u"gone.gif", u"gone.gif", {u"index.html"}, R::Missing},
+      {K::Broken, u"Old.html", u"Old.html", {u"index.html"}, R::Case},
+      {K::External, u"", u"http://other.org/", {u"index.html"}, R::Missing},
+      {K::Garbage, u"junk.gif", {}, {}, R::Missing},
+      {K::Mentioned, u"named.gif", {}, {u"p.html"}, R::Missing},
+      {K::Unreached, u"lost.html", {}, {}, R::Missing},
+      {K::Kept, u"robots.txt", {}, {}, R::Missing},
+  };
+  const std::vector<SiteRow>& rows = session.siteRows();
+  ASSERT_EQ(rows.size(), want.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == want[i]) << i;
+
+  // What each row opens: the file, the page holding an external link, nothing for a broken one.
+  EXPECT_EQ(session.openedPath(rows[4]), u"/site/index.html");
+  EXPECT_EQ(session.openedPath(rows[6]), u"/site/named.gif");
+  EXPECT_EQ(session.openedPath(rows[2]), std::nullopt);
+  // The garbage moved away leaves the rows; the others stay.
+  fs.remove(u"/site/junk.gif");
+  session.dropMovedGarbage();
+  EXPECT_EQ(session.siteRows().size(), want.size() - 1);
+  EXPECT_EQ(session.state().orphans.size(), 0u);
+
+  session.forgetSite();
+  EXPECT_TRUE(session.siteRows().empty());
+  EXPECT_EQ(changes, 2);
 }
 
 TEST(SurveySession, PageResultsPairPagesWithTheirMarkers) {
