@@ -6,7 +6,7 @@
 
 #include "json_writer.h"
 #include "progress_bar.h"
-#include "sweepkit/linkcheck/external_check.h"
+#include "sweepkit/site_external.h"
 #include "sweepkit/text.h"
 #include "terminal_text.h"
 
@@ -66,45 +66,25 @@ std::string stateText(const std::optional<LinkResult>& r) {
 
 }  // namespace
 
-std::optional<ExternalResults> checkExternal(const Options& options,
-                                             const std::vector<site::ExternalLink>& external,
-                                             std::ostream& err, bool progressBar,
-                                             links::HttpTransport* transportOrNull) {
+void checkExternal(const Options& options, site::SiteResult& result, std::ostream& err,
+                   bool progressBar, links::HttpTransport* transportOrNull) {
   std::unique_ptr<links::HttpTransport> own;
   if (!transportOrNull) {
     own = links::makeSystemTransport();
-    if (!own) {
-      err << "外部リンクの確認はこの版では使えません。 (--check-external is not available in "
-             "this build)\n";
-      return std::nullopt;
-    }
     transportOrNull = own.get();
   }
-  std::vector<std::string> written;
-  written.reserve(external.size());
-  for (const site::ExternalLink& e : external) written.push_back(utf16ToUtf8(e.link));
   CheckBar bar(err, progressBar);
-  links::ExternalCheck check =
-      links::checkExternalLinks(written, options.external, *transportOrNull, &bar);
+  site::checkExternalLinks(result, options.external, *transportOrNull, &bar);
   bar.clearBar();
-  return std::move(check.results);
 }
 
-bool externalBroken(const ExternalResults& results, bool failuresOk) {
-  return std::any_of(results.begin(), results.end(), [&](const std::optional<LinkResult>& r) {
-    if (!r || r->status == LinkStatus::Ok || r->status == LinkStatus::Redirect) return false;
-    return !(failuresOk && links::isNetworkFailure(r->status));
-  });
-}
-
-void writeExternalJson(const std::vector<site::ExternalLink>& external,
-                       const ExternalResults* results, std::ostream& out) {
+void writeExternalJson(const std::vector<site::ExternalLink>& external, std::ostream& out) {
   out << "[";
   for (std::size_t i = 0; i < external.size(); ++i) {
     out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(external[i].page)
         << ", \"link\": " << jsonString(external[i].link);
-    if (results && (*results)[i]) {
-      const LinkResult& r = *(*results)[i];
+    if (external[i].check) {
+      const LinkResult& r = *external[i].check;
       out << ", \"status\": \"" << links::statusName(r.status) << "\", \"code\": " << r.code
           << ", \"final\": " << jsonString(utf8ToUtf16(r.final));
     }
@@ -113,10 +93,10 @@ void writeExternalJson(const std::vector<site::ExternalLink>& external,
   out << (external.empty() ? "]" : "\n  ]");
 }
 
-void writeExternalText(const std::vector<site::ExternalLink>& external,
-                       const ExternalResults* results, std::ostream& out) {
+void writeExternalText(const std::vector<site::ExternalLink>& external, bool checked,
+                       std::ostream& out) {
   out << "外部リンク (" << external.size() << ")\n";
-  if (!results) {
+  if (!checked) {
     for (const site::ExternalLink& e : external) {
       out << "  " << terminalText(e.page) << "\t" << terminalText(e.link) << '\n';
     }
@@ -131,7 +111,7 @@ void writeExternalText(const std::vector<site::ExternalLink>& external,
   std::vector<Group> groups;
   for (std::size_t i = 0; i < external.size(); ++i) {
     const auto [it, added] = index.emplace(external[i].link, groups.size());
-    if (added) groups.push_back(Group{external[i].link, (*results)[i], {}});
+    if (added) groups.push_back(Group{external[i].link, external[i].check, {}});
     groups[it->second].pages.push_back(external[i].page);
   }
   std::stable_sort(groups.begin(), groups.end(),

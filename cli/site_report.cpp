@@ -9,6 +9,7 @@
 #include "progress_bar.h"
 #include "report.h"
 #include "sweepkit/error.h"
+#include "sweepkit/site_external.h"
 #include "sweepkit/site_rows.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/survey_session.h"
@@ -18,7 +19,7 @@
 namespace sweepkit::report {
 namespace {
 
-void writeJson(const site::SiteResult& r, const ExternalResults* external, std::ostream& out) {
+void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "{\n";
   out << "  \"base\": " << jsonString(r.base) << ",\n";
   out << "  \"pages\": " << jsonArray(r.pages) << ",\n";
@@ -31,7 +32,7 @@ void writeJson(const site::SiteResult& r, const ExternalResults* external, std::
   }
   out << (r.broken.empty() ? "],\n" : "\n  ],\n");
   out << "  \"external\": ";
-  writeExternalJson(r.external, external, out);
+  writeExternalJson(r.external, out);
   out << ",\n";
   out << "  \"garbage\": " << jsonArray(r.garbage) << ",\n";
   out << "  \"mentioned\": [";
@@ -52,8 +53,8 @@ void writeJson(const site::SiteResult& r, const ExternalResults* external, std::
 // The text report: the summary from the result, then every row under its
 // kind's heading, each kind's rows worded here and nowhere else (the external
 // links, with their check results, by the external-link writer).
-void writeText(const site::SiteResult& r, const std::vector<SiteRow>& rows,
-               const ExternalResults* external, std::ostream& out) {
+void writeText(const site::SiteResult& r, const std::vector<SiteRow>& rows, bool externalChecked,
+               std::ostream& out) {
   out << "サイトのルート: " << native(r.base) << "\n";
   out << "ページ " << r.pages.size() << "、ファイル " << r.files << "、参照 " << r.references
       << "\n";
@@ -76,14 +77,9 @@ void writeText(const site::SiteResult& r, const std::vector<SiteRow>& rows,
         rows.begin(), rows.end(), [&](const SiteRow& row) { return row.kind == section.kind; }));
     if (count == 0 && !section.always) continue;
     if (section.kind == SiteRowKind::External) {
-      std::vector<site::ExternalLink> links;
-      for (const SiteRow& row : rows) {
-        if (row.kind == SiteRowKind::External) {
-          links.push_back({row.where.empty() ? std::u16string() : row.where.front(), row.detail});
-        }
-      }
+      // The same links as the External rows, in their order, with what the check found.
       out << '\n';
-      writeExternalText(links, external, out);
+      writeExternalText(r.external, externalChecked, out);
       continue;
     }
     out << '\n' << section.heading << " (" << count << ")\n";
@@ -133,28 +129,24 @@ int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostr
     return kExitFailed;
   }
   host.clearBar();
-  const site::SiteResult& result = *session.siteResult();
+  // A copy: the external-link check writes its findings into it.
+  site::SiteResult result = *session.siteResult();
   const std::vector<SiteRow>& rows = session.siteRows();
   for (const SiteRow& row : rows) {
     if (row.kind == SiteRowKind::Unreadable) {
       err << native(row.path) << ": " << native(row.detail) << '\n';
     }
   }
-  std::optional<ExternalResults> external;
-  if (options.checkExternal) {
-    external = checkExternal(options, result.external, err, progressBar, transport);
-    if (!external) return kExitFailed;
-  }
-  const ExternalResults* checked = external ? &*external : nullptr;
+  if (options.checkExternal) checkExternal(options, result, err, progressBar, transport);
   if (options.json) {
-    writeJson(result, checked, out);
+    writeJson(result, out);
   } else {
-    writeText(result, rows, checked, out);
+    writeText(result, rows, options.checkExternal, out);
   }
   const bool broken =
       std::any_of(rows.begin(), rows.end(),
                   [](const SiteRow& row) { return row.kind == SiteRowKind::Broken; }) ||
-      (checked && externalBroken(*checked, options.externalFailuresOk));
+      (options.checkExternal && site::externalBroken(result, options.externalFailuresOk));
   return finishOutput(out, err, broken ? kExitBrokenLinks : kExitClean);
 }
 

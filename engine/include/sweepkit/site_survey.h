@@ -12,11 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sweepkit/file_system.h"
+#include "sweepkit/linkcheck/link_status.h"
 
 namespace sweepkit::site {
 
@@ -51,6 +53,9 @@ struct BrokenLink {
 struct ExternalLink {
   std::u16string page;
   std::u16string link;
+  // What the external-link check found (site_external.h); none when the link
+  // was not checked.
+  std::optional<links::LinkResult> check;
 };
 
 struct Mention {

@@ -461,7 +461,7 @@ class SiteSurvey {
     ++out.references;
     switch (r.kind) {
       case Resolved::Kind::External:
-        out.external.push_back(ExternalLink{file.path, ref.value});
+        out.external.push_back(ExternalLink{file.path, ref.value, std::nullopt});
         return;
       case Resolved::Kind::Empty:
         if (file.kind == FileKind::Page && r.hasFragment) {
