@@ -72,10 +72,10 @@ SiteStats generateSite(const fs::path& folder, std::size_t pageCount, std::uint3
         "charset=UTF-8\">\r\n<title>" +
         std::string(kWords[pick(std::size(kWords))]) +
         "</title>\r\n</head>\r\n<body background=\"img/bg.gif\" bgcolor=\"#FFFFFF\">\r\n"
-        "<a name=\"top\"></a>\r\n<center><table border=\"0\" width=\"600\">\r\n";
+        "<a name=\"top\"></a>\r\n<center><table border=\"0\" width=\"100%\">\r\n";
     if (p % 50 == 0) page += "<!-- &&& -->\r\n";
     while (page.size() < target) {
-      page += "<tr><td>";
+      page += pick(4) == 0 ? "<tr><td width=\"50%\">" : "<tr><td>";
       for (int w = 0; w < 6; ++w) page += std::string(kWords[pick(std::size(kWords))]) + " ";
       switch (pick(12)) {
         case 0:
@@ -88,10 +88,12 @@ SiteStats generateSite(const fs::path& folder, std::size_t pageCount, std::uint3
         case 2:
           page += "<a href=\"#top\">トップへ</a><a name=\"sec" + std::to_string(pick(5)) + "\">";
           break;
-        case 3:
-          page +=
-              "<a href=\"../" + base + "/img/" + imageName(pick(imageCount)) + "\">大きな写真</a>";
+        case 3: {
+          // Mostly within the site; now and then by way of the folder above it.
+          const std::string folderPart = pick(50) == 0 ? "../" + base + "/img/" : "./img/";
+          page += "<a href=\"" + folderPart + imageName(pick(imageCount)) + "\">大きな写真</a>";
           break;
+        }
         case 4:
           page += "<img src=\"img\\" + imageName(pick(imageCount)) + "\" width=\"120\">";
           break;
@@ -105,7 +107,7 @@ SiteStats generateSite(const fs::path& folder, std::size_t pageCount, std::uint3
           break;
         case 7:
           page += "<a href=\"http://www.example.com/~user/" + std::to_string(pick(100)) +
-                  ".html\">外部</a>";
+                  ".html?q=%E6%97%A5%E8%A8%98\">外部</a>";
           break;
         case 8:
           if (pick(40) == 0) {  // about 2% of the distinct targets are missing
@@ -132,7 +134,7 @@ SiteStats generateSite(const fs::path& folder, std::size_t pageCount, std::uint3
 
 fs::path cachedSite(std::size_t pageCount, SiteStats* stats) {
   const fs::path folder =
-      fs::temp_directory_path() / ("sweepkit-bench-site-" + std::to_string(pageCount));
+      fs::temp_directory_path() / ("sweepkit-bench-site2-" + std::to_string(pageCount));
   const fs::path marker = folder.string() + ".complete";
   SiteStats local;
   if (fs::exists(marker)) {

@@ -1,7 +1,8 @@
 // A deterministic generator of synthetic old-style hand-made sites, for the
 // survey benchmarks: one folder of N pages of 8 to 20 KB, with images, sounds,
-// subfolders, "../" and backslash links, anchors, image swaps, range
-// shorthands, about 2% broken links and some files no page links.
+// subfolders, links into them (now and then by way of "../"), backslash links,
+// anchors, image swaps, range shorthands, "%" in attributes and escapes in
+// external links, about 2% broken links and some files no page links.
 #pragma once
 
 #include <cstddef>

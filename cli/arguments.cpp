@@ -30,7 +30,8 @@ std::string usage() {
 }
 
 std::string siteUsage() {
-  return "使い方: sweepkit-report --site [--site-url URL]... [--json] FOLDER\n"
+  return "使い方: sweepkit-report --site [--site-url URL]... [--no-site-url-guess] [--json] "
+         "FOLDER\n"
          "\n"
          "FOLDER の下のすべてのフォルダをまとめて調査し、リンク切れ、外部リンク、ゴミファイル、\n"
          "名前だけ書かれているファイル、どこからもリンクされていないページを書き出します。\n"
@@ -39,6 +40,9 @@ std::string siteUsage() {
          "\n"
          "  --site-url URL  このサイト自身の URL (繰り返し可) / a URL prefix that stands for\n"
          "                  FOLDER (repeatable)\n"
+         "  --no-site-url-guess\n"
+         "                  サイトの URL を推測しない / do not guess the site's own address\n"
+         "                  from its CNAME file, its pages and its links\n"
          "  --json          JSON で書き出す / print one JSON object (UTF-8)\n"
          "  --help          この説明 / this help\n"
          "\n"
@@ -60,8 +64,9 @@ std::string siteUsage() {
          "                          (default 10)\n"
          "\n"
          "終了コード / exit status: 0 リンク切れなし / nothing broken, 1 リンク切れあり / broken\n"
-         "links found (with --check-external, external ones too), 2 実行できず / could not run\n"
-         "or finish.\n";
+         "links found (with --check-external, external ones too), 2 実行できず、または読めない\n"
+         "部分あり / could not run or finish, or some part of the site could not be read (then\n"
+         "nothing is listed as garbage).\n";
 }
 
 namespace {
@@ -111,6 +116,11 @@ const std::vector<OptionRule>& optionRules() {
       {"--site-url", kSiteMode, true,
        [](Options& o, std::u16string v) {
          o.siteUrls.push_back(std::move(v));
+         return true;
+       }},
+      {"--no-site-url-guess", kSiteMode, false,
+       [](Options& o, std::u16string) {
+         o.guessSiteUrl = false;
          return true;
        }},
       {"--check-external", kSiteMode, false,

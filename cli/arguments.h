@@ -17,6 +17,7 @@ struct Options {
   std::u16string marker{kDefaultMarker};
   std::vector<std::u16string> pages;     // empty: every page
   std::vector<std::u16string> siteUrls;  // --site-url: prefixes that stand for FOLDER
+  bool guessSiteUrl = true;              // off with --no-site-url-guess
   bool json = false;
   bool checkExternal = false;       // --check-external: ask the network about external links
   bool externalFailuresOk = false;  // timeouts and DNS failures leave the exit status alone

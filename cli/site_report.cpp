@@ -1,6 +1,5 @@
 #include "site_report.h"
 
-#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "report.h"
 #include "sweepkit/error.h"
 #include "sweepkit/site_external.h"
-#include "sweepkit/site_rows.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
@@ -28,7 +26,12 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
     const site::BrokenLink& b = r.broken[i];
     out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(b.page)
         << ", \"link\": " << jsonString(b.link) << ", \"target\": " << jsonString(b.target)
-        << ", \"reason\": " << jsonString(site::reasonName(b.reason)) << "}";
+        << ", \"reason\": " << jsonString(site::reasonName(b.reason));
+    if (!b.suggest.empty()) {
+      out << ", \"suggest\": " << jsonString(b.suggest)
+          << ", \"suggest_kind\": " << jsonString(site::nearMissCode(b.suggestKind));
+    }
+    out << "}";
   }
   out << (r.broken.empty() ? "],\n" : "\n  ],\n");
   out << "  \"external\": ";
@@ -42,68 +45,157 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
   }
   out << (r.mentioned.empty() ? "],\n" : "\n  ],\n");
   out << "  \"unreached\": " << jsonArray(r.unreached) << ",\n";
+  out << "  \"editor_files\": " << jsonArray(r.editorFiles) << ",\n";
+  out << "  \"kept\": [";
+  for (std::size_t i = 0; i < r.kept.size(); ++i) {
+    out << (i ? ",\n    " : "\n    ") << "{\"file\": " << jsonString(r.kept[i].path)
+        << ", \"reason\": " << jsonString(site::keptReasonCode(r.kept[i].reason)) << "}";
+  }
+  out << (r.kept.empty() ? "],\n" : "\n  ],\n");
+  out << "  \"server_programs\": [";
+  for (std::size_t i = 0; i < r.serverPrograms.size(); ++i) {
+    out << (i ? ",\n    " : "\n    ") << "{\"file\": " << jsonString(r.serverPrograms[i].path)
+        << ", \"reached\": " << (r.serverPrograms[i].reached ? "true" : "false") << "}";
+  }
+  out << (r.serverPrograms.empty() ? "],\n" : "\n  ],\n");
+  out << "  \"unreadable\": [";
+  for (std::size_t i = 0; i < r.unreadable.size(); ++i) {
+    out << (i ? ",\n    " : "\n    ") << "{\"path\": " << jsonString(r.unreadable[i].path)
+        << ", \"reason\": " << jsonString(r.unreadable[i].message) << "}";
+  }
+  out << (r.unreadable.empty() ? "],\n" : "\n  ],\n");
+  // Symbolic links the survey did not follow: to folders, and to files outside the root.
+  std::vector<std::u16string> notFollowed = r.linkedFolders;
+  notFollowed.insert(notFollowed.end(), r.linkedFiles.begin(), r.linkedFiles.end());
+  out << "  \"not_followed\": " << jsonArray(notFollowed) << ",\n";
+  out << "  \"site_urls\": [";
+  for (std::size_t i = 0; i < r.siteUrls.size(); ++i) {
+    out << (i ? ", " : "") << "{\"url\": " << jsonString(r.siteUrls[i].url)
+        << ", \"source\": " << jsonString(site::addressSourceCode(r.siteUrls[i].source)) << "}";
+  }
+  out << "],\n";
   out << "  \"counts\": {\"pages\": " << r.pages.size() << ", \"files\": " << r.files
       << ", \"references\": " << r.references << ", \"broken\": " << r.broken.size()
       << ", \"external\": " << r.external.size() << ", \"garbage\": " << r.garbage.size()
       << ", \"mentioned\": " << r.mentioned.size() << ", \"unreached\": " << r.unreached.size()
-      << "}\n";
+      << ", \"kept\": " << r.kept.size() << ", \"server_programs\": " << r.serverPrograms.size()
+      << ", \"unreadable\": " << r.unreadable.size()
+      << ", \"not_followed\": " << r.linkedFolders.size() << "}\n";
   out << "}\n";
 }
 
-// The text report: the summary from the result, then every row under its
-// kind's heading, each kind's rows worded here and nowhere else (the external
-// links, with their check results, by the external-link writer).
-void writeText(const site::SiteResult& r, const std::vector<SiteRow>& rows, bool externalChecked,
-               std::ostream& out) {
+// Why a file stays, as the text report says it.
+const char* keptReasonText(site::KeptReason reason) {
+  switch (reason) {
+    case site::KeptReason::Robots:
+      return "検索ロボット向けの指示";
+    case site::KeptReason::Favicon:
+      return "サイトのアイコン";
+    case site::KeptReason::ServerSettings:
+      return "サーバーの設定";
+    case site::KeptReason::Sitemap:
+      return "サイトマップ";
+    case site::KeptReason::Cname:
+      return "サイトのアドレス (CNAME)";
+    case site::KeptReason::ErrorPage:
+      return "エラーページ";
+    case site::KeptReason::Feed:
+      return "フィード";
+    case site::KeptReason::Manifest:
+      return "ウェブアプリのマニフェスト";
+    case site::KeptReason::TouchIcon:
+      return "スマートフォン用アイコン";
+    case site::KeptReason::BrowserConfig:
+      return "ブラウザの設定";
+    case site::KeptReason::AdsTxt:
+      return "広告の販売者一覧";
+    case site::KeptReason::HumansTxt:
+      return "制作者の一覧";
+    case site::KeptReason::WellKnown:
+      return "外部から決まった場所で読まれるファイル";
+    case site::KeptReason::LikelyTarget:
+      return "リンク切れの元らしいファイル";
+    case site::KeptReason::IncompleteSurvey:
+      return "調査が不完全なため保留";
+  }
+  return "";
+}
+
+void writeText(const site::SiteResult& r, bool externalChecked, std::ostream& out) {
+  auto heading = [&](const char* title, std::size_t count) {
+    out << title << " (" << count << ")\n";
+  };
   out << "サイトのルート: " << native(r.base) << "\n";
   out << "ページ " << r.pages.size() << "、ファイル " << r.files << "、参照 " << r.references
       << "\n";
-  struct Section {
-    SiteRowKind kind;
-    const char* heading;
-    bool always;  // shown with its count even when empty
-  };
-  static constexpr Section kSections[] = {
-      {SiteRowKind::Broken, "リンク切れ", true},
-      {SiteRowKind::External, "外部リンク", true},
-      {SiteRowKind::Garbage, "ゴミファイル (どこからも使われていない)", true},
-      {SiteRowKind::Mentioned, "名前だけ書かれているファイル", true},
-      {SiteRowKind::Unreached, "どこからもリンクされていないページ", true},
-      {SiteRowKind::Kept, "慣例で残すファイル", false},
-      {SiteRowKind::NotFollowed, "たどらなかったリンクのフォルダ", false},
-  };
-  for (const Section& section : kSections) {
-    const auto count = static_cast<std::size_t>(std::count_if(
-        rows.begin(), rows.end(), [&](const SiteRow& row) { return row.kind == section.kind; }));
-    if (count == 0 && !section.always) continue;
-    if (section.kind == SiteRowKind::External) {
-      // The same links as the External rows, in their order, with what the check found.
-      out << '\n';
-      writeExternalText(r.external, externalChecked, out);
-      continue;
+  if (!r.siteUrls.empty()) {
+    out << "サイトのアドレス:";
+    for (const site::SiteUrl& u : r.siteUrls) {
+      out << " " << native(u.url) << " (" << native(site::addressSourceCode(u.source)) << ")";
     }
-    out << '\n' << section.heading << " (" << count << ")\n";
-    for (const SiteRow& row : rows) {
-      if (row.kind != section.kind) continue;
-      out << "  ";
-      switch (row.kind) {
-        case SiteRowKind::Broken:
-          out << native(row.where.empty() ? std::u16string() : row.where.front()) << "\t"
-              << native(row.detail) << "\t" << native(row.path) << "\t"
-              << native(site::reasonName(row.reason));
-          break;
-        case SiteRowKind::Mentioned:
-          out << native(row.path) << "\t";
-          for (std::size_t i = 0; i < row.where.size(); ++i) {
-            out << (i ? ", " : "") << native(row.where[i]);
-          }
-          break;
-        default:
-          out << native(row.path);
-          break;
-      }
-      out << '\n';
+    out << "\n";
+  }
+  if (!r.unreadable.empty()) {
+    out << "読めないものがあるため、ゴミファイルは挙げていません。\n";
+  }
+  out << "\n";
+  heading("リンク切れ", r.broken.size());
+  for (const site::BrokenLink& b : r.broken) {
+    out << "  " << native(b.page) << "\t" << native(b.link) << "\t" << native(b.target) << "\t"
+        << native(site::reasonName(b.reason));
+    if (!b.suggest.empty()) out << "\t→ " << native(b.suggest);
+    out << '\n';
+  }
+  out << '\n';
+  writeExternalText(r.external, externalChecked, out);
+  out << '\n';
+  heading("ゴミファイル (どこからも使われていない)", r.garbage.size());
+  for (const std::u16string& g : r.garbage) out << "  " << native(g) << '\n';
+  out << '\n';
+  heading("名前だけ書かれているファイル", r.mentioned.size());
+  for (const site::Mention& m : r.mentioned) {
+    out << "  " << native(m.file) << "\t";
+    for (std::size_t i = 0; i < m.in.size(); ++i) out << (i ? ", " : "") << native(m.in[i]);
+    out << '\n';
+  }
+  out << '\n';
+  heading("どこからもリンクされていないページ", r.unreached.size());
+  for (const std::u16string& p : r.unreached) out << "  " << native(p) << '\n';
+  if (!r.kept.empty()) {
+    out << '\n';
+    heading("残すファイル", r.kept.size());
+    for (const site::KeptFile& k : r.kept) {
+      out << "  " << native(k.path) << "\t" << keptReasonText(k.reason) << '\n';
     }
+  }
+  if (!r.serverPrograms.empty()) {
+    out << '\n';
+    heading("サーバーのプログラム", r.serverPrograms.size());
+    for (const site::ServerProgram& p : r.serverPrograms) {
+      out << "  " << native(p.path) << (p.reached ? "" : "\tリンク無し") << '\n';
+    }
+  }
+  if (!r.editorFiles.empty()) {
+    out << '\n';
+    heading("ゴミファイルのうちエディタなどの管理ファイル", r.editorFiles.size());
+    for (const std::u16string& f : r.editorFiles) out << "  " << native(f) << '\n';
+  }
+  if (!r.unreadable.empty()) {
+    out << '\n';
+    heading("読めないもの", r.unreadable.size());
+    for (const site::UnreadableEntry& u : r.unreadable) {
+      out << "  " << native(u.path) << "\t" << native(u.message) << '\n';
+    }
+  }
+  if (!r.linkedFolders.empty()) {
+    out << '\n';
+    heading("たどらなかったリンクのフォルダ", r.linkedFolders.size());
+    for (const std::u16string& f : r.linkedFolders) out << "  " << native(f) << '\n';
+  }
+  if (!r.linkedFiles.empty()) {
+    out << '\n';
+    heading("たどらなかったリンクのファイル（サイトの外）", r.linkedFiles.size());
+    for (const std::u16string& f : r.linkedFiles) out << "  " << native(f) << '\n';
   }
 }
 
@@ -114,6 +206,7 @@ void surveySite(const Options& options, SurveySession& session) {
   session.openFolder(resolvePath(fs.currentDirectory(), options.folder, fs.style()));
   SurveySession::SiteSurveyOptions siteOptions;
   siteOptions.siteUrls = options.siteUrls;
+  siteOptions.guessSiteUrl = options.guessSiteUrl;
   session.siteSurveyCommand(siteOptions);
 }
 
@@ -131,23 +224,23 @@ int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostr
   host.clearBar();
   // A copy: the external-link check writes its findings into it.
   site::SiteResult result = *session.siteResult();
-  const std::vector<SiteRow>& rows = session.siteRows();
-  for (const SiteRow& row : rows) {
-    if (row.kind == SiteRowKind::Unreadable) {
-      err << native(row.path) << ": " << native(row.detail) << '\n';
-    }
+  for (const site::UnreadableEntry& u : result.unreadable) {
+    err << native(u.path) << ": " << native(u.message) << '\n';
   }
   if (options.checkExternal) checkExternal(options, result, err, progressBar, transport);
   if (options.json) {
     writeJson(result, out);
   } else {
-    writeText(result, rows, options.checkExternal, out);
+    writeText(result, options.checkExternal, out);
   }
   const bool broken =
-      std::any_of(rows.begin(), rows.end(),
-                  [](const SiteRow& row) { return row.kind == SiteRowKind::Broken; }) ||
+      !result.broken.empty() ||
       (options.checkExternal && site::externalBroken(result, options.externalFailuresOk));
-  return finishOutput(out, err, broken ? kExitBrokenLinks : kExitClean);
+  // A survey that could not read every part of the site is no clean answer.
+  const int status = !result.unreadable.empty() ? kExitFailed
+                     : broken                   ? kExitBrokenLinks
+                                                : kExitClean;
+  return finishOutput(out, err, status);
 }
 
 }  // namespace sweepkit::report

@@ -61,7 +61,8 @@ export HOME=$scratch/wine-home XDG_DATA_HOME=$scratch/wine-home/data
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$WINEPREFIX"
-mkdir -p "$HOME"
+# Wine makes the prefix folder itself but not its parents.
+mkdir -p "$HOME" "$(dirname "$WINEPREFIX")"
 "$wine" wineboot --init
 "$wineserver" -w
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT

@@ -26,6 +26,7 @@ constexpr std::u16string_view kNoPageSelected = u"ファイルが選択されて
 constexpr std::u16string_view kPagesMovedSuffix = u" 件のファイルをゴミ箱に移動しました。";
 constexpr std::u16string_view kMoveFailed = u"ファイルの移動に失敗しました。";
 constexpr std::u16string_view kChooseSubfolder = u"削除するサブフォルダを先に選択してください。";
+constexpr std::u16string_view kNothingToUndo = u"元に戻せる移動がありません。";
 
 // The entry at `list`'s item index; false when there is none.
 bool entryAtItemIndex(ListBox& list, std::u16string& entry) {
@@ -61,6 +62,8 @@ constexpr MoveRefresh kAfterGarbageMove[] = {
 constexpr MoveRefresh kAfterPageMove[] = {MoveRefresh::RereadPages};
 // Re-lists the base folder through the tree's change notification.
 constexpr MoveRefresh kAfterFolderMove[] = {MoveRefresh::RereadTree};
+// What came back may be anywhere below the folder: every list is read afresh.
+constexpr MoveRefresh kAfterUndo[] = {MoveRefresh::RereadTree, MoveRefresh::Beep};
 
 }  // namespace
 
@@ -158,6 +161,18 @@ void TForm1::N1Click() {
   });
 }
 
+void TForm1::UndoClick() {
+  runCommand([this] {
+    if (!m_shell.canUndoLastMove()) {
+      m_host.showMessage(kNothingToUndo);
+      return;
+    }
+    const UndoOutcome outcome = m_shell.undoLastMove(this);
+    if (outcome.restored.empty()) return;
+    refreshAfterMove(kAfterUndo);
+  });
+}
+
 std::u16string TForm1::entryPath(const std::u16string& entry, bool joinToBaseFolder) const {
   if (m_session.siteResult()) return m_session.sitePath(entry);
   return joinToBaseFolder ? m_session.joinToBase(entry) : entry;
@@ -177,15 +192,10 @@ void TForm1::openEntry(ListBox& list, bool joinToBaseFolder) {
   m_shell.execute(this, kOpenVerb, quoted(S), u"", u"", SW_SHOW);
 }
 
-void TForm1::ListBox6DblClick() {
-  const int row = ListBox6->itemIndex();
-  if (row < 0 || static_cast<std::size_t>(row) >= m_keptRows.size()) return;
-  const std::vector<SiteRow>& rows = m_session.siteRows();
-  const std::size_t index = m_keptRows[static_cast<std::size_t>(row)];
-  if (index >= rows.size()) return;
-  const std::optional<std::u16string> path = m_session.openedPath(rows[index]);
-  if (!path) return;
-  m_shell.execute(this, kOpenVerb, quoted(*path), u"", u"", SW_SHOW);
+void TForm1::TreeView1DblClick(QTreeWidgetItem* item) {
+  const std::optional<std::u16string> path = TreeView1->pathOf(item);
+  if (!path || !m_session.siteResult()) return;
+  m_shell.execute(this, kOpenVerb, quoted(m_session.sitePath(*path)), u"", u"", SW_SHOW);
 }
 
 void TForm1::FileListBox1DblClick() { openPageInEditor(*FileListBox1); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "qt_text.h"
+#include "readable_selection.h"
 #include "sweepkit/error.h"
 #include "sweepkit/file_list.h"
 #include "sweepkit/shell/message_box.h"
@@ -27,7 +28,7 @@ class IndentDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override {
     QStyleOptionViewItem shifted(option);
     shifted.rect.setLeft(option.rect.left() + kIndent * index.data(kDepthRole).toInt());
-    QStyledItemDelegate::paint(painter, shifted, index);
+    QStyledItemDelegate::paint(painter, paintSelectionGround(painter, shifted), index);
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -49,6 +50,7 @@ class IndentDelegate : public QStyledItemDelegate {
 DirectoryListBox::DirectoryListBox(FileSystem& fs, QWidget* parent)
     : QListWidget(parent), m_fs(fs), m_separator(separatorOf(fs.style())) {
   setItemDelegate(new IndentDelegate(this));
+  setPalette(withReadableSelection(palette()));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFocusPolicy(Qt::StrongFocus);

@@ -7,8 +7,14 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -21,8 +27,10 @@
 #include "icons.h"
 #include "qt_text.h"
 #include "sweepkit/error.h"
+#include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
 #include "sweepkit/texts.h"
+#include "window_fit.h"
 #include "window_font.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,8 +44,13 @@ constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr QRect kProgressPlace{972, 7, 378, 16};
 // Where the whole-site check box sits: right of the broken-link heading, in space no control uses.
 constexpr QRect kSiteBoxPlace{330, 489, 330, 20};
-// The folder file list's place, which the kept list takes in the whole-site survey.
-constexpr QRect kKeptListPlace{951, 512, 242, 345};
+// The folder file list's place, which the kept list's filter field and the
+// kept list take in the whole-site survey.
+constexpr QRect kKeptFilterPlace{951, 512, 242, 20};
+constexpr QRect kKeptListPlace{951, 534, 242, 323};
+// Where the site's address field sits: right of the whole-site check box, up
+// to the broken-link list's right edge.
+constexpr QRect kSiteAddressPlace{664, 489, 281, 20};
 
 // Where the whole-site choice is remembered: the platform's usual store (a
 // test may choose another format as the default).
@@ -45,6 +58,22 @@ QSettings settingsStore() {
   return QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Sweepkit"_s, u"SweepkitP"_s);
 }
 const QString kWholeSiteKey = u"survey/wholeSite"_s;
+// The site's address given for a folder, under this group, keyed by the folder.
+const QString kSiteAddressGroup = u"siteAddress"_s;
+
+// The addresses written in the site's address field, separated by spaces.
+std::vector<std::u16string> siteAddresses(const QString& field) {
+  std::vector<std::u16string> addresses;
+  for (const QString& address : field.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
+    addresses.push_back(toU16(address));
+  }
+  return addresses;
+}
+
+QString folderKey(const std::u16string& folder) {
+  return QString::fromLatin1(toQString(folder).toUtf8().toBase64(QByteArray::Base64UrlEncoding |
+                                                                 QByteArray::OmitTrailingEquals));
+}
 
 // Input a running whole-site survey holds back.
 bool isUserInput(QEvent::Type type) {
@@ -122,6 +151,21 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
 
+  // The controls sit on a canvas of at least the designed size, which scrolls
+  // inside a smaller window instead of letting the controls cover one another.
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(u"scrollArea"_s);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setWidgetResizable(false);
+  m_scroll->setFocusPolicy(Qt::NoFocus);
+  m_scroll->setBackgroundRole(QPalette::Button);
+  m_canvas = new QWidget;
+  m_canvas->setObjectName(u"canvas"_s);
+  m_canvas->setBackgroundRole(QPalette::Button);
+  m_canvas->setAutoFillBackground(true);
+  m_canvas->resize(kDesignedClientSize);
+  m_scroll->setWidget(m_canvas);
+
   // The drive box, the tree and both file lists start on the process's current directory.
   std::u16string start = m_fs.currentDirectory();
   if (start.empty()) start = toU16(QDir::toNativeSeparators(QDir::homePath()));
@@ -129,6 +173,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
 
   createControls();
   createSiteControls();
+  createShortcuts();
   DirectoryListBox1->start(start);
   DriveComboBox1->setDrive(DirectoryListBox1->drive());
   connectHandlers();
@@ -347,29 +392,29 @@ void TForm1::createControls() {
     QWidget* widget = nullptr;
     switch (row.kind) {
       case Kind::SpeedButton:
-        widget = newSpeedButton(row.caption, row.glyph(), this);
+        widget = newSpeedButton(row.caption, row.glyph(), m_canvas);
         break;
       case Kind::Button:
-        widget = new QPushButton(row.caption, this);
+        widget = new QPushButton(row.caption, m_canvas);
         break;
       case Kind::Label:
-        widget = newLabel(row.caption, this);
+        widget = newLabel(row.caption, m_canvas);
         break;
       case Kind::Edit:
-        widget = new QLineEdit(row.caption, this);
+        widget = new QLineEdit(row.caption, m_canvas);
         break;
       case Kind::List:
-        widget = new ListBox(state().*row.list, row.selection, kItemHeight, this);
+        widget = new ListBox(state().*row.list, row.selection, kItemHeight, m_canvas);
         paintList(widget, row.text);
         break;
       case Kind::FileList:
-        widget = new FileListBox(state().*row.files, row.selection, kItemHeight, this);
+        widget = new FileListBox(state().*row.files, row.selection, kItemHeight, m_canvas);
         break;
       case Kind::DirectoryTree:
-        widget = new DirectoryListBox(m_fs, this);
+        widget = new DirectoryListBox(m_fs, m_canvas);
         break;
       case Kind::DriveBox:
-        widget = new DriveComboBox(this);
+        widget = new DriveComboBox(m_canvas);
         break;
       case Kind::Menu:
         widget = new QMenu(this);
@@ -389,7 +434,7 @@ void TForm1::createControls() {
   }
   Label4->installEventFilter(this);
 
-  m_progress = new QProgressBar(this);
+  m_progress = new QProgressBar(m_canvas);
   m_progress->setObjectName(u"progressBar"_s);
   m_progress->setFormat(u"%v / %m"_s);
   m_progress->hide();
@@ -404,7 +449,7 @@ void TForm1::createControls() {
 }
 
 void TForm1::createSiteControls() {
-  CheckBox1 = new QCheckBox(u"サイト全体を調査（サブフォルダも含む）"_s, this);
+  CheckBox1 = new QCheckBox(u"サイト全体を調査（サブフォルダも含む）"_s, m_canvas);
   CheckBox1->setObjectName(u"CheckBox1"_s);
   CheckBox1->setToolTip(u"このフォルダ以下のサイト全体のリンクを調査"_s);
   CheckBox1->setCursor(Qt::PointingHandCursor);
@@ -413,18 +458,43 @@ void TForm1::createSiteControls() {
   CheckBox1->setChecked(settingsStore().value(kWholeSiteKey, false).toBool());
   m_anchors.add(CheckBox1, kSiteBoxPlace, kLeftTop);
 
-  ListBox6 = new ListBox(m_keptLines, ListBox::Selection::Single, kItemHeight, this);
-  ListBox6->setObjectName(u"ListBox6"_s);
-  ListBox6->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
-  paintList(ListBox6, Qt::darkBlue);
-  m_anchors.add(ListBox6, kKeptListPlace, kLeftTop | Qt::BottomEdge);
+  Edit4 = new QLineEdit(m_canvas);
+  Edit4->setObjectName(u"Edit4"_s);
+  Edit4->setPlaceholderText(u"サイトのアドレス（例 https://www.example.jp/）"_s);
+  Edit4->setToolTip(
+      u"このアドレスで始まるリンクを、サイトのファイルへのリンクとして調査する（フォルダごとに記憶）"_s);
+  Edit4->setClearButtonEnabled(true);
+  m_anchors.add(Edit4, kSiteAddressPlace, kLeftTop);
+
+  Edit5 = new QLineEdit(m_canvas);
+  Edit5->setObjectName(u"Edit5"_s);
+  Edit5->setPlaceholderText(u"絞り込み"_s);
+  Edit5->setToolTip(u"この文字を含む行だけを表示する"_s);
+  Edit5->setClearButtonEnabled(true);
+  m_anchors.add(Edit5, kKeptFilterPlace, kLeftTop);
+
+  TreeView1 = new KeptTree(m_canvas);
+  TreeView1->setObjectName(u"TreeView1"_s);
+  TreeView1->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
+  paintList(TreeView1, Qt::darkBlue);
+  m_anchors.add(TreeView1, kKeptListPlace, kLeftTop | Qt::BottomEdge);
   showSurveyMode();
 }
 
 void TForm1::showSurveyMode() {
   const bool site = wholeSite();
-  ListBox6->setVisible(site);
+  // The focus goes straight to the list that takes the place of the one
+  // hidden: left to itself it would move on along the Tab order and scroll a
+  // smaller window to wherever that leads.
+  const bool focusInPlace = FileListBox3->hasFocus() || TreeView1->hasFocus() || Edit5->hasFocus();
+  QWidget* const shown = site ? static_cast<QWidget*>(TreeView1) : FileListBox3;
+  shown->setVisible(true);
+  if (focusInPlace) shown->setFocus();
+  TreeView1->setVisible(site);
+  Edit5->setVisible(site);
+  Edit4->setVisible(site);
   FileListBox3->setVisible(!site);
+  showSiteCounts();
   Label1->setText(toQString(site ? kKeptHeading : kFolderFilesHeading));
   // Beside the kept list the file count is the whole site's, not the list's length.
   Edit2->setToolTip(site ? u"サイト全体でリンクされているファイルの数"_s : QString());
@@ -447,69 +517,103 @@ std::u16string_view brokenTag(site::BrokenReason reason) {
   return kBrokenMissingTag;
 }
 
-std::u16string joined(const std::vector<std::u16string>& texts, std::u16string_view separator) {
-  std::u16string out;
-  for (const std::u16string& text : texts) {
-    if (!out.empty()) out += separator;
-    out += text;
-  }
-  return out;
-}
-
-// A kept-list line for `row`, or none for a row the kept list does not show.
-std::optional<std::u16string> keptLine(const SiteRow& row) {
-  const auto line = [](std::initializer_list<std::u16string_view> parts) {
-    std::u16string out;
-    for (std::u16string_view part : parts) out += part;
-    return out;
-  };
-  switch (row.kind) {
-    case SiteRowKind::Mentioned:
-      return line({kMentionedTag, row.path, kInSeparator, joined(row.where, u"、")});
-    case SiteRowKind::Unreached:
-      return line({kUnreachedTag, row.path});
-    case SiteRowKind::Kept:
-      return line({kKeptTag, row.path});
-    case SiteRowKind::Unreadable:
-      return line({kUnreadableTag, row.path, u"（", row.detail, u"）"});
-    case SiteRowKind::External:
-      return line({kExternalTag, row.detail, kInSeparator, joined(row.where, u"、")});
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 void TForm1::showSiteRows() {
   const std::vector<SiteRow>& rows = m_session.siteRows();
-  std::vector<std::u16string> broken;
-  for (const SiteRow& row : rows) {
-    if (row.kind == SiteRowKind::Broken)
-      broken.push_back(std::u16string(brokenTag(row.reason)) + row.detail);
-  }
-  if (!rows.empty()) state().brokenLinks.replaceAll(std::move(broken));
-  // The kept list in the order a reader wants it: what was named, what has
-  // no link, what stays by convention, what could not be read, then the
-  // (many) external links.
-  std::vector<std::u16string> lines;
-  m_keptRows.clear();
-  for (SiteRowKind kind : {SiteRowKind::Mentioned, SiteRowKind::Unreached, SiteRowKind::Kept,
-                           SiteRowKind::Unreadable, SiteRowKind::External}) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].kind != kind) continue;
-      if (std::optional<std::u16string> line = keptLine(rows[i])) {
-        lines.push_back(std::move(*line));
-        m_keptRows.push_back(i);
-      }
+  if (!rows.empty()) {
+    // Each broken link led by its reason, and followed by the file it
+    // probably means when there is one.
+    std::vector<std::u16string> broken;
+    for (const SiteRow& row : rows) {
+      if (row.kind != SiteRowKind::Broken) continue;
+      std::u16string line = std::u16string(brokenTag(row.reason)) + row.detail;
+      if (!row.suggest.empty()) line += std::u16string(kSuggestSeparator) + row.suggest;
+      broken.push_back(std::move(line));
     }
+    state().brokenLinks.replaceAll(std::move(broken));
   }
-  m_keptLines.replaceAll(std::move(lines));
+  TreeView1->showRows(rows, [this](const std::u16string& relative) {
+    try {
+      return loadPageText(m_fs, m_session.sitePath(relative));
+    } catch (const EngineError&) {
+      return std::u16string();
+    }
+  });
+  TreeView1->scrollToTop();
+  showSiteCounts();
+}
+
+void TForm1::showSiteCounts() {
+  const auto& site = m_session.siteResult();
+  if (!site) {
+    Label2->setText(toQString(kOrphansHeading));
+    Label6->setText(toQString(kBrokenLinksHeading));
+    return;
+  }
+  Label2->setText(u"ゴミファイル "_s + QString::number(state().orphans.size()) + u" 件"_s);
+  Label6->setText(u"リンク切れ "_s + QString::number(state().brokenLinks.size()) + u" 件"_s);
+}
+
+void TForm1::showSiteAddress() {
+  QSettings store = settingsStore();
+  store.beginGroup(kSiteAddressGroup);
+  Edit4->setText(store.value(folderKey(state().KIJUNDIR)).toString());
+}
+
+void TForm1::rememberSiteAddress() {
+  QSettings store = settingsStore();
+  store.beginGroup(kSiteAddressGroup);
+  const QString address = Edit4->text().trimmed();
+  if (address.isEmpty()) {
+    store.remove(folderKey(state().KIJUNDIR));
+  } else {
+    store.setValue(folderKey(state().KIJUNDIR), address);
+  }
+}
+
+void TForm1::pairBrokenLinkScrolling() {
+  // In the whole-site survey each broken link stands beside its page: the two
+  // lists keep the same first row, however either is scrolled.
+  const auto follow = [this](ListBox* leader, ListBox* follower) {
+    connect(leader->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, follower](int row) {
+              if (m_session.siteResult() && follower->verticalScrollBar()->value() != row) {
+                follower->verticalScrollBar()->setValue(row);
+              }
+            });
+  };
+  follow(ListBox2, ListBox4);
+  follow(ListBox4, ListBox2);
+}
+
+void TForm1::createShortcuts() {
+  SpeedButton3 = new QToolButton(m_canvas);
+  SpeedButton3->setObjectName(u"SpeedButton3"_s);
+  SpeedButton3->setText(u"元に戻す"_s);
+  SpeedButton3->setCursor(Qt::PointingHandCursor);
+  SpeedButton3->setFocusPolicy(Qt::NoFocus);
+  // Right of the garbage move, in space no control uses; it keeps to the
+  // bottom right corner, and the garbage move's centre only moves away from it.
+  m_anchors.add(SpeedButton3, {1390, 813, 52, 44}, Qt::RightEdge | Qt::BottomEdge);
+
+  const auto withKey = [](QAbstractButton* button, const QString& hint, QKeyCombination key) {
+    button->setShortcut(QKeySequence(key));
+    button->setToolTip(hint + u"（"_s + QKeySequence(key).toString(QKeySequence::NativeText) +
+                       u"）"_s);
+  };
+  withKey(SpeedButton2, SpeedButton2->toolTip(), kSurveyKey);
+  withKey(SpeedButton1, SpeedButton1->toolTip(), kGarbageMoveKey);
+  withKey(SpeedButton3, u"ゴミ箱に移動したファイルを元の場所に戻す"_s, kUndoKey);
 }
 
 void TForm1::connectHandlers() {
+  connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::UndoClick);
   connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
-  connect(ListBox6, &QAbstractItemView::doubleClicked, this, &TForm1::ListBox6DblClick);
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TForm1::TreeView1DblClick);
+  connect(Edit5, &QLineEdit::textChanged, TreeView1, &KeptTree::setFilter);
+  connect(Edit4, &QLineEdit::editingFinished, this, &TForm1::rememberSiteAddress);
+  pairBrokenLinkScrolling();
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::BitBtn5Click);
   connect(FileListBox3, &FileListBox::changed, this, &TForm1::FileListBox3Change);
@@ -560,12 +664,20 @@ void TForm1::showCount(SurveySession::Count count) {
     Edit2->setText(toQString(state().linkedCount));
   } else {
     Edit3->setText(toQString(state().fileCount));
+    // Written after every change of the lists: their counts follow.
+    showSiteCounts();
   }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;
+  if (std::exchange(m_placeWhenShown, false)) {
+    // Once the window has its frame, fit it again with the frame's real margins.
+    QTimer::singleShot(0, this, [this] {
+      if (const QScreen* shownOn = screen()) fitInto(shownOn->availableGeometry());
+    });
+  }
   if (!m_listsRead) {
     // The file lists read their folder as the window first appears.
     m_listsRead = true;
@@ -573,11 +685,31 @@ void TForm1::showEvent(QShowEvent* event) {
     runCommand([this] { FileListBox1->Update(); });
   }
   FormShow();
+  showSiteAddress();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  m_anchors.apply(size());
+  m_scroll->setGeometry(rect());
+  const QSize canvasSize =
+      scrolledLayoutSize(size(), kDesignedClientSize,
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll));
+  m_canvas->resize(canvasSize);
+  m_anchors.apply(canvasSize);
+}
+
+void TForm1::fitInto(const QRect& available) {
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const WindowPlace place = fitWindow(available, frame, kDesignedClientSize, kDesignedPosition);
+  resize(place.client);
+  move(place.framePosition);
+}
+
+void TForm1::placeOnScreen() {
+  const QScreen* screen = QGuiApplication::screenAt(kDesignedPosition);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) fitInto(screen->availableGeometry());
+  m_placeWhenShown = true;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -624,6 +756,7 @@ void TForm1::DirectoryListBox1Change() {
     const int I = DirectoryListBox1->itemIndex();
     const std::u16string KK = DirectoryListBox1->getItemPath(I);
     m_session.changeFolder(KK);
+    showSiteAddress();
     for (ListBox* list : {static_cast<ListBox*>(FileListBox3), static_cast<ListBox*>(FileListBox1),
                           ListBox1, ListBox2, ListBox3, ListBox4, ListBox5}) {
       list->setTopIndex(0);
@@ -641,7 +774,21 @@ void TForm1::BitBtn5Click() {
     runSiteSurvey();
     return;
   }
+  m_session.setGatherMissingPages(true);
   runCommand([this] { m_session.surveyCommand(); });
+  m_session.setGatherMissingPages(false);
+  reportMissingPages();
+}
+
+void TForm1::reportMissingPages() {
+  const std::vector<std::u16string>& missing = m_session.missingPages();
+  if (missing.empty()) return;
+  m_host.beep();
+  m_host.showError(kCommandErrorTitle,
+                   shell::namedItemsText(u"次のページが見つかりませんでした。", missing) +
+                       u"\nページの一覧を読み直しました。");
+  // The pages that are gone leave the list; those still there keep their selection.
+  runCommand([this] { m_session.rereadPages(); });
 }
 
 namespace {
@@ -677,6 +824,9 @@ void TForm1::runSiteSurvey() {
     // The survey reads on a worker; this thread waits in its own event loop,
     // painting, showing the queued progress and taking Esc, until the worker
     // is done. A stop asked for before the result is shown leaves the lists.
+    rememberSiteAddress();
+    SiteSurveyOptions options;
+    options.siteUrls = siteAddresses(Edit4->text());
     QueuedSiteProgress progress(
         this,
         [this](std::size_t done, std::size_t total) {
@@ -688,7 +838,7 @@ void TForm1::runSiteSurvey() {
     QEventLoop loop;
     std::thread worker([&] {
       try {
-        result = m_session.surveyWholeSite({}, &progress);
+        result = m_session.surveyWholeSite(options, &progress);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -700,7 +850,13 @@ void TForm1::runSiteSurvey() {
     if (failure) std::rethrow_exception(failure);
     if (!result || result->cancelled || m_siteStop) return;
     m_session.showSiteResult(std::move(*result));
-    for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5, ListBox6}) list->setTopIndex(0);
+    for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
+    // Nothing is garbage when part of the site could not be read: say so.
+    const std::vector<SiteRow>& rows = m_session.siteRows();
+    if (std::any_of(rows.begin(), rows.end(),
+                    [](const SiteRow& row) { return row.kind == SiteRowKind::Unreadable; })) {
+      m_host.showMessage(kIncompleteSurveyMessage);
+    }
   });
   qApp->removeEventFilter(this);
   m_siteSurveying = false;

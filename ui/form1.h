@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
 #include <atomic>
@@ -36,9 +37,11 @@
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
+#include "kept_tree.h"
 #include "list_box.h"
 #include "qt_survey_host.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/shell.h"
 #include "sweepkit/survey_host.h"
 #include "sweepkit/survey_session.h"
@@ -49,8 +52,13 @@ namespace sweepkit::ui {
 inline constexpr QSize kDesignedClientSize{1446, 861};
 // Where the window opens on the screen.
 inline constexpr QPoint kDesignedPosition{247, 105};
-// The title of the error box that shows a failed command's error.
-inline constexpr std::u16string_view kCommandErrorTitle = u"SweepkitP";
+// The title of the error box that shows a failed command's error: the
+// window's own, as every box of the program has.
+inline constexpr std::u16string_view kCommandErrorTitle = shell::kBoxTitle;
+// The keys of the survey, the garbage move and the undo, shown in their buttons' hints.
+inline constexpr QKeyCombination kSurveyKey{Qt::Key_F5};
+inline constexpr QKeyCombination kGarbageMoveKey{Qt::CTRL | Qt::Key_D};
+inline constexpr QKeyCombination kUndoKey{Qt::CTRL | Qt::Key_Z};
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -113,12 +121,32 @@ class TForm1 : public QWidget {
   // below the base folder instead of its pages alone. Remembered between runs.
   QCheckBox* CheckBox1;
   // In the folder file list's place while the whole-site survey is on: what
-  // that survey leaves alone (never selected for deletion).
-  ListBox* ListBox6;
-  // The kept list's lines, one for each row of the whole-site survey it shows.
-  const ItemList& keptList() const { return m_keptLines; }
+  // that survey leaves alone (never selected for deletion), grouped by reason,
+  // with a filter field above it.
+  KeptTree* TreeView1;
+  QLineEdit* Edit5;
+  // Right of the whole-site check box, shown with it: the site's own address
+  // (one or more, separated by spaces), so that links written with it are
+  // checked as the site's files. Remembered for each folder.
+  QLineEdit* Edit4;
   // True once Esc (or closing the window) asked the running whole-site survey to stop.
   bool siteSurveyStopRequested() const { return m_siteStop; }
+  // Undo "元に戻す": puts the last batch moved to the trash back (UndoClick).
+  QToolButton* SpeedButton3;
+
+  // The area the controls are laid out in: the client area, but never smaller
+  // than the designed client size; the window scrolls it when it is larger
+  // than the window.
+  QWidget* canvas() const { return m_canvas; }
+  QScrollArea* scrollArea() const { return m_scroll; }
+  // Makes the window fit `available` (a screen's area without task bars, in
+  // the window's own pixels): the designed size and place where they fit,
+  // else smaller and moved inside, its layout scrolling. The frame's margins
+  // count when the platform knows them.
+  void fitInto(const QRect& available);
+  // fitInto the available area of the screen the window opens on, now and
+  // again once it is shown, when the frame's margins are known.
+  void placeOnScreen();
 
  public slots:
   // The window is shown: the base folder becomes the tree's folder, every page is selected.
@@ -140,9 +168,10 @@ class TForm1 : public QWidget {
   void CheckBox1Click();
   // True while the survey command surveys the whole site.
   bool wholeSite() const { return CheckBox1->isChecked(); }
-  // A double click on the kept list: opens the entry's file (for an external
-  // link, the page holding it) with its associated program.
-  void ListBox6DblClick();
+  // A double click on a row of the kept list: opens its file (for an
+  // external link, the page holding it; for a file that names a mentioned
+  // one, that file) with its associated program. Nothing for a heading.
+  void TreeView1DblClick(QTreeWidgetItem* item);
   // The folder file list changed: the file count box shows its count.
   void FileListBox3Change();
   // "▲": both the page list and the marker column one row up, unless the page
@@ -152,6 +181,11 @@ class TForm1 : public QWidget {
   void BitBtn2Click();
   // A click on the label "検索": does nothing.
   void Label4Click();
+  // Undo: the last batch that a command moved to the trash goes back where it
+  // was; an item whose place is taken again stays in the trash and the shell's
+  // box names it. Then the folder is re-listed as after a folder change, so
+  // every list shows what is there now. With nothing to undo, says so.
+  void UndoClick();
 
   // The garbage deletion command: GOMIBAKO, then the orphan list repainted
   // (its entries stay as they are), the folder file list re-read, one beep
@@ -230,6 +264,9 @@ class TForm1 : public QWidget {
   shell::Shell& m_shell;
   SurveySession m_session;
   AnchorLayout m_anchors;
+  QScrollArea* m_scroll = nullptr;
+  QWidget* m_canvas = nullptr;
+  bool m_placeWhenShown = false;
   QProgressBar* m_progress = nullptr;
   bool m_listsRead = false;
   bool m_openingCurrent = false;  // set while the folder change opens the tree's entry
@@ -246,10 +283,24 @@ class TForm1 : public QWidget {
   void showSiteRows();
   // Makes the whole-site check box and the kept list, from the stored choice.
   void createSiteControls();
+  // Gives the survey, the garbage move and the undo their keys.
+  void createShortcuts();
+  // Shows the pages found missing by the survey command that just ran in one
+  // box, and re-reads the page list without them.
+  void reportMissingPages();
   // Shows the controls of the chosen survey.
   void showSurveyMode();
   // Runs `steps` in order; each command declares its steps once (commands.cpp).
   void refreshAfterMove(std::span<const MoveRefresh> steps);
+  // The headings of the garbage and broken-link lists count their entries
+  // after a whole-site survey; the kept list shows what the survey kept.
+  void showSiteCounts();
+  // The site's address field shows what was last given for the base folder.
+  void showSiteAddress();
+  // Keeps what the site's address field holds for the base folder.
+  void rememberSiteAddress();
+  // Scrolls the broken-link page list and the broken-link list together.
+  void pairBrokenLinkScrolling();
   // The whole-site survey command, between holding input back and letting it go.
   void runSiteSurvey();
   // The full path a listed entry opens: the entry as given in the folder

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "list_row_delegate.h"
+#include "readable_selection.h"
 
 namespace sweepkit::ui {
 
@@ -16,6 +17,7 @@ ListBox::ListBox(ItemList& list, Selection selection, int itemHeight, QWidget* p
       m_itemHeight(itemHeight) {
   setModel(m_model);
   setItemDelegate(new ListRowDelegate(itemHeight, this));
+  setPalette(withReadableSelection(palette()));
   setUniformItemSizes(true);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStyle>
 
+#include "readable_selection.h"
 #include "sweepkit/shell/message_box.h"
 
 namespace sweepkit::ui {
@@ -59,8 +60,10 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   item.text.clear();
   const QWidget* widget = item.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
-  // Ground, selection and focus as the style draws them; the text is drawn here.
-  style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+  // The selection's ground is the window's own; the rest of the ground and the
+  // focus frame as the style draws them; the text is drawn here.
+  const QStyleOptionViewItem rest = paintSelectionGround(painter, item);
+  style->drawControl(QStyle::CE_ItemViewItem, &rest, painter, widget);
 
   const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
                                      : (item.state & QStyle::State_Active) ? QPalette::Normal

@@ -45,6 +45,7 @@ int main(int argc, char* argv[]) {
   sweepkit::ui::setUpApplication();
 
   sweepkit::ui::TForm1 Form1;  // the main window
+  Form1.placeOnScreen();
   Form1.show();
   return QApplication::exec();
 }

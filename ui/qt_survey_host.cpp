@@ -5,18 +5,20 @@
 
 #include "qt_text.h"
 #include "sweepkit/shell/message_box.h"
+#include "sweepkit/shell/missing_items.h"
 
 namespace sweepkit::ui {
 void QtSurveyHost::beep() { QApplication::beep(); }
 
-void QtSurveyHost::showError(std::u16string_view title, std::u16string_view text) {
-  shell::showMessageBox(m_window, QMessageBox::Critical, toQString(title), toQString(text),
-                        shell::BoxButtons::Yes);
+// Every box has the window's title, whichever title the caller names.
+void QtSurveyHost::showError(std::u16string_view /*title*/, std::u16string_view text) {
+  shell::showMessageBox(m_window, QMessageBox::Critical, toQString(shell::kBoxTitle),
+                        toQString(text), shell::BoxButtons::Yes);
 }
 
 void QtSurveyHost::showMessage(std::u16string_view text) {
-  shell::showMessageBox(m_window, QMessageBox::NoIcon, QCoreApplication::applicationName(),
-                        toQString(text), shell::BoxButtons::Ok);
+  shell::showMessageBox(m_window, QMessageBox::NoIcon, toQString(shell::kBoxTitle), toQString(text),
+                        shell::BoxButtons::Ok);
 }
 
 void QtSurveyHost::processPendingMessages() { QCoreApplication::processEvents(); }

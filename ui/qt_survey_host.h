@@ -1,7 +1,7 @@
 // QtSurveyHost: the window's SurveyHost. Error and message boxes are modal Qt
-// message boxes over the window, the beep is the system's, the pending-message
-// step handles every waiting event, and progress shows in a progress bar of
-// the window that is repainted while user input stays blocked.
+// message boxes over the window, titled as the window is, the beep is the system's, the
+// pending-message step handles every waiting event, and progress shows in a progress bar of the
+// window that is repainted while user input stays blocked.
 #pragma once
 
 #include <QPointer>

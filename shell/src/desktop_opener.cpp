@@ -49,7 +49,7 @@ std::vector<std::string> openerArgv(std::u16string_view file, std::u16string_vie
   return {std::string(kDesktopOpener), toNativeName(target)};
 }
 
-bool launchDetached(const std::vector<std::string>& argv) {
+bool launchDetached(const std::vector<std::string>& argv, LaunchFailure onFailure) {
   if (argv.empty()) return false;
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -78,12 +78,30 @@ bool launchDetached(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
   if (result != 0) return false;
   // Reap the child when it ends, so that it never lingers as a zombie.
-  std::thread([pid] {
+  const auto started = std::chrono::steady_clock::now();
+  std::thread([pid, started, onFailure = std::move(onFailure)] {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t reaped = 0;
+    while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (reaped != pid || !onFailure) return;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (code != 0 && std::chrono::steady_clock::now() - started < kOpenerFailureWindow) {
+      onFailure(code);
     }
   }).detach();
   return true;
+}
+
+OpenFailure openFailureOfStatus(int status) {
+  switch (status) {
+    case 2:
+      return OpenFailure::FileMissing;
+    case 3:
+      return OpenFailure::OpenerMissing;
+    default:
+      return OpenFailure::NoProgram;
+  }
 }
 
 }  // namespace sweepkit::shell

@@ -356,6 +356,7 @@ TrashOutcome moveReached(const ItemWithin& item) {
         TrashOutcome outcome;
         outcome.moved = true;
         outcome.trashedPath = trashedPath;
+        outcome.originalPath = path;
         return outcome;
       }
     }
@@ -410,6 +411,39 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
 
 TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath) {
   return moveFound(reachWithin(folder, nativePath));
+}
+
+RestoreOutcome restoreFromTrash(std::string_view trashedPath, std::string_view originalPath) {
+  const std::string trashed(trashedPath);
+  const std::string original(originalPath);
+  RestoreOutcome outcome;
+  // <trash>/files/<name> has its record at <trash>/info/<name>.trashinfo.
+  const std::string files = parentOf(trashed);
+  const std::string infoPath =
+      join(join(parentOf(files), "info"), trashed.substr(trashed.rfind('/') + 1) + ".trashinfo");
+  struct stat st {};
+  if (::lstat(trashed.c_str(), &st) != 0) {
+    outcome.reason = u"ゴミ箱にありません。 " + reasonOf(errno);
+    return outcome;
+  }
+  if (::lstat(original.c_str(), &st) == 0) {
+    outcome.status = RestoreStatus::OriginTaken;
+    return outcome;
+  }
+  const int error = renameNoReplace(AT_FDCWD, trashed, original);
+  if (error == EEXIST) {
+    outcome.status = RestoreStatus::OriginTaken;
+    return outcome;
+  }
+  if (error != 0) {
+    outcome.reason =
+        (error == ENOENT ? u"元のフォルダがありません。 " : u"元に戻せません。 ") + reasonOf(error);
+    return outcome;
+  }
+  // The item is back: its record goes with it.
+  ::unlink(infoPath.c_str());
+  outcome.status = RestoreStatus::Restored;
+  return outcome;
 }
 
 }  // namespace sweepkit::shell

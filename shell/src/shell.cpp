@@ -1,5 +1,15 @@
 #include "sweepkit/shell/shell.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace sweepkit::shell {
 
 static_assert(kHtmlEditorPath.size() == 63, "the editor's path, every backslash single");
@@ -15,7 +25,14 @@ std::u16string quoted(std::u16string_view text) {
 
 void Shell::openInHtmlEditor(QWidget* owner, std::u16string_view pagePath) {
 #ifdef _WIN32
-  execute(owner, kOpenVerb, kHtmlEditorPath, quoted(pagePath), u"", SW_SHOW);
+  const std::u16string editor(kHtmlEditorPath);
+  if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(editor.c_str())) !=
+      INVALID_FILE_ATTRIBUTES) {
+    execute(owner, kOpenVerb, kHtmlEditorPath, quoted(pagePath), u"", SW_SHOW);
+    return;
+  }
+  // The editor is not installed: the page opens with the program set for pages.
+  execute(owner, kOpenVerb, quoted(pagePath), u"", u"", SW_SHOW);
 #else
   // The editor's Windows path cannot exist here: open the page with the
   // desktop's default program instead.

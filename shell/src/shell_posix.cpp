@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <cstdlib>
 #include <memory>
 
@@ -42,7 +45,7 @@ std::u16string ownName(std::u16string_view path) {
 }
 
 bool askInMessageBox(QWidget* owner, const std::vector<std::u16string>& items) {
-  return showMessageBox(owner, QMessageBox::Question, QStringLiteral(u"ゴミ箱に移動"),
+  return showMessageBox(owner, QMessageBox::Question, qText(kBoxTitle),
                         qText(confirmationText(items)), BoxButtons::YesNo);
 }
 
@@ -52,8 +55,7 @@ bool askAboutMissingInMessageBox(QWidget* owner, const std::u16string& question)
 }
 
 void showInMessageBox(QWidget* owner, const std::u16string& message) {
-  showMessageBox(owner, QMessageBox::Warning, QStringLiteral(u"エラー"), qText(message),
-                 BoxButtons::Ok);
+  showMessageBox(owner, QMessageBox::Warning, qText(kBoxTitle), qText(message), BoxButtons::Ok);
 }
 
 std::u16string currentDirectory() {
@@ -135,19 +137,49 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
   }
 
   std::u16string errors;
+  std::vector<Trashed> moved;
   for (const std::u16string& item : present) {
     const TrashOutcome outcome = record.boundFolder.empty()
                                      ? moveToTrash(toNativeName(item))
                                      : moveToTrashWithin(folder, toNativeName(item));
-    if (outcome.moved) continue;
+    if (outcome.moved) {
+      moved.push_back({item, outcome.trashedPath, outcome.originalPath});
+      continue;
+    }
     if (!errors.empty()) errors += u"\n";
     errors += u"「" + shown(item) + u"」をゴミ箱に移動できません。 " + outcome.reason;
   }
+  if (!moved.empty()) m_lastMove = std::move(moved);
   if (!errors.empty()) {
     m_reportError(record.hwnd, errors);
     return kOperationFailed;
   }
   return 0;
+}
+
+UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
+  UndoOutcome outcome;
+  std::vector<Trashed> left;
+  std::vector<std::u16string> taken;
+  std::vector<std::pair<std::u16string, std::u16string>> failed;
+  for (Trashed& item : m_lastMove) {
+    const RestoreOutcome restore = restoreFromTrash(item.trashedPath, item.originalPath);
+    if (restore.status == RestoreStatus::Restored) {
+      outcome.restored.push_back(item.shownPath);
+      continue;
+    }
+    if (restore.status == RestoreStatus::OriginTaken) {
+      taken.push_back(shown(item.shownPath));
+    } else {
+      failed.emplace_back(shown(item.shownPath), restore.reason);
+    }
+    outcome.left.push_back(item.shownPath);
+    left.push_back(std::move(item));
+  }
+  m_lastMove = std::move(left);
+  if (!outcome.left.empty())
+    m_reportError(owner, leftInTrashText(taken, failed, outcome.restored.size()));
+  return outcome;
 }
 
 void PosixShell::execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,
@@ -156,7 +188,19 @@ void PosixShell::execute(QWidget* owner, std::u16string_view verb, std::u16strin
   if (!isOpenVerb(verb) || !parameters.empty()) return;
   const std::vector<std::string> argv = openerArgv(file, directory, currentDirectory());
   if (argv.empty()) return;
-  if (!m_launch(argv)) m_reportError(owner, openerMissingText(file));
+  // The opener ends on a thread of its own; its failure is told on the application's.
+  LaunchFailure onFailure = [report = m_reportError, owner = QPointer<QWidget>(owner),
+                             shownFile = shown(fromNativeName(argv.back()))](int status) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    QMetaObject::invokeMethod(
+        application,
+        [report, owner, shownFile, status] {
+          report(owner.data(), openFailedText(shownFile, openFailureOfStatus(status)));
+        },
+        Qt::QueuedConnection);
+  };
+  if (!m_launch(argv, std::move(onFailure))) m_reportError(owner, openerMissingText(file));
 }
 
 void PosixShell::beep() { QApplication::beep(); }

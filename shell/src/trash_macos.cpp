@@ -31,6 +31,28 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   }
   outcome.moved = true;
   outcome.trashedPath = QFile::encodeName(inTrash).toStdString();
+  outcome.originalPath = path;
+  return outcome;
+}
+
+RestoreOutcome restoreFromTrash(std::string_view trashedPath, std::string_view originalPath) {
+  const std::string trashed(trashedPath);
+  const std::string original(originalPath);
+  RestoreOutcome outcome;
+  struct stat st {};
+  if (::lstat(trashed.c_str(), &st) != 0) {
+    outcome.reason = u"ゴミ箱にありません。";
+    return outcome;
+  }
+  if (::lstat(original.c_str(), &st) == 0) {
+    outcome.status = RestoreStatus::OriginTaken;
+    return outcome;
+  }
+  if (::rename(trashed.c_str(), original.c_str()) != 0) {
+    outcome.reason = u"元に戻せません。";
+    return outcome;
+  }
+  outcome.status = RestoreStatus::Restored;
   return outcome;
 }
 

@@ -1,11 +1,15 @@
 #include "sweepkit/shell/win32_shell.h"
 
+#include <sddl.h>
+
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
+#include "sweepkit/shell/recycle_bin_record.h"
 
 // The system's macros stand in for our constants here; they must agree.
 static_assert(FO_DELETE == 0x0003 && FOF_ALLOWUNDO == 0x0040 && FOF_NOCONFIRMATION == 0x0010 &&
@@ -17,6 +21,45 @@ namespace {
 
 const wchar_t* wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+// The current user's security identifier as text ("S-1-5-21-..."), which
+// names the user's folder in each drive's recycle bin.
+std::optional<std::u16string> currentUserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  const BOOL got = size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+  CloseHandle(token);
+  if (!got) return std::nullopt;
+  LPWSTR text = nullptr;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+    return std::nullopt;
+  }
+  std::u16string sid(reinterpret_cast<const char16_t*>(text));
+  LocalFree(text);
+  return sid;
+}
+
+std::optional<std::string> wholeFile(const std::u16string& path) {
+  HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+    bytes.append(buffer, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+bool sameName(std::u16string_view a, std::u16string_view b) {
+  return CompareStringOrdinal(reinterpret_cast<LPCWCH>(a.data()), static_cast<int>(a.size()),
+                              reinterpret_cast<LPCWCH>(b.data()), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
 }
 
 // Where an item stands relative to the folder it must stay inside.
@@ -156,13 +199,85 @@ int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCal
   return result;
 }
 
-void execute(HWND owner, std::u16string_view verb, std::u16string_view file,
-             std::u16string_view parameters, std::u16string_view directory, int showCommand,
-             const SystemCalls& calls) {
+INT_PTR execute(HWND owner, std::u16string_view verb, std::u16string_view file,
+                std::u16string_view parameters, std::u16string_view directory, int showCommand,
+                const SystemCalls& calls) {
   const std::u16string wideVerb(verb), wideFile(file), wideParameters(parameters),
       wideDirectory(directory);
-  calls.shellExecute(owner, wide(wideVerb), wide(wideFile), wide(wideParameters),
-                     wide(wideDirectory), showCommand);
+  return reinterpret_cast<INT_PTR>(calls.shellExecute(owner, wide(wideVerb), wide(wideFile),
+                                                      wide(wideParameters), wide(wideDirectory),
+                                                      showCommand));
+}
+
+OpenFailure openFailureOfResult(INT_PTR result) {
+  switch (result) {
+    case 0:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return OpenFailure::FileMissing;
+    default:
+      return OpenFailure::NoProgram;
+  }
+}
+
+std::optional<std::u16string> recycleBinFolder(std::u16string_view path) {
+  const bool drive = path.size() >= 3 && path[1] == u':' && path[2] == u'\\' &&
+                     ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+  const std::optional<std::u16string> sid = drive ? currentUserSid() : std::nullopt;
+  if (!sid) return std::nullopt;
+  return std::u16string(path.substr(0, 2)) + u"\\$Recycle.Bin\\" + *sid + u"\\";
+}
+
+RestoreOutcome restoreFromRecycleBin(std::u16string_view originalPath) {
+  RestoreOutcome outcome;
+  const std::u16string original(originalPath);
+  const std::optional<std::u16string> binFolder = recycleBinFolder(original);
+  if (!binFolder) {
+    outcome.reason = u"ごみ箱の場所がわかりません。";
+    return outcome;
+  }
+  const std::u16string& folder = *binFolder;
+  std::optional<std::u16string> newest;
+  std::uint64_t newestTime = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(wide(folder + u"$I*"), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+      const std::optional<std::string> bytes = wholeFile(folder + name);
+      const std::optional<RecycleBinRecord> record =
+          bytes ? readRecycleBinRecord(*bytes) : std::nullopt;
+      if (record && sameName(record->originalPath, original) &&
+          (!newest || record->recycledAt >= newestTime)) {
+        newest = name;
+        newestTime = record->recycledAt;
+      }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  const std::optional<std::u16string> item = newest ? recycledItemName(*newest) : std::nullopt;
+  if (!item) {
+    outcome.reason = u"ごみ箱にありません。";
+    return outcome;
+  }
+  if (GetFileAttributesW(wide(original)) != INVALID_FILE_ATTRIBUTES) {
+    outcome.status = RestoreStatus::OriginTaken;
+    return outcome;
+  }
+  if (!MoveFileExW(wide(folder + *item), wide(original), 0)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      outcome.status = RestoreStatus::OriginTaken;
+    } else {
+      outcome.reason =
+          error == ERROR_PATH_NOT_FOUND ? u"元のフォルダがありません。" : u"元に戻せません。";
+    }
+    return outcome;
+  }
+  // The item is back: its record goes with it.
+  DeleteFileW(wide(folder + *newest));
+  outcome.status = RestoreStatus::Restored;
+  return outcome;
 }
 
 void beep(const SystemCalls& calls) { calls.messageBeep(MB_OK); }

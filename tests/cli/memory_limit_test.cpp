@@ -26,9 +26,9 @@ struct Outcome {
   std::string err;
 };
 
-// Runs the report program on `folder` with its address space limited to
-// `limitBytes`; its standard output is dropped.
-Outcome runLimited(const std::string& folder, rlim_t limitBytes) {
+// Runs the report program (the whole-site survey when `site`) on `folder` with
+// its address space limited to `limitBytes`; its standard output is dropped.
+Outcome runLimited(const std::string& folder, rlim_t limitBytes, bool site) {
   const std::filesystem::path errPath = folder + ".err";
   const pid_t child = ::fork();
   if (child == 0) {
@@ -39,8 +39,13 @@ Outcome runLimited(const std::string& folder, rlim_t limitBytes) {
         ::setrlimit(RLIMIT_AS, &limit) != 0) {
       ::_exit(120);
     }
-    ::execl(SWEEPKIT_REPORT_BINARY, SWEEPKIT_REPORT_BINARY, "--json", folder.c_str(),
-            static_cast<char*>(nullptr));
+    if (site) {
+      ::execl(SWEEPKIT_REPORT_BINARY, SWEEPKIT_REPORT_BINARY, "--site", "--json", folder.c_str(),
+              static_cast<char*>(nullptr));
+    } else {
+      ::execl(SWEEPKIT_REPORT_BINARY, SWEEPKIT_REPORT_BINARY, "--json", folder.c_str(),
+              static_cast<char*>(nullptr));
+    }
     ::_exit(121);
   }
   Outcome outcome;
@@ -78,9 +83,13 @@ TEST(ReportProgram, TooMuchMemoryEndsWithAMessageAndStatusTwo) {
       std::ofstream page(folder + "/index.htm", std::ios::binary);
       for (std::size_t written = 0; written < c.bytes; written += c.unit.size()) page << c.unit;
     }
-    const Outcome outcome = runLimited(folder, c.limit);
-    EXPECT_EQ(outcome.status, kExitFailed) << c.name << ": " << outcome.err;
-    EXPECT_NE(outcome.err.find(c.errHas), std::string::npos) << c.name << ": " << outcome.err;
+    // Both surveys, the whole-site one reading pages on worker threads.
+    for (const bool site : {false, true}) {
+      const Outcome outcome = runLimited(folder, c.limit, site);
+      EXPECT_EQ(outcome.status, kExitFailed) << c.name << " site " << site << ": " << outcome.err;
+      EXPECT_NE(outcome.err.find(c.errHas), std::string::npos)
+          << c.name << " site " << site << ": " << outcome.err;
+    }
   }
   std::filesystem::remove_all(root);
 }

@@ -44,7 +44,8 @@ TEST(SiteReport, JsonHasExactlyTheKeysAndExitsOneOnBrokenLinks) {
             "  \"pages\": [\"index.html\", \"sub/a.htm\", \"sub/lost.htm\"],\n"
             "  \"broken\": [\n"
             "    {\"page\": \"index.html\", \"link\": \"img/Logo.gif\", \"target\": "
-            "\"img/Logo.gif\", \"reason\": \"case\"}\n"
+            "\"img/Logo.gif\", \"reason\": \"case\", \"suggest\": \"img/logo.gif\", "
+            "\"suggest_kind\": \"case\"}\n"
             "  ],\n"
             "  \"external\": [\n"
             "    {\"page\": \"index.html\", \"link\": \"http://example.org/\"}\n"
@@ -54,9 +55,45 @@ TEST(SiteReport, JsonHasExactlyTheKeysAndExitsOneOnBrokenLinks) {
             "    {\"file\": \"old.gif\", \"in\": [\"index.html\"]}\n"
             "  ],\n"
             "  \"unreached\": [\"sub/lost.htm\"],\n"
+            "  \"editor_files\": [],\n"
+            "  \"kept\": [],\n"
+            "  \"server_programs\": [],\n"
+            "  \"unreadable\": [],\n"
+            "  \"not_followed\": [],\n"
+            "  \"site_urls\": [],\n"
             "  \"counts\": {\"pages\": 3, \"files\": 7, \"references\": 5, \"broken\": 1, "
-            "\"external\": 1, \"garbage\": 1, \"mentioned\": 1, \"unreached\": 1}\n"
+            "\"external\": 1, \"garbage\": 1, \"mentioned\": 1, \"unreached\": 1, \"kept\": 0, "
+            "\"server_programs\": 0, \"unreadable\": 0, \"not_followed\": 0}\n"
             "}\n");
+}
+
+TEST(SiteReport, AnUnreadablePartListsNoGarbageAndExitsTwo) {
+  SiteFixture f;
+  f.fs.addFile(u"/site/feed/index.rdf", "<rdf/>");
+  f.fs.addFile(u"/site/secret/a.htm", "<img src=\"../junk.gif\">");
+  f.fs.denyEnter(u"/site/secret");
+  EXPECT_EQ(f.run({"--site", "--json", "site"}), kExitFailed);
+  const std::string json = f.out.str();
+  for (const char* part :
+       {"\"garbage\": [],", "{\"file\": \"feed/index.rdf\", \"reason\": \"feed\"}",
+        "{\"file\": \"junk.gif\", \"reason\": \"incomplete-survey\"}",
+        "\"unreadable\": [\n    {\"path\": \"secret\", \"reason\": "}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+  }
+  EXPECT_NE(f.err.str().find("secret"), std::string::npos);
+}
+
+TEST(SiteReport, TheSiteAddressGuessCanBeTurnedOff) {
+  SiteFixture f;
+  f.fs.addFile(u"/site/CNAME", "example.org\n");
+  EXPECT_EQ(f.run({"--site", "--json", "site"}), kExitBrokenLinks);
+  EXPECT_NE(f.out.str().find("{\"url\": \"http://example.org\", \"source\": \"cname\"}"),
+            std::string::npos);
+  EXPECT_EQ(f.out.str().find("\"external\": [\n"), std::string::npos);
+  f.out.str("");
+  EXPECT_EQ(f.run({"--site", "--no-site-url-guess", "--json", "site"}), kExitBrokenLinks);
+  EXPECT_NE(f.out.str().find("\"site_urls\": [],"), std::string::npos);
+  EXPECT_NE(f.out.str().find("\"link\": \"http://example.org/\""), std::string::npos);
 }
 
 TEST(SiteReport, TextHasHeadingsAndCleanSitesExitZero) {

@@ -3,7 +3,8 @@
 // their working text from the front; and the whole scan of a page text
 // (marker test on the text as loaded, expansion, passes) must match the
 // literal chain, each value kept where it first occurs (registration drops a
-// value met again in the same page).
+// value met again in the same page); and the scan of the input as a page
+// file's bytes must match the scan of its decoded text.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -14,6 +15,8 @@
 #include "fuzz_support.h"
 #include "literal_oracle.h"
 #include "survey_oracle.h"
+#include "sweepkit/expand.h"
+#include "sweepkit/page_text.h"
 
 namespace {
 
@@ -42,5 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::expectSame("page scan",
                    firstOccurrences(oracle::literalExtractLinks(oracle::literalKAKUTYO(text))),
                    scan.links);
+
+  // The same scan of the input taken as a page file's bytes: scanned as bytes
+  // when they are UTF-8, decoded first otherwise, it gives the same.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  try {
+    const PageLinks fromBytes = scanPageFile(bytes, marker);
+    const PageLinks fromText = scanPageText(decodePageText(bytes), marker);
+    fuzz::expectSame("page file marker test", fromText.markerFound, fromBytes.markerFound);
+    fuzz::expectSame("page file scan", fromText.links, fromBytes.links);
+  } catch (const ExpansionTooLarge&) {
+    // Both routes count the same growth; a flood of shorthands is for expand's tests.
+  }
   return 0;
 }

@@ -36,6 +36,23 @@ void checkPlainPath(const site::Resolved& r, std::u16string_view link) {
 
 }  // namespace
 
+// True when `name` stands in `text` as a whole name: no file-name character
+// (ASCII letter or digit, "-", "_", ".", or any non-ASCII unit) right before
+// it or right after it.
+static bool standsWhole(const std::u16string& text, const std::u16string& name) {
+  const auto nameChar = [](char16_t c) {
+    return c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+           (c >= u'A' && c <= u'Z') || c == u'-' || c == u'_' || c == u'.';
+  };
+  for (std::size_t at = text.find(name); at != std::u16string::npos; at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || !nameChar(text[at - 1])) && (end == text.size() || !nameChar(text[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::u16string text = fuzz::textOf(bytes);
@@ -74,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       utf8 ? foldCase(site::percentDecode(pageText), CaseRule::Ascii) : folded;
   for (const std::u16string& g : r.garbage) {
     const std::u16string name = foldCase(g.substr(g.rfind(u'/') + 1), CaseRule::Ascii);
-    if (folded.find(name) != std::u16string::npos || decoded.find(name) != std::u16string::npos) {
+    if (standsWhole(folded, name) || standsWhole(decoded, name)) {
       fuzz::differ("garbage", "names the page does not spell", fuzz::show(g));
     }
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "sweepkit/text.h"
@@ -69,6 +70,45 @@ TEST(LaunchDetached, StartsTheProgramWithEachArgumentAsItIs) {
   EXPECT_FALSE(launchDetached({"sweepkit-no-such-program-here"}));
   EXPECT_FALSE(launchDetached({}));
   ASSERT_EQ(::chdir("/"), 0);
+}
+
+// An opener that fails at once is reported with its status; one that opens is not.
+TEST(LaunchDetached, AnOpenerThatFailsReportsItsStatus) {
+  struct Case {
+    std::vector<std::string> argv;
+    int status;  // 0: no report
+  };
+  for (const Case& c : {Case{{"sh", "-c", "exit 3"}, 3}, Case{{"false"}, 1}, Case{{"true"}, 0}}) {
+    std::promise<int> reported;
+    std::future<int> report = reported.get_future();
+    ASSERT_TRUE(launchDetached(c.argv, [&reported](int status) { reported.set_value(status); }))
+        << c.argv[0];
+    if (c.status != 0) {
+      ASSERT_EQ(report.wait_for(std::chrono::seconds(30)), std::future_status::ready) << c.argv[0];
+      EXPECT_EQ(report.get(), c.status);
+    } else {
+      // The reaper reports nothing; give it the time it would need to.
+      EXPECT_EQ(report.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    }
+  }
+}
+
+TEST(OpenFailedText, NamesTheFileTheCauseAndWhatToDo) {
+  struct Case {
+    int status;
+    std::u16string cause;
+    std::u16string remedy;
+  };
+  for (const Case& c :
+       {Case{2, u"ファイルが見つかりません。", u"場所を確かめて"},
+        Case{3, u"開くために必要なプログラムが見つかりません。", u"xdg-utils"},
+        Case{4, u"この種類のファイルを開くプログラムが設定されていません。", u"インストール"},
+        Case{1, u"この種類のファイルを開くプログラムが設定されていません。",
+             u"既定のプログラム"}}) {
+    const std::u16string text = openFailedText(u"\"/site/a b.pdf\"", openFailureOfStatus(c.status));
+    EXPECT_EQ(text.rfind(u"「/site/a b.pdf」を開けません。" + c.cause, 0), 0u) << c.status;
+    EXPECT_NE(text.find(c.remedy), std::u16string::npos) << c.status;
+  }
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ class RecordingShell {
       m_missingQuestions.push_back(question);
       return m_answer;
     });
-    m_shell.setLauncher([this](const std::vector<std::string>& argv) {
+    m_shell.setLauncher([this](const std::vector<std::string>& argv, LaunchFailure onFailure) {
       m_launches.push_back(argv);
+      m_onFailure = std::move(onFailure);
       return m_launchWorks;
     });
   }
@@ -44,6 +45,7 @@ class RecordingShell {
   std::vector<std::u16string> m_errors;
   std::vector<std::u16string> m_missingQuestions;
   std::vector<std::vector<std::string>> m_launches;
+  LaunchFailure m_onFailure;
 };
 
 FileOperationRecord deleteRecord(const std::vector<std::string>& nativePaths, std::uint16_t flags) {
@@ -285,6 +287,66 @@ TEST(PosixShellFileOperation, ItemThatCannotMoveStaysAndIsReported) {
   // The system's reason is given in Japanese too.
   EXPECT_EQ(recording.m_errors[0].find(u"directory"), std::u16string::npos)
       << utf16ToUtf8(recording.m_errors[0]);
+}
+
+// The last move goes back: a file and a folder with what it holds, each
+// .trashinfo with it; a name taken again stays in the trash and is named.
+TEST(PosixShellUndo, PutsTheLastMoveBackButNeverOverATakenName) {
+  TempHome home;
+  RecordingShell recording;
+  const std::string site = home.site();
+  ASSERT_TRUE(writeFile(site + "/old.txt", "first move"));
+  ASSERT_EQ(recording.m_shell.fileOperation(
+                deleteRecord({site + "/old.txt"}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
+            0);
+  ASSERT_EQ(::mkdir((site + "/sub").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(site + "/sub/inner.gif", "inner"));
+  ASSERT_TRUE(writeFile(site + "/\xE3\x83\xA8 x\x83.jpg", "picture"));
+  ASSERT_TRUE(writeFile(site + "/taken.png", "old"));
+  const std::vector<std::string> batch = {site + "/sub", site + "/\xE3\x83\xA8 x\x83.jpg",
+                                          site + "/taken.png"};
+  ASSERT_EQ(
+      recording.m_shell.fileOperation(deleteRecord(batch, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)), 0);
+  ASSERT_TRUE(writeFile(site + "/taken.png", "new"));
+
+  ASSERT_TRUE(recording.m_shell.canUndoLastMove());
+  const UndoOutcome outcome = recording.m_shell.undoLastMove(nullptr);
+  EXPECT_EQ(outcome.restored.size(), 2u);
+  ASSERT_EQ(outcome.left.size(), 1u);
+  EXPECT_EQ(readFile(site + "/sub/inner.gif"), "inner");
+  EXPECT_EQ(readFile(site + "/\xE3\x83\xA8 x\x83.jpg"), "picture");
+  EXPECT_EQ(readFile(site + "/taken.png"), "new");
+  EXPECT_FALSE(exists(site + "/old.txt"));  // an earlier move is not undone
+  EXPECT_EQ(namesIn(home.trash() + "/files"), (std::vector<std::string>{"old.txt", "taken.png"}));
+  EXPECT_EQ(namesIn(home.trash() + "/info"),
+            (std::vector<std::string>{"old.txt.trashinfo", "taken.png.trashinfo"}));
+  ASSERT_EQ(recording.m_errors.size(), 1u);
+  EXPECT_TRUE(mentions(recording.m_errors[0], site + "/taken.png"));
+
+  // The item left is still the last move: freed, its name takes it back.
+  ASSERT_EQ(::unlink((site + "/taken.png").c_str()), 0);
+  EXPECT_EQ(recording.m_shell.undoLastMove(nullptr).restored.size(), 1u);
+  EXPECT_EQ(readFile(site + "/taken.png"), "old");
+  EXPECT_FALSE(recording.m_shell.canUndoLastMove());
+}
+
+// The trash emptied, or the folder gone since: the item stays and the reason is given.
+TEST(PosixShellUndo, WhatCannotGoBackIsReported) {
+  TempHome home;
+  RecordingShell recording;
+  const std::string folder = home.site() + "/gone";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(folder + "/a.gif", "a"));
+  ASSERT_EQ(recording.m_shell.fileOperation(
+                deleteRecord({folder + "/a.gif"}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
+            0);
+  ASSERT_EQ(::rmdir(folder.c_str()), 0);
+
+  const UndoOutcome outcome = recording.m_shell.undoLastMove(nullptr);
+  EXPECT_TRUE(outcome.restored.empty());
+  EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"a.gif"});
+  ASSERT_EQ(recording.m_errors.size(), 1u);
+  EXPECT_NE(recording.m_errors[0].find(u"元のフォルダがありません。"), std::u16string::npos);
 }
 
 TEST(SystemErrorReason, JapaneseWhateverTheLocale) {

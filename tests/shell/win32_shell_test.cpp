@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -190,23 +191,29 @@ TEST(Win32FileOperation, MissingItemsAreNamedInOneBoxAndOnlyTheRestMoveOnYes) {
        IDYES,
        0,
        MB_YESNO | MB_ICONQUESTION,
-       u"ゴミ箱に移動",
+       u"ゴミファイル削除",
        a + u'\0' + b + u'\0' + u'\0' + u'\0'},
       {{gone, a},
        FOF_ALLOWUNDO | FOF_NOCONFIRMATION,
        IDYES,
        0,
        MB_YESNO | MB_ICONQUESTION,
-       u"ゴミ箱に移動",
+       u"ゴミファイル削除",
        a + u'\0' + u'\0' + u'\0'},
       {{a, gone},
        FOF_ALLOWUNDO,
        IDNO,
        kOperationCancelled,
        MB_YESNO | MB_ICONQUESTION,
-       u"ゴミ箱に移動",
+       u"ゴミファイル削除",
        u""},
-      {{gone, gone}, FOF_ALLOWUNDO, IDOK, kOperationFailed, MB_OK | MB_ICONWARNING, u"エラー", u""},
+      {{gone, gone},
+       FOF_ALLOWUNDO,
+       IDOK,
+       kOperationFailed,
+       MB_OK | MB_ICONWARNING,
+       u"ゴミファイル削除",
+       u""},
   };
   for (const Case& c : cases) {
     const win32::SystemCalls calls = recorder();
@@ -299,7 +306,10 @@ TEST(Win32FileOperation, ItemsOutsideTheBoundFolderAreNamedAndNeverHandedOver) {
   EXPECT_EQ(g_folders.openAtShell, 1);  // C:\site\sub, held while the shell works
   EXPECT_EQ(g_folders.open, 0);
   for (const auto& [path, sharing] : g_folders.opens) {
-    const bool onTheWay = path == u"C:\\site\\sub" || path == u"C:\\site\\linked";
+    // Every folder tried on the way, the missing one included, is asked for
+    // without delete sharing.
+    const bool onTheWay =
+        path == u"C:\\site\\sub" || path == u"C:\\site\\linked" || path == u"C:\\site\\missing";
     EXPECT_EQ((sharing & FILE_SHARE_DELETE) == 0, onTheWay) << utf16ToUtf8(path);
   }
 }
@@ -422,6 +432,55 @@ TEST_F(RecycleBin, APathWithTwoSeparatorsAtADriveRootMoves) {
   if (!m_trash.empty()) {
     EXPECT_TRUE(inTrash(onDrive));
   }
+}
+
+// --- Undo from the recycle bin ---------------------------------------------------------
+
+// A recycled item as the recycle bin keeps it, made by hand in the user's
+// folder of drive Y:'s recycle bin: the item "$R<id>.gif" and its record.
+void recycleByHand(const std::u16string& original, std::string_view content, std::uint64_t time,
+                   const std::string& id) {
+  const std::optional<std::u16string> folder = win32::recycleBinFolder(original);
+  ASSERT_TRUE(folder);
+  const fs::path bin(reinterpret_cast<const wchar_t*>(folder->c_str()));
+  fs::create_directories(bin);
+  std::ofstream(bin / ("$R" + id + ".gif"), std::ios::binary) << content;
+  std::string record;
+  const auto put = [&record](std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) record.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  put(2, 8);
+  put(content.size(), 8);
+  put(time, 8);
+  put(original.size() + 1, 4);
+  for (char16_t unit : original) put(unit, 2);
+  put(0, 2);
+  std::ofstream(bin / ("$I" + id + ".gif"), std::ios::binary) << record;
+}
+
+TEST(Win32RecycleBin, TheNewestItemGoesBackWithItsRecordButNeverOverATakenName) {
+  const fs::path site = L"Y:\\undo";
+  fs::remove_all(site);
+  fs::create_directories(site);
+  const std::u16string original = u"Y:\\undo\\a.gif";
+  recycleByHand(original, "older", 100, "OLD001");
+  recycleByHand(original, "newer", 200, "NEW001");
+  std::ofstream(site / "a.gif", std::ios::binary) << "taken";
+
+  EXPECT_EQ(win32::restoreFromRecycleBin(original).status, RestoreStatus::OriginTaken);
+  fs::remove(site / "a.gif");
+  EXPECT_EQ(win32::restoreFromRecycleBin(original).status, RestoreStatus::Restored);
+  std::ifstream back(site / "a.gif", std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "newer");
+  const fs::path bin(reinterpret_cast<const wchar_t*>(win32::recycleBinFolder(original)->c_str()));
+  EXPECT_FALSE(fs::exists(bin / "$INEW001.gif"));
+  EXPECT_TRUE(fs::exists(bin / "$IOLD001.gif"));
+
+  EXPECT_EQ(win32::restoreFromRecycleBin(u"Y:\\undo\\never.gif").status, RestoreStatus::Failed);
+  back.close();
+  fs::remove_all(site);
+  fs::remove_all(bin);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The anchor rules, on the controls whose anchors differ in kind.
+// The anchor rules, on the controls whose anchors differ in kind, and fitting
+// the window and its layout to the screen.
 #include "anchor_layout.h"
 
 #include <QTest>
 
 #include "ui_test_support.h"
+#include "window_fit.h"
 
 using sweepkit::ui::anchoredGeometry;
 
@@ -11,6 +13,51 @@ class AnchorLayoutTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void windowFitsTheAvailableArea_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("client");
+    const QMargins frame(4, 30, 4, 4);
+    QTest::newRow("1920 x 1080: as designed")
+        << QRect(0, 0, 1920, 1040) << frame << QPoint(247, 105) << QSize(1446, 861);
+    QTest::newRow("1600 x 1000: moved left so the right edge shows")
+        << QRect(0, 0, 1600, 1000) << frame << QPoint(146, 105) << QSize(1446, 861);
+    QTest::newRow("1366 x 768 with a panel: smaller, at the area's corner")
+        << QRect(0, 0, 1366, 728) << frame << QPoint(0, 0) << QSize(1358, 694);
+    QTest::newRow("150 % of 1920 x 1080 on a second screen")
+        << QRect(1920, 0, 1280, 690) << frame << QPoint(1920, 0) << QSize(1272, 656);
+    QTest::newRow("a panel at the top: never above the area")
+        << QRect(0, 120, 1920, 960) << QMargins() << QPoint(247, 120) << QSize(1446, 861);
+  }
+
+  void windowFitsTheAvailableArea() {
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    const sweepkit::ui::WindowPlace place =
+        sweepkit::ui::fitWindow(available, frame, QSize(1446, 861), QPoint(247, 105));
+    QTEST(place.framePosition, "position");
+    QTEST(place.client, "client");
+    QVERIFY(available.contains(QRect(place.framePosition, place.client.grownBy(frame))));
+  }
+
+  void scrolledLayoutNeverShrinksBelowItsMinimum_data() {
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("larger: follows the viewport") << QSize(1600, 900) << QSize(1600, 900);
+    QTest::newRow("narrower: height less the horizontal bar")
+        << QSize(1200, 900) << QSize(1446, 884);
+    QTest::newRow("lower: width less the vertical bar") << QSize(1500, 700) << QSize(1484, 861);
+    QTest::newRow("the horizontal bar makes the vertical one needed")
+        << QSize(1400, 870) << QSize(1446, 861);
+    QTest::newRow("both smaller") << QSize(800, 600) << QSize(1446, 861);
+  }
+
+  void scrolledLayoutNeverShrinksBelowItsMinimum() {
+    QFETCH(QSize, viewport);
+    QTEST(sweepkit::ui::scrolledLayoutSize(viewport, QSize(1446, 861), 16), "expected");
+  }
+
   void placesByAnchors_data() {
     QTest::addColumn<QRect>("designed");
     QTest::addColumn<Qt::Edges>("anchors");

@@ -3,6 +3,7 @@
 // over (record, path list, owner, flags, file and parameters) on in-memory
 // Windows-style sites; on freedesktop hosts the real trash is then used end to
 // end on a throw-away home.
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -45,7 +46,10 @@ namespace {
 QStringList editorCall(const QString& pagePath) {
   const QString quotedPath = u'"' + pagePath + u'"';
 #ifdef _WIN32
-  return {toQString(shell::kHtmlEditorPath), quotedPath};
+  // Where the editor is not installed, the page opens with its associated program.
+  if (QFileInfo::exists(toQString(shell::kHtmlEditorPath)))
+    return {toQString(shell::kHtmlEditorPath), quotedPath};
+  return {quotedPath, QString()};
 #else
   // No such editor outside Windows: the page opens with its associated program.
   return {quotedPath, QString()};
@@ -92,6 +96,7 @@ class CommandsTest : public QObject {
     m_errorOwners.clear();
     m_shellErrors.clear();
     m_missingQuestions.clear();
+    m_openerStatus = 0;
 #endif
   }
 
@@ -438,7 +443,89 @@ class CommandsTest : public QObject {
     QVERIFY(m_shell->operations.empty());
   }
 
+  void undoWithNothingMovedSaysSo() {
+    m_fs = std::make_unique<MemoryFileSystem>(PathStyle::Windows, u"C:\\site");
+    m_fs->addFile(u"C:\\site\\index.html");
+    m_form = std::make_unique<TForm1>(*m_fs, *m_host, *m_shell);
+    m_form->show();
+    m_form->UndoClick();
+    QCOMPARE(m_host->messages, QStringList({u"元に戻せる移動がありません。"_s}));
+  }
+
 #ifdef SWEEPKIT_REAL_TRASH_TESTS
+  void undoPutsTheLastMoveBackAndNeverReplacesATakenName() {
+    shell::TempHome home;
+    const std::string site = home.site();
+    QVERIFY(shell::writeFile(site + "/index.html", "<img src=\"logo.gif\">"));
+    QVERIFY(shell::writeFile(site + "/logo.gif", "GIF"));
+    QVERIFY(shell::writeFile(site + "/junk.txt", "old junk"));
+    QVERIFY(shell::writeFile(site + "/draft.bmp", "BM"));
+    TForm1& form = showOnRealTrash(site);
+    form.BitBtn5Click();
+    form.SpeedButton1Click();
+    QCOMPARE(shell::namesIn(home.trash() + "/files"),
+             (std::vector<std::string>{"draft.bmp", "junk.txt"}));
+    // Meanwhile a new file takes one of the names.
+    QVERIFY(shell::writeFile(site + "/junk.txt", "new junk"));
+
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.FileListBox3, Qt::Key_Z, Qt::ControlModifier);
+
+    QTRY_COMPARE(shell::readFile(site + "/draft.bmp"), std::optional<std::string>("BM"));
+    QCOMPARE(shell::readFile(site + "/junk.txt"), std::optional<std::string>("new junk"));
+    QCOMPARE(shell::namesIn(home.trash() + "/files"), std::vector<std::string>{"junk.txt"});
+    QCOMPARE(shell::namesIn(home.trash() + "/info"),
+             std::vector<std::string>{"junk.txt.trashinfo"});
+    QCOMPARE(m_shellErrors.size(), std::size_t{1});
+    QVERIFY(m_shellErrors.front().contains(toQString(sweepkit::fromNativeName(site)) +
+                                           u"/junk.txt」"_s));
+    QVERIFY(m_shellErrors.front().endsWith(u"残りの 1 個の項目を元に戻しました。"_s));
+    // The folder is listed afresh: the file that came back is there.
+    QVERIFY(entries(form.state().folderFileList.items()).contains(u"draft.bmp"_s));
+    QCOMPARE(form.Edit3->text(), u"4"_s);
+
+    // Once the name is free again, a second undo brings the last item back.
+    QVERIFY(::unlink((site + "/junk.txt").c_str()) == 0);
+    form.UndoClick();
+    QCOMPARE(shell::readFile(site + "/junk.txt"), std::optional<std::string>("old junk"));
+    QVERIFY(shell::namesIn(home.trash() + "/files").empty());
+    QVERIFY(shell::namesIn(home.trash() + "/info").empty());
+    form.UndoClick();
+    QCOMPARE(m_host->messages.back(), u"元に戻せる移動がありません。"_s);
+  }
+
+  void undoBringsBackPagesMovedByThePageCommand() {
+    shell::TempHome home;
+    const std::string site = home.site();
+    QVERIFY(shell::writeFile(site + "/a.html", "a"));
+    QVERIFY(shell::writeFile(site + "/b.html", "b"));
+    TForm1& form = showOnRealTrash(site);
+    form.BitBtn8Click();
+    QVERIFY(!shell::exists(site + "/a.html"));
+    form.UndoClick();
+    QCOMPARE(shell::readFile(site + "/a.html"), std::optional<std::string>("a"));
+    QCOMPARE(shell::readFile(site + "/b.html"), std::optional<std::string>("b"));
+    QCOMPARE(entries(form.state().pageList.items()), QStringList({u"a.html"_s, u"b.html"_s}));
+    QVERIFY(m_shellErrors.empty());
+  }
+
+  void anOpenerThatFailsIsReportedWithTheFileName() {
+    shell::TempHome home;
+    const std::string site = home.site();
+    QVERIFY(shell::writeFile(site + "/index.html", ""));
+    QVERIFY(shell::writeFile(site + "/data.xyz", ""));
+    m_openerStatus = 4;
+    TForm1& form = showOnRealTrash(site);
+    form.BitBtn5Click();
+    form.ListBox3->setCurrentIndex(form.ListBox3->model()->index(0, 0));
+    form.ListBox3DblClick();
+    QTRY_COMPARE(m_shellErrors.size(), std::size_t{1});
+    QVERIFY(m_shellErrors.front().startsWith(u"「"_s + toQString(sweepkit::fromNativeName(site)) +
+                                             u"/data.xyz」を開けません。"_s));
+    QVERIFY(m_shellErrors.front().contains(u"プログラム"_s));
+  }
+
   void garbageFilesGoToTheTrashUnderTheirOwnNames() {
     shell::TempHome home;
     const std::string site = home.site();
@@ -622,7 +709,11 @@ class CommandsTest : public QObject {
       m_missingQuestions.push_back(toQString(question));
       return m_answer;
     });
-    posix->setLauncher([](const std::vector<std::string>&) { return true; });
+    posix->setLauncher(
+        [this](const std::vector<std::string>&, const sweepkit::shell::LaunchFailure& onFailure) {
+          if (m_openerStatus != 0) onFailure(m_openerStatus);
+          return true;
+        });
     m_realShell = std::move(posix);
     m_form = std::make_unique<TForm1>(*m_realFs, *m_host, *m_realShell);
     m_form->show();
@@ -632,6 +723,7 @@ class CommandsTest : public QObject {
   std::unique_ptr<sweepkit::FileSystem> m_realFs;
   std::unique_ptr<shell::Shell> m_realShell;
   bool m_answer = true;
+  int m_openerStatus = 0;  // how the opener ends; 0: it opens the file
   std::vector<QWidget*> m_questionOwners;
   std::vector<std::vector<std::u16string>> m_questions;
   std::vector<QWidget*> m_errorOwners;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -176,7 +177,7 @@ class Form1Test : public QObject {
 
     QCOMPARE(m_host->errors.size(),
              std::size_t{1});  // once, though the click both notifies and opens
-    QCOMPARE(m_host->errors.front().first, u"SweepkitP"_s);
+    QCOMPARE(m_host->errors.front().first, u"ゴミファイル削除"_s);
     QVERIFY(m_host->errors.front().second.contains(QDir::toNativeSeparators(m_root + u"/sub"_s)));
     QCOMPARE(toQString(form.state().KIJUNDIR), QDir::toNativeSeparators(m_root));
     QCOMPARE(form.state().pageList.items().size(), std::size_t{2});
@@ -242,25 +243,57 @@ class Form1Test : public QObject {
     form.show();
     QCOMPARE(toQString(form.state().KIJUNDIR), u"/site"_s);
 
-    // A page that vanished since the list was read: reported, and the survey goes on.
+    // A page that vanished since the list was read: the survey goes on, then
+    // one box names it and the page list is read again without it.
     fs.remove(u"/site/a.html");
     form.BitBtn5Click();
     QCOMPARE(m_host->errors.size(), std::size_t{1});
-    QCOMPARE(m_host->errors.back(), std::make_pair(u"エラー"_s, u"a.htmlがありません。"_s));
+    QCOMPARE(m_host->errors.back(),
+             std::make_pair(u"ゴミファイル削除"_s,
+                            u"次のページが見つかりませんでした。\n「a.html」\n"
+                            u"ページの一覧を読み直しました。"_s));
     QCOMPARE(entries(form.state().markerColumn), QStringList({u"-"_s, u"found"_s}));
     QCOMPARE(entries(form.state().orphans), QStringList({u"old.txt"_s}));
-    QCOMPARE(m_host->beeps, 2);  // the report's and the survey's own
+    QCOMPARE(m_host->beeps, 2);  // the survey's own and the report's
+    QCOMPARE(entries(form.state().pageList.items()), QStringList({u"b.html"_s, u"c.html"_s}));
+    QCOMPARE(selectedEntries(form.state().pageList.items()),
+             QStringList({u"b.html"_s, u"c.html"_s}));
 
-    // A page that cannot be opened ends the command: no orphans, counts or beep follow.
+    // A page that cannot be opened ends the command: no orphans, counts or beep
+    // follow. The vanished page does not come back.
     fs.denyRead(u"/site/b.html");
     form.Edit2->clear();
     form.BitBtn5Click();
-    QCOMPARE(m_host->errors.size(), std::size_t{3});
-    QCOMPARE(m_host->errors.back().first, u"SweepkitP"_s);
+    QCOMPARE(m_host->errors.size(), std::size_t{2});
+    QCOMPARE(m_host->errors.back().first, u"ゴミファイル削除"_s);
     QVERIFY(m_host->errors.back().second.startsWith(u"ファイル /site/b.html は開けません。"_s));
-    QCOMPARE(m_host->beeps, 3);
+    QCOMPARE(m_host->beeps, 2);
     QCOMPARE(entries(form.state().orphans), QStringList({u"old.txt"_s}));
     QCOMPARE(form.Edit2->text(), QString());
+  }
+
+  void manyMissingPagesAreNamedInOneBoundedBox() {
+    sweepkit::MemoryFileSystem fs(sweepkit::PathStyle::Posix, u"/site");
+    for (int i = 0; i < 20; ++i)
+      fs.addFile(toU16(u"/site/p%1.html"_s.arg(i, 2, 10, QChar(u'0'))), "&&&");
+    fs.addFile(u"/site/kept.html", "&&&");
+    TForm1 form(fs, *m_host);
+    form.show();
+    for (int i = 0; i < 20; ++i) fs.remove(toU16(u"/site/p%1.html"_s.arg(i, 2, 10, QChar(u'0'))));
+
+    form.BitBtn5Click();
+    QCOMPARE(m_host->errors.size(), std::size_t{1});
+    const QStringList lines = m_host->errors.front().second.split(u'\n');
+    QCOMPARE(lines.size(), 1 + 15 + 1 + 1);
+    QCOMPARE(lines[1], u"「p00.html」"_s);
+    QCOMPARE(lines[15], u"「p14.html」"_s);
+    QCOMPARE(lines[16], u"…ほか 5 件"_s);
+    QCOMPARE(entries(form.state().pageList.items()), QStringList({u"kept.html"_s}));
+
+    // The next survey finds nothing missing.
+    form.BitBtn5Click();
+    QCOMPARE(m_host->errors.size(), std::size_t{1});
+    QCOMPARE(entries(form.state().markerColumn), QStringList({u"found"_s}));
   }
 
   void scrollButtonsMoveBothListsWithinTheirGuards_data() {
@@ -336,6 +369,64 @@ class Form1Test : public QObject {
     QCOMPARE(form.height() - form.SpeedButton1->geometry().bottom() - 1, 4);
   }
 
+  void keysRunTheSurveyTheGarbageMoveAndTheUndo() {
+    writeSurveySite(m_root);
+    TForm1& form = show(m_root);
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    QTest::keyClick(form.FileListBox1, Qt::Key_F5);
+    QTRY_VERIFY(!form.Edit2->text().isEmpty());
+    QCOMPARE(entries(form.state().orphans), QStringList({u"orphan.txt"_s, u"Orphan2.GIF"_s}));
+    QCOMPARE(m_host->beeps, 1);
+    // The garbage move and the undo reach the shell; here the host's real shell
+    // is not to be touched, so only their buttons' keys are checked.
+    QCOMPARE(form.SpeedButton1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    QCOMPARE(form.SpeedButton3->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  }
+
+  void smallScreenShrinksTheWindowAndScrollsItsLayout_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("1280 x 720 less a panel") << QRect(0, 27, 1280, 693);
+    QTest::newRow("200 % of 1366 x 768") << QRect(0, 0, 683, 384);
+    QTest::newRow("second screen, 1024 x 768") << QRect(1920, 0, 1024, 768);
+  }
+
+  void smallScreenShrinksTheWindowAndScrollsItsLayout() {
+    QFETCH(QRect, available);
+    writeSurveySite(m_root);
+    TForm1& form = show(m_root);
+    form.fitInto(available);
+    QVERIFY(available.contains(form.frameGeometry()));
+
+    // The layout keeps its designed size and place, every control inside it,
+    // and the scroll bars reach all of it.
+    QTRY_COMPARE(form.canvas()->size(), sweepkit::ui::kDesignedClientSize);
+    QCOMPARE(form.ListBox2->geometry(), QRect(287, 512, 658, 345));
+    for (QWidget* control : form.canvas()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      QVERIFY2(form.canvas()->rect().contains(control->geometry()),
+               qPrintable(control->objectName()));
+    }
+    const QWidget* viewport = form.scrollArea()->viewport();
+    QVERIFY(form.scrollArea()->horizontalScrollBar()->maximum() + viewport->width() >= 1446);
+    QVERIFY(form.scrollArea()->verticalScrollBar()->maximum() + viewport->height() >= 861);
+
+    // Switching the survey's mode hides the focused file list: the view stays where it was.
+    QApplication::setActiveWindow(&form);
+    form.FileListBox3->setFocus();
+    QTRY_VERIFY(form.FileListBox3->hasFocus());
+    form.CheckBox1->click();
+    QCOMPARE(form.scrollArea()->horizontalScrollBar()->value(), 0);
+    QCOMPARE(form.scrollArea()->verticalScrollBar()->value(), 0);
+    QVERIFY(form.TreeView1->hasFocus());
+    form.CheckBox1->click();
+
+    // Large enough again: no scrolling, the anchors stretch the layout as before.
+    form.resize(1446 + 100, 861 + 60);
+    QTRY_COMPARE(form.canvas()->size(), QSize(1446 + 100, 861 + 60));
+    QTRY_VERIFY(!form.scrollArea()->horizontalScrollBar()->isVisible());
+  }
+
   void tabVisitsTheFifteenControlsInOrder() {
     TForm1& form = show(m_root);
     QApplication::setActiveWindow(&form);
@@ -363,10 +454,13 @@ class Form1Test : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
+    // The hints of the commands with keys name the key.
     QTest::newRow("SpeedButton1") << u"SpeedButton1"_s << u"② ゴミファイルの削除"_s
-                                  << u"選択されたファイルを削除"_s;
+                                  << u"選択されたファイルを削除（Ctrl+D）"_s;
     QTest::newRow("SpeedButton2") << u"SpeedButton2"_s << u"① HTMLリンク調査"_s
-                                  << u"HTMLにあるリンクファイルを調査"_s;
+                                  << u"HTMLにあるリンクファイルを調査（F5）"_s;
+    QTest::newRow("SpeedButton3") << u"SpeedButton3"_s << u"元に戻す"_s
+                                  << u"ゴミ箱に移動したファイルを元の場所に戻す（Ctrl+Z）"_s;
     QTest::newRow("Label3") << u"Label3"_s << u"HTMLからのリンクファイル"_s << QString();
     QTest::newRow("Label6") << u"Label6"_s
                             << u"リンクしているのに存在していない\u3000リンク切れファイル名"_s

@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 
 #include "list_row_delegate.h"
+#include "readable_selection.h"
 #include "sweepkit/shell/message_box.h"
 #include "ui_test_support.h"
 #include "window_font.h"
@@ -96,6 +98,58 @@ class ListBoxTest : public QObject {
     const int whole = inkIn(free, free.rect());
     QVERIFY(whole > 0);
     QCOMPARE(inkIn(shown, row), whole);
+  }
+
+  // A selected row is readable in every style the platform has, with and
+  // without the focus: its ground and its text differ by at least 4.5:1.
+  void selectedRowsAreReadableInEveryStyle_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("focused");
+    for (const QString& style : QStyleFactory::keys()) {
+      QTest::newRow(qPrintable(style + u" focused"_s)) << style << true;
+      QTest::newRow(qPrintable(style + u" not focused"_s)) << style << false;
+    }
+  }
+
+  void selectedRowsAreReadableInEveryStyle() {
+    QFETCH(QString, style);
+    QFETCH(bool, focused);
+    std::unique_ptr<QStyle> theStyle(QStyleFactory::create(style));
+    QVERIFY(theStyle);
+    ItemList list;
+    list.append(u"ゴミファイル_WWWW.gif");
+    list.append(u"other");
+    list.setSelected(0, true);
+    ListBox box(list, ListBox::Selection::Multiple, 12);
+    box.setStyle(theStyle.get());
+    QPalette red = box.palette();
+    red.setColor(QPalette::Text, Qt::red);  // as the broken-link lists are drawn
+    box.setPalette(red);
+    showList(box);
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    if (focused) {
+      QApplication::setActiveWindow(&box);
+      box.setFocus();
+    }
+
+    const QImage shown = box.viewport()->grab().toImage();
+    const QRect row = box.visualRect(box.model()->index(0, 0));
+    const QColor ground = shown.pixelColor(row.right() - 2, row.center().y());
+    double best = 1;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = row.left(); x < row.left() + 120; ++x) {
+        best = std::max(best, sweepkit::ui::contrastRatio(ground, shown.pixelColor(x, y)));
+      }
+    }
+    QVERIFY2(best >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(ground.name()).arg(best)));
+    box.setStyle(nullptr);
+  }
+
+  void contrastRatioAsTheGuidelinesDefineIt() {
+    QCOMPARE(sweepkit::ui::contrastRatio(Qt::black, Qt::white), 21.0);
+    QCOMPARE(sweepkit::ui::contrastRatio(Qt::red, Qt::red), 1.0);
+    // White on a pale blue: the unreadable selection some styles paint.
+    QVERIFY(sweepkit::ui::contrastRatio(Qt::white, QColor(0xcc, 0xe8, 0xff)) < 1.5);
   }
 
   void underscoreAndControlCharactersTellNamesApart() {

@@ -44,6 +44,7 @@
 using namespace Qt::Literals::StringLiterals;
 using sweepkit::MemoryFileSystem;
 using sweepkit::PathStyle;
+using sweepkit::ui::KeptTree;
 using sweepkit::ui::TForm1;
 using sweepkit::ui::toQString;
 using sweepkit::ui::toU16;
@@ -73,8 +74,10 @@ void writeTreeSite(MemoryFileSystem& fs) {
   add(u"images\\photo.jpg", "JPG");
   add(u"images\\junk.gif", "GIF");
   add(u"images\\named.gif", "GIF");
+  // A text nothing uses names a file: that mention keeps nothing. A page's
+  // comment does.
   add(u"notes.txt", "remember named.gif");
-  add(u"sub\\page.html", "<a href=\"../\">top</a>");
+  add(u"sub\\page.html", "<a href=\"../\">top</a><!-- named.gif -->");
   add(u"sub\\old.html", "<p>old</p>");
   add(u"sub\\x.txt", "x");
 }
@@ -120,10 +123,11 @@ class SiteWindowTest : public QObject {
     TForm1& form = show();
     QVERIFY(!form.wholeSite());
     QVERIFY(form.FileListBox3->isVisible());
-    QVERIFY(!form.ListBox6->isVisible());
+    QVERIFY(!form.TreeView1->isVisible());
+    QVERIFY(!form.Edit4->isVisible());
     QCOMPARE(form.Label1->text(), toQString(sweepkit::kFolderFilesHeading));
     // It covers no control of the window.
-    for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* control : form.canvas()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (control == form.CheckBox1 || !control->isVisible()) continue;
       QVERIFY2(!control->geometry().intersects(form.CheckBox1->geometry()),
                qPrintable(control->objectName()));
@@ -132,14 +136,22 @@ class SiteWindowTest : public QObject {
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
     QVERIFY(form.wholeSite());
     QVERIFY(!form.FileListBox3->isVisible());
-    QVERIFY(form.ListBox6->isVisible());
-    QCOMPARE(form.ListBox6->geometry(), form.FileListBox3->geometry());
+    QVERIFY(form.TreeView1->isVisible());
+    QVERIFY(form.Edit4->isVisible());
+    // The filter field and the kept list share the folder file list's place.
+    QCOMPARE(form.TreeView1->geometry().united(form.Edit5->geometry()),
+             form.FileListBox3->geometry());
+    for (QWidget* control : form.canvas()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (control == form.Edit4 || !control->isVisible()) continue;
+      QVERIFY2(!control->geometry().intersects(form.Edit4->geometry()),
+               qPrintable(control->objectName()));
+    }
     QCOMPARE(form.Label1->text(), toQString(sweepkit::kKeptHeading));
 
     // The next window starts with the choice made last.
     m_form.reset();
     QVERIFY(show().wholeSite());
-    QVERIFY(m_form->ListBox6->isVisible());
+    QVERIFY(m_form->TreeView1->isVisible());
     QTest::mouseClick(m_form->CheckBox1, Qt::LeftButton);
     m_form.reset();
     QVERIFY(!show().wholeSite());
@@ -154,15 +166,28 @@ class SiteWindowTest : public QObject {
                           u"images/photo.jpg"_s, u"index.html"_s, u"sub/page.html"_s}));
     QCOMPARE(entries(form.state().brokenLinkPages),
              QStringList({u"index.html"_s, u"index.html"_s}));
-    QCOMPARE(entries(form.state().brokenLinks),
-             QStringList({tagged(sweepkit::kBrokenCaseTag, u"images/Photo.jpg"_s),
-                          tagged(sweepkit::kBrokenMissingTag, u"missing.html"_s)}));
+    QCOMPARE(
+        entries(form.state().brokenLinks),
+        QStringList({tagged(sweepkit::kBrokenCaseTag, u"images/Photo.jpg → images/photo.jpg"_s),
+                     tagged(sweepkit::kBrokenMissingTag, u"missing.html"_s)}));
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(selectedEntries(form.state().orphans), kTreeGarbage);
-    QCOMPARE(entries(form.keptList()),
-             QStringList({tagged(sweepkit::kMentionedTag, u"images/named.gif ← notes.txt"_s),
-                          tagged(sweepkit::kUnreachedTag, u"sub/old.html"_s),
-                          tagged(sweepkit::kExternalTag, u"http://example.com/ ← index.html"_s)}));
+    // What the survey keeps, each in its group of the kept tree.
+    const auto rowsOf = [&form](KeptTree::Group g) {
+      QStringList texts;
+      const QTreeWidgetItem* group = form.TreeView1->groupItem(g);
+      for (int i = 0; i < group->childCount(); ++i) texts << group->child(i)->text(0);
+      return texts;
+    };
+    QCOMPARE(rowsOf(KeptTree::Group::Mentioned), QStringList{u"images/named.gif"_s});
+    QVERIFY(form.TreeView1->groupItem(KeptTree::Group::Mentioned)
+                ->child(0)
+                ->child(0)
+                ->text(0)
+                .startsWith(u"← sub/page.html"_s));
+    QCOMPARE(rowsOf(KeptTree::Group::Unreached), QStringList{u"sub/old.html"_s});
+    QCOMPARE(rowsOf(KeptTree::Group::External),
+             QStringList{u"http://example.com/ ← index.html"_s});
     // The letter-case slip still reaches its file: it is linked, not garbage.
     QCOMPARE(form.Edit2->text(), u"6"_s);
     QCOMPARE(form.Edit3->text(), u"11"_s);  // every file of the site
@@ -177,21 +202,146 @@ class SiteWindowTest : public QObject {
     openRow(form.ListBox4, 1, [&] { form.ListBox4DblClick(); });  // in the page editor
     openRow(form.ListBox5, 1, [&] { form.ListBox5DblClick(); });
     openRow(form.ListBox3, 2, [&] { form.ListBox3DblClick(); });
-    openRow(form.ListBox6, 0, [&] { form.ListBox6DblClick(); });
-    openRow(form.ListBox6, 2, [&] { form.ListBox6DblClick(); });  // the page holding the link
-    openRow(form.ListBox2, 0, [&] { form.ListBox2Click(); });     // names nothing that exists
+    QTreeWidgetItem* mentioned = form.TreeView1->groupItem(KeptTree::Group::Mentioned);
+    form.TreeView1DblClick(mentioned->child(0));
+    form.TreeView1DblClick(mentioned->child(0)->child(0));  // the file that names it
+    form.TreeView1DblClick(form.TreeView1->groupItem(KeptTree::Group::External)->child(0));
+    form.TreeView1DblClick(mentioned);                         // a heading opens nothing
+    openRow(form.ListBox2, 0, [&] { form.ListBox2Click(); });  // names nothing that exists
     QCOMPARE(m_shell->named(),
              QStringList({u"\"C:\\site\\index.html\""_s, u"\"C:\\site\\images\\bg.gif\""_s,
                           u"\"C:\\site\\sub\\x.txt\""_s, u"\"C:\\site\\images\\named.gif\""_s,
-                          u"\"C:\\site\\index.html\""_s}));
+                          u"\"C:\\site\\sub\\page.html\""_s, u"\"C:\\site\\index.html\""_s}));
 
     // Back to the folder survey: the whole-site findings go, the folder's own lists come back.
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
     QVERIFY(form.state().orphans.empty());
-    QVERIFY(form.keptList().empty());
+    QCOMPARE(form.TreeView1->rowCount(), 0);
+    QCOMPARE(form.Label2->text(), toQString(sweepkit::kOrphansHeading));
     QCOMPARE(form.Edit3->text(), u"2"_s);
     form.BitBtn5Click();
     QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
+  }
+
+  void keptFilesAreGroupedWithCountsFoldedAndFiltered() {
+    m_fs->addFile(u"C:\\site\\robots.txt", "");
+    m_fs->addFile(u"C:\\site\\sub\\page.html",
+                  "<a href=\"../\">top</a><a href=\"https://example.org/a\">a</a>"
+                  "<a href=\"https://example.org/b\">b</a>\nremember named.gif");
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    KeptTree& tree = *form.TreeView1;
+    const auto group = [&tree](KeptTree::Group g) { return tree.groupItem(g); };
+    QCOMPARE(group(KeptTree::Group::Mentioned)->text(0), u"名前だけ書かれているファイル（1）"_s);
+    QCOMPARE(group(KeptTree::Group::Unreached)->text(0), u"リンクの無いページ（1）"_s);
+    QCOMPARE(group(KeptTree::Group::External)->text(0), u"外部リンク（3）"_s);
+    QCOMPARE(group(KeptTree::Group::Convention)->text(0), u"慣例で残すファイル（1）"_s);
+    QCOMPARE(group(KeptTree::Group::Unreadable)->text(0), u"読めないもの（0）"_s);
+    QCOMPARE(tree.rowCount(), 6);
+    // External links start folded, the rest open; each row's hint is its whole text.
+    QVERIFY(!group(KeptTree::Group::External)->isExpanded());
+    QVERIFY(group(KeptTree::Group::Mentioned)->isExpanded());
+    QCOMPARE(group(KeptTree::Group::Mentioned)->child(0)->text(0), u"images/named.gif"_s);
+    // Below it the file that names it, with the words around the name there.
+    QCOMPARE(group(KeptTree::Group::Mentioned)->child(0)->child(0)->text(0),
+             u"← sub/page.html：「remember named.gif」"_s);
+    QCOMPARE(group(KeptTree::Group::External)->child(0)->toolTip(0),
+             u"http://example.com/ ← index.html"_s);
+    // The garbage and broken-link headings count their lists.
+    QCOMPARE(form.Label2->text(), u"ゴミファイル 3 件"_s);
+    QCOMPARE(form.Label6->text(), u"リンク切れ 2 件"_s);
+
+    // The filter keeps the rows that contain its text, in any letter case;
+    // a mentioned file also by the file that names it.
+    form.Edit5->setText(u"EXAMPLE.ORG"_s);
+    QCOMPARE(group(KeptTree::Group::External)->text(0), u"外部リンク（2／3）"_s);
+    QCOMPARE(group(KeptTree::Group::Mentioned)->text(0), u"名前だけ書かれているファイル（0／1）"_s);
+    QVERIFY(group(KeptTree::Group::External)->child(0)->isHidden());
+    form.Edit5->setText(u"remember"_s);
+    QCOMPARE(group(KeptTree::Group::Mentioned)->text(0), u"名前だけ書かれているファイル（1）"_s);
+    // It holds over the next survey.
+    form.BitBtn5Click();
+    QCOMPARE(group(KeptTree::Group::External)->text(0), u"外部リンク（0／3）"_s);
+  }
+
+  void wordsAroundTheName_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("short text, whole")
+        << u"see logo.gif here"_s << u"logo.gif"_s << u"see logo.gif here"_s;
+    QTest::newRow("any ASCII letter case")
+        << u"see LOGO.GIF"_s << u"logo.gif"_s << u"see LOGO.GIF"_s;
+    QTest::newRow("cut on both sides")
+        << u"0123456789 a long line about a.gif and more words after it"_s << u"a.gif"_s
+        << u"…ine about a.gif and more …"_s;
+    QTest::newRow("stops at line breaks, spaces made one")
+        << u"first line\n  see\t\ta.gif  now\nlast"_s << u"a.gif"_s << u"see a.gif now"_s;
+    QTest::newRow("not there") << u"nothing"_s << u"a.gif"_s << QString();
+  }
+
+  void wordsAroundTheName() {
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QTEST(toQString(sweepkit::ui::wordsAround(toU16(text), toU16(name), 10)), "words");
+  }
+
+  void brokenPagesAndLinksScrollTogether() {
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += "<a href=\"gone" + std::to_string(i) + ".html\">x</a>";
+    m_fs->addFile(u"C:\\site\\sub\\page.html", many);
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    QCOMPARE(form.state().brokenLinks.size(), std::size_t{202});
+    form.ListBox2->scrollToBottom();  // as the End key does
+    QVERIFY(form.ListBox2->topIndex() > 0);
+    QCOMPARE(form.ListBox4->topIndex(), form.ListBox2->topIndex());
+    form.ListBox4->setTopIndex(50);
+    QCOMPARE(form.ListBox2->topIndex(), 50);
+  }
+
+  // A folder that cannot be listed: the window says in one box that nothing
+  // was chosen as garbage, and the kept tree names what could not be read.
+  void anIncompleteSurveySaysWhyAndSelectsNothing() {
+    m_fs->addFile(u"C:\\site\\locked\\a.html");
+    m_fs->denyEnter(u"C:\\site\\locked");
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    QVERIFY(form.state().orphans.empty());
+    QCOMPARE(m_host->messages, QStringList{toQString(sweepkit::kIncompleteSurveyMessage)});
+    const QTreeWidgetItem* unreadable = form.TreeView1->groupItem(KeptTree::Group::Unreadable);
+    QCOMPARE(unreadable->childCount(), 1);
+    QVERIFY(unreadable->child(0)->text(0).startsWith(u"locked（"_s));
+    // The folder survey says nothing of the kind.
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    form.BitBtn5Click();
+    QCOMPARE(m_host->messages.size(), 1);
+  }
+
+  void theSiteAddressIsRememberedForEachFolderAndChecksSelfLinks() {
+    m_fs->addFile(u"C:\\site\\sub\\page.html",
+                  "<a href=\"../\">top</a><a href=\"http://www.example.jp/sub/x.txt\">x</a>");
+    TForm1& form = showWholeSite();
+    QVERIFY(form.Edit4->text().isEmpty());
+    form.Edit4->setText(u"http://www.example.jp/"_s);
+    form.BitBtn5Click();
+    // The link written with the site's address reaches its file: neither external nor garbage.
+    QVERIFY(entries(form.state().linkedList).contains(u"sub/x.txt"_s));
+    QVERIFY(!entries(form.state().orphans).contains(u"sub/x.txt"_s));
+    QCOMPARE(form.TreeView1->groupItem(KeptTree::Group::External)->childCount(), 1);
+
+    // Another folder has its own (none); back in the first, the address is there again.
+    form.DirectoryListBox1->setCurrentRow(form.DirectoryListBox1->count() - 1);
+    form.DirectoryListBox1Change();
+    QCOMPARE(toQString(form.state().KIJUNDIR), u"C:\\site\\sub"_s);
+    QVERIFY(form.Edit4->text().isEmpty());
+    form.DirectoryListBox1->setCurrentRow(1);
+    form.DirectoryListBox1Change();
+    QCOMPARE(toQString(form.state().KIJUNDIR), u"C:\\site"_s);
+    QCOMPARE(form.Edit4->text(), u"http://www.example.jp/"_s);
+    // And in the next window.
+    m_form.reset();
+    QCOMPARE(show().Edit4->text(), u"http://www.example.jp/"_s);
   }
 
   void garbageDeletionMovesExactlyTheSelectedRelativePaths() {
@@ -376,7 +526,8 @@ class SiteWindowTest : public QObject {
       questions.push_back(items);
       return true;
     });
-    posix->setLauncher([](const std::vector<std::string>&) { return true; });
+    posix->setLauncher(
+        [](const std::vector<std::string>&, sweepkit::shell::LaunchFailure) { return true; });
     m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *posix);
     m_form->show();
     m_form->CheckBox1->click();

@@ -29,4 +29,10 @@ class ExpansionTooLarge : public std::length_error {
 // shorthands cannot take memory hundreds of times its size.
 std::u16string KAKUTYO(std::u16string_view S, std::size_t maxGrowth);
 
+// The bounded KAKUTYO over the bytes of an ASCII-compatible text, such as
+// UTF-8: every character the expansion looks for or writes is ASCII, so on the
+// bytes of a UTF-8 text it gives the bytes of KAKUTYO of that text, and throws
+// exactly when that would (growth counts the same, one byte per added unit).
+std::string KAKUTYO(std::string_view S, std::size_t maxGrowth);
+
 }  // namespace sweepkit

@@ -9,6 +9,7 @@
 // map to bytes through toNativeName (text.h), so no name is ever altered.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,7 +72,39 @@ class FileSystem {
   // The size in bytes of the file `path` as it stands now, or nullopt when it
   // cannot be told (cheaply). A hint for planning reads; never throws.
   virtual std::optional<std::uint64_t> fileSize(std::u16string_view) { return std::nullopt; }
+
+  // Listing and reading below a root that nothing leads out of. `relative`
+  // names an entry below the folder `root` by its names with "/" between them
+  // (empty: the root itself). Each folder below `root` on the way is entered
+  // without following a symbolic link (on Windows a junction or other reparse
+  // point), so a folder swapped for a link after it was listed cannot lead a
+  // survey outside `root`. `root` itself is taken as the user named it.
+
+  // The entries of the folder `relative` below `root`, as listFolder.
+  // Throws EngineError when a folder on the way (or the folder itself) is a
+  // link, is missing or cannot be entered or read.
+  virtual std::vector<DirEntry> listFolderBelow(std::u16string_view root,
+                                                std::u16string_view relative);
+
+  // At most `maxBytes` bytes of the file `relative` below `root`, from byte
+  // `offset` on (empty at or past its end), reached as listFolderBelow
+  // reaches a folder; a file that is itself a symbolic link is not read.
+  // Throws EngineError as readFile, and when a link stands on the way or in
+  // the file's place.
+  virtual std::string readFileBelow(std::u16string_view root, std::u16string_view relative,
+                                    std::uint64_t offset = 0, std::size_t maxBytes = SIZE_MAX);
+
+  // Where the symbolic link `relative` below `root` leads, followed to the
+  // end: the path below `root` ("/" between names) of the entry it names,
+  // reached without passing a link. None when it leads outside `root`, through
+  // another link, nowhere, or when that cannot be told. Never throws.
+  virtual std::optional<std::u16string> linkTargetBelow(std::u16string_view root,
+                                                        std::u16string_view relative);
 };
+
+// The reason given when a path below a root passes a link or is one.
+inline constexpr std::u16string_view kLinkOnTheWayReason =
+    u"シンボリックリンクを経由するため読みません。";
 
 #ifdef _WIN32
 // The host's real file system (Windows hosts).

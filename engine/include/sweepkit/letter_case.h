@@ -32,6 +32,13 @@ constexpr char16_t lowerAscii(char16_t c) {
   return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
 }
 
+// `text` with the ASCII letters "A" to "Z" lower-cased; every other character as it is.
+inline std::u16string lowerAscii(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = lowerAscii(c);
+  return out;
+}
+
 // `text` with every letter upper-cased by `rule`.
 std::u16string foldCase(std::u16string_view text, CaseRule rule);
 

@@ -26,6 +26,11 @@ class MemoryFileSystem : public FileSystem {
   void addFolder(std::u16string_view path);
   // Marks the file or folder `path` as a symbolic link in listings.
   void markLink(std::u16string_view path);
+  // Adds a symbolic link at `path` (and every missing folder above it) that
+  // leads to `target` (a full path, which need not exist): the path calls
+  // follow it as a real file system does, the calls below a root refuse it,
+  // and listings show it as a link of its target's kind (Other when dangling).
+  void addLink(std::u16string_view path, std::u16string_view target);
   // Removes a file or a folder with everything under it.
   void remove(std::u16string_view path);
   // Makes reading `path` fail with an error (it still exists and is listed).
@@ -51,6 +56,12 @@ class MemoryFileSystem : public FileSystem {
   bool fileExists(std::u16string_view path) override;
   std::string readFile(std::u16string_view path) override;
   std::optional<std::uint64_t> fileSize(std::u16string_view path) override;
+  std::vector<DirEntry> listFolderBelow(std::u16string_view root,
+                                        std::u16string_view relative) override;
+  std::string readFileBelow(std::u16string_view root, std::u16string_view relative,
+                            std::uint64_t offset, std::size_t maxBytes) override;
+  std::optional<std::u16string> linkTargetBelow(std::u16string_view root,
+                                                std::u16string_view relative) override;
   void setCurrentDirectory(std::u16string_view path) override;
   std::u16string currentDirectory() override { return m_current; }
 
@@ -65,16 +76,28 @@ class MemoryFileSystem : public FileSystem {
     bool folder = false;
     bool hidden = false;
     bool link = false;
+    std::u16string target;  // where an added link leads (resolved); empty for markLink
     std::string content;
   };
+  // `resolvedPath` with every added link on the way followed (at most 40).
+  std::u16string followLinks(std::u16string resolvedPath) const;
+  // The key of `relative` below `root`, every folder on the way and the entry
+  // itself checked not to be a link. Throws EngineError (`folder`: a listing's).
+  std::u16string keyBelow(std::u16string_view root, std::u16string_view relative,
+                          bool folder) const;
+  // `relative` below `root` as a full path in this style (errors and hooks name it so).
+  std::u16string shownBelow(std::u16string_view root, std::u16string_view relative) const;
   // The lookup key of a resolved path: ASCII letters folded in Windows style.
   std::u16string key(std::u16string_view resolvedPath) const;
   std::u16string parentOf(std::u16string_view resolvedPath) const;
   const Node* find(std::u16string_view path) const;
+  // The entries of the folder whose key is `folderKey`.
+  std::vector<DirEntry> entriesOf(const std::u16string& folderKey) const;
 
   PathStyle m_style;
   std::u16string m_current;
   std::map<std::u16string, Node> m_nodes;  // by key()
+  std::set<std::u16string> m_linkKeys;     // keys of the nodes that are links
   std::set<std::u16string> m_denyRead;
   std::set<std::u16string> m_denyEnter;
   mutable std::map<std::u16string, int> m_readCounts;

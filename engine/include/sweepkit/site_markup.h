@@ -74,6 +74,10 @@ std::u16string decodeCharacterReferences(std::u16string_view text);
 std::u16string percentDecode(std::u16string_view text,
                              const std::function<std::u16string(std::string_view)>& legacy = {});
 
+// True when `text` holds a "%" followed by two hex digits: exactly when
+// percentDecode changes it.
+bool hasPercentEscape(std::u16string_view text);
+
 // The outcome of resolving a reference.
 struct Resolved {
   enum class Kind : std::uint8_t {

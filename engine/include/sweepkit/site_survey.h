@@ -1,8 +1,14 @@
 // The whole-site survey: every folder under a site's root at once, every
 // reference of every page, style sheet and script resolved as a browser
 // resolves it, and from that the broken links, the external links, the files
-// nothing uses (garbage), the files only named somewhere (mentioned) and the
-// pages nothing links to.
+// nothing uses (garbage), the files only named somewhere (mentioned), the
+// pages nothing links to, and the files kept for a stated reason.
+//
+// Garbage means safe to delete: no page, style sheet, script, server setting
+// or include directive of the site reaches the file, its whole name stands in
+// no text the site keeps, it is not fetched from outside by convention (feeds,
+// icons, robots.txt ...), no broken link probably means it, and every part of
+// the site could be read.
 //
 // Paths in the result are relative to the root, "/"-separated, with names
 // exactly as the file system gives them (a name byte that is not UTF-8 stays a
@@ -19,6 +25,7 @@
 
 #include "sweepkit/file_system.h"
 #include "sweepkit/linkcheck/link_status.h"
+#include "sweepkit/site_reasons.h"
 
 namespace sweepkit::site {
 
@@ -28,6 +35,10 @@ struct SiteOptions {
   // URL prefixes that stand for the root, e.g. "http://www.example.com/~me":
   // a link that starts with one is checked as a local file.
   std::vector<std::u16string> siteUrls;
+  // When no siteUrls are given: find the site's address from its CNAME file,
+  // its pages' own addresses and its absolute links, and use it when the
+  // evidence is clear (SiteResult::siteUrls says which and why).
+  bool guessSiteUrl = true;
   // Worker threads; 0: one per core.
   unsigned threads = 0;
 };
@@ -48,6 +59,10 @@ struct BrokenLink {
   std::u16string link;    // as written
   std::u16string target;  // the resolved path ("../" in front when it climbs out)
   BrokenReason reason = BrokenReason::Missing;
+  // The file the link probably means (a path relative to the root), and how
+  // the two differ; empty when there is no such file.
+  std::u16string suggest;
+  NearMissKind suggestKind = NearMissKind::LetterCase;
 };
 
 struct ExternalLink {
@@ -63,6 +78,22 @@ struct Mention {
   std::vector<std::u16string> in;  // the text files whose text names it
 };
 
+struct KeptFile {
+  std::u16string path;
+  KeptReason reason = KeptReason::Robots;
+};
+
+// A program the server runs (.cgi, .pl ...): never garbage.
+struct ServerProgram {
+  std::u16string path;
+  bool reached = false;  // some reference reaches it
+};
+
+struct SiteUrl {
+  std::u16string url;  // a prefix that stands for the root
+  AddressSource source = AddressSource::Given;
+};
+
 struct UnreadableEntry {
   std::u16string path;     // a file that could not be read or a folder that could not be listed
   std::u16string message;  // the error text
@@ -75,11 +106,17 @@ struct SiteResult {
   std::vector<ExternalLink> external;       // sorted by page, then link
   std::vector<std::u16string> reached;      // every file some reference reaches
   std::vector<std::u16string> garbage;      // safe to delete
+  std::vector<std::u16string> editorFiles;  // those of the garbage that are editor housekeeping
   std::vector<Mention> mentioned;           // unreached, but named in some text file
   std::vector<std::u16string> unreached;    // pages nothing links to (index pages aside)
-  std::vector<std::u16string> kept;         // unreached files kept by convention (robots.txt, ...)
-  std::vector<UnreadableEntry> unreadable;  // read or listing errors; the survey went on
+  std::vector<KeptFile> kept;               // unreached files kept for a reason
+  std::vector<ServerProgram> serverPrograms;
+  // Read or listing errors; the survey went on, but with any of them nothing
+  // is garbage (what would have been is kept as IncompleteSurvey).
+  std::vector<UnreadableEntry> unreadable;
   std::vector<std::u16string> linkedFolders;  // folder links found and not followed
+  std::vector<SiteUrl> siteUrls;              // the site's own addresses used, given or guessed
+  std::vector<std::u16string> linkedFiles;    // file links leading outside the root: never read
   std::size_t files = 0;                      // every file of the inventory, pages included
   std::size_t references = 0;  // references read (each occurrence, external ones included)
   bool cancelled = false;      // stopped by SiteProgress::cancelled(); the lists are then empty
@@ -100,22 +137,24 @@ class SiteProgress {
 };
 
 // Surveys the site under `root` (a full path, or relative to fs's current
-// directory). Folders are walked without following symbolic links or
-// junctions to folders, so no loop and nothing outside the root is read.
+// directory). Folders are listed and files read from the root one folder at a
+// time without following symbolic links or junctions (FileSystem::
+// listFolderBelow), so no loop and nothing outside the root is read, even when
+// a folder is swapped for a link during the survey. A link to a file inside
+// the root is listed as a file but not read (its target is read under its own
+// path); one to a file outside is listed in linkedFiles and never read.
 // Throws EngineError when the root itself cannot be listed; any other read
 // failure is listed in SiteResult::unreadable.
 SiteResult surveySite(FileSystem& fs, std::u16string_view root, const SiteOptions& options,
                       SiteProgress* progressOrNull);
 
-// True for a name that is kept by convention whether anything links to it:
-// robots.txt, favicon.ico, .htaccess, sitemap.xml, CNAME and error pages such
-// as 404.html.
-bool keptByConvention(std::u16string_view name);
-
-// The names of a folder's index page, in the order a server tries them; a
-// link to the folder opens the first that exists (any letter case).
+// The names of a folder's index page, in the order a server tries them when
+// no server setting names others; a link to the folder opens the first that
+// exists (any letter case).
 inline constexpr std::u16string_view kIndexPageNames[] = {
-    u"index.html", u"index.htm", u"index.shtml", u"default.htm", u"default.html"};
+    u"index.html", u"index.htm", u"index.shtml", u"default.htm", u"default.html", u"index.shtm",
+    u"index.stm",  u"index.php", u"index.asp",   u"index.aspx",  u"index.jsp",    u"index.cfm",
+    u"index.cgi",  u"index.pl",  u"default.asp", u"default.aspx"};
 
 // True for an index page name: one of kIndexPageNames in any letter case.
 bool isIndexPage(std::u16string_view name);

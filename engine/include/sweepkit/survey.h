@@ -118,8 +118,14 @@ class Survey {
   };
   void refresh(PathIndex& index, const ItemList& list, bool folded, std::size_t limit);
   // The marker entry and link registrations of a page whose text was scanned.
+  // `hashes`, when given, holds TextSet::hashOf of each link.
   void registerPage(std::u16string_view HTML, bool markerFound,
-                    const std::vector<std::u16string>& links);
+                    const std::vector<std::u16string>& links,
+                    const std::vector<std::uint64_t>* hashes = nullptr);
+  // L5ADD of a link text whose TextSet::hashOf is `rawHash`.
+  void addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash);
+  // Empties the seen-link texts when they no longer hold (see m_seenLinks).
+  void syncSeenLinks();
   std::u16string normalise(std::u16string_view text) const;
   bool pageListHas(const std::u16string& exactPath);
   // True when the page text of `F` holds name="`name`". While a page's links
@@ -137,6 +143,7 @@ class Survey {
   // is dropped without normalising it again.
   TextSet m_seenLinks;
   bool m_seenStale = true;
+  std::uint64_t m_seenClears = 0;  // times the seen-link texts were emptied
   std::u16string m_seenBase;
   ResetWatch m_seenWatch{m_seenStale};
   // The names a page defines (every value of name="..." in its text), built

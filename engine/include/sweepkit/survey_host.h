@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "sweepkit/texts.h"
 
 namespace sweepkit {
 
@@ -14,9 +17,16 @@ class SurveyHost {
   // The system's default sound.
   virtual void beep() = 0;
 
-  // A selected page was not found; the missing-page report (a beep, then the
-  // error box) follows at once. For hosts that keep a record of such pages.
-  virtual void pageMissing(std::u16string_view name) { (void)name; }
+  // A selected page was not found: the missing-page report. By default a
+  // beep, then the error box with kErrorTitle and the name followed by
+  // kMissingPageSuffix. A host that gathers such pages into one report of its
+  // own overrides it.
+  virtual void pageMissing(std::u16string_view name) {
+    beep();
+    std::u16string text(name);
+    text.append(kMissingPageSuffix);
+    showError(kErrorTitle, text);
+  }
 
   // A modal error box with the error icon, `title` and `text`, and one Yes
   // button; returns when it is closed.

@@ -43,6 +43,9 @@ namespace sweepkit {
 struct SiteSurveyOptions {
   // URL prefixes that stand for the base folder (the site's own addresses).
   std::vector<std::u16string> siteUrls;
+  // Without siteUrls: guess the site's address from the site itself
+  // (site::SiteOptions::guessSiteUrl).
+  bool guessSiteUrl = true;
   // Worker threads; 0: one per core.
   unsigned threads = 0;
 };
@@ -98,8 +101,9 @@ class SurveySession {
   // some reference reaches, the broken-link page list and the broken-link
   // list pair each broken link's page with the link as written, and the
   // orphan list holds the garbage files, all selected; all as paths relative
-  // to the base folder. Both counts are written (the file count is the whole
-  // site's) and one beep given. Progress goes to the host, with a
+  // to the base folder (when part of the site could not be read, nothing is
+  // garbage: the rows say why). Both counts are written (the file count is
+  // the whole site's) and one beep given. Progress goes to the host, with a
   // pending-message step at each report; `cancelled` is asked after each step
   // and, when it answers true, the survey stops, every list stays as it was
   // and false is returned.
@@ -148,6 +152,13 @@ class SurveySession {
   // The selected pages found missing during the last survey command, in the
   // order met.
   const std::vector<std::u16string>& missingPages() const { return m_missing; }
+  // When set, a survey command only writes its missing pages down
+  // (missingPages) and the host hears nothing of them: a caller that reports
+  // them all at once afterwards sets it. Off by default: each is reported.
+  void setGatherMissingPages(bool gather) { m_gatherMissing = gather; }
+  // Re-reads the page list; every page still listed keeps its selection.
+  // Throws EngineError when the folder cannot be listed; the list then keeps its entries.
+  void rereadPages();
   // One selected page of the last survey command with its marker entry; none
   // when the page was missing.
   struct PageResult {
@@ -219,6 +230,7 @@ class SurveySession {
   SurveyHost& m_host;
   Recorder m_recorder{*this};
   bool m_recordingMissing = false;
+  bool m_gatherMissing = false;
   std::vector<std::u16string> m_missing;
   SurveyState m_state;
   Survey m_survey;

@@ -1,35 +1,44 @@
 #include "folder/page_scan.h"
 
+#include <array>
+#include <iterator>
+
+#include "folder/word_search.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/text.h"
 #include "sweepkit/text_set.h"
+#include "sweepkit/utf8.h"
 
 namespace sweepkit {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr std::size_t npos = std::u16string_view::npos;
 
 // Finds a needle at or after positions that only ever grow, remembering the
 // last answer, so a pass over a text costs time linear in the text even when
 // the needle is missing from the rest of it.
+template <class Char>
 class ForwardFinder {
  public:
-  ForwardFinder(std::u16string_view text, std::u16string_view needle)
-      : m_text(text), m_needle(needle) {}
+  using View = std::basic_string_view<Char>;
+  ForwardFinder(View text, View needle) : m_text(text), m_needle(needle) {}
 
   // The first occurrence at or after `from`, or npos. REQUIRES: `from` never decreases.
   std::size_t find(std::size_t from) {
     if (m_exhausted) return npos;
     if (m_last != npos && m_last >= from) return m_last;
-    m_last = m_text.find(m_needle, from);
+    m_last = findWord(m_text, m_needle, from);
     if (m_last == npos) m_exhausted = true;
     return m_last;
   }
 
  private:
-  std::u16string_view m_text;
-  std::u16string_view m_needle;
+  View m_text;
+  View m_needle;
   std::size_t m_last = npos;
   bool m_exhausted = false;
 };
@@ -38,13 +47,17 @@ class ForwardFinder {
 // and take the text up to the following one; the handler pass instead cuts
 // through the next double quote, ",", and single quote, and takes the text up
 // to the next single quote (which stays for the next search).
-template <typename Sink>
-void extractPass(std::u16string_view text, std::u16string_view keyword, bool handler, Sink& out) {
-  ForwardFinder keywords(text, keyword);
-  ForwardFinder dquote(text, u"\"");
-  ForwardFinder comma(text, u",");
-  ForwardFinder squote(text, u"'");
-  auto cutThrough = [](ForwardFinder& finder, std::size_t& pos) {
+template <class Char, typename Sink>
+void extractPass(std::basic_string_view<Char> text, std::string_view keywordAscii, bool handler,
+                 Sink& out) {
+  using View = std::basic_string_view<Char>;
+  const std::basic_string<Char> keyword = asciiWord<Char>(keywordAscii);
+  const Char dq = '"', cm = ',', sq = '\'';
+  ForwardFinder<Char> keywords(text, keyword);
+  ForwardFinder<Char> dquote(text, View(&dq, 1));
+  ForwardFinder<Char> comma(text, View(&cm, 1));
+  ForwardFinder<Char> squote(text, View(&sq, 1));
+  auto cutThrough = [](ForwardFinder<Char>& finder, std::size_t& pos) {
     const std::size_t at = finder.find(pos);
     if (at != npos) pos = at + 1;
   };
@@ -56,24 +69,76 @@ void extractPass(std::u16string_view text, std::u16string_view keyword, bool han
       cutThrough(comma, pos);
       cutThrough(squote, pos);
       const std::size_t end = squote.find(pos);
-      out(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
+      out(end == npos ? View() : text.substr(pos, end - pos));
     } else {
       const std::size_t end = dquote.find(pos);
-      out(end == npos ? std::u16string_view() : text.substr(pos, end - pos));
+      out(end == npos ? View() : text.substr(pos, end - pos));
       if (end != npos) pos = end + 1;
     }
   }
 }
 
-template <typename Sink>
-void extractAll(std::u16string_view expanded, Sink& out) {
-  extractPass(expanded, u"src=", false, out);
-  extractPass(expanded, u"onmouseover=", true, out);
-  extractPass(expanded, u"href=", false, out);
-  extractPass(expanded, u"background=", false, out);
+template <class Char, typename Sink>
+void extractAll(std::basic_string_view<Char> expanded, Sink& out) {
+  extractPass(expanded, "src=", false, out);
+  extractPass(expanded, "onmouseover=", true, out);
+  extractPass(expanded, "href=", false, out);
+  extractPass(expanded, "background=", false, out);
+}
+
+// Appends to `out` the page-text form of `value`, bytes of a page's well-formed
+// UTF-8 cut between two ASCII characters that are not line breaks: decoded,
+// with every CR LF, lone CR and lone LF made CR LF, as decodePageText does.
+void appendValueText(std::string_view value, std::u16string& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+  const auto* const end = p + value.size();
+  // Most values are plain ASCII, widened as they stand.
+  unsigned char any = 0;
+  bool lineBreak = false;
+  for (const unsigned char c : value) {
+    any |= c;
+    lineBreak |= c == '\r' || c == '\n';
+  }
+  if (any < 0x80 && !lineBreak) {
+    out.append(p, end);
+    return;
+  }
+  out.reserve(out.size() + value.size());
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c >= 0x80) {
+      char32_t cp;
+      const std::size_t len = utf8SequenceAt(p, end, &cp);
+      if (len == 0) {  // cannot happen on well-formed bytes; decode as the page text would
+        out.push_back(u'\uFFFD');
+        ++p;
+        continue;
+      }
+      writeUtf16(cp, std::back_inserter(out));
+      p += len;
+    } else if (c == '\r' || c == '\n') {
+      out.append(u"\r\n");
+      p += (c == '\r' && end - p >= 2 && p[1] == '\n') ? 2 : 1;
+    } else {
+      out.push_back(c);
+      ++p;
+    }
+  }
+}
+
+// The marker as UTF-8 bytes when its test on a page text gives the same answer
+// as a search of the page's UTF-8 bytes: it names no line break (the text's
+// breaks are rewritten), no NUL (the text ends at one) and no lone surrogate.
+std::optional<std::string> byteMarker(std::u16string_view marker) {
+  if (marker.find_first_of(u"\r\n\0"sv) != npos || hasLoneSurrogate(marker)) return std::nullopt;
+  return utf16ToUtf8(marker);
 }
 
 }  // namespace
+
+std::u16string shorthandsTooLargeMessage(std::u16string_view path) {
+  return u"ファイル " + std::u16string(path) + u" は範囲の略記が多すぎて調べられません。";
+}
 
 void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
   auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
@@ -81,6 +146,11 @@ void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out
 }
 
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
+  TextSet seen;
+  return scanPageText(pageText, marker, seen);
+}
+
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
   // A text met again in the same page is always dropped by registration (its
@@ -88,11 +158,68 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker)
   // first occurrence of each goes on, taken as the passes produce it; this
   // keeps the registration, which runs in turn, to the page's distinct links,
   // and memory to them rather than to every value of the expanded text.
-  TextSet seen;
   auto sink = [&](std::u16string_view link) {
-    if (seen.insert(link)) result.links.emplace_back(link);
+    const std::uint64_t hash = TextSet::hashOf(link);
+    if (seen.insert(link, hash)) {
+      result.links.emplace_back(link);
+      result.hashes.push_back(hash);
+    } else {
+      result.repeatsLeftOut = true;
+    }
   };
-  extractAll(KAKUTYO(pageText, kMaxShorthandGrowth), sink);
+  extractAll(std::u16string_view(KAKUTYO(pageText, kMaxShorthandGrowth)), sink);
+  return result;
+}
+
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
+  TextSet seen;
+  return scanPageFile(bytes, marker, seen);
+}
+
+// A page of well-formed UTF-8 is scanned as bytes: every character the marker
+// test (see byteMarker), the expansion and the passes look for is ASCII and no
+// line break, and in UTF-8 an ASCII byte is always that character, so each
+// search finds in the bytes just what it finds in the page text, and each value
+// is the page text's value once decoded. Any other page is decoded first.
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen) {
+  std::string_view text = bytes;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const bool utf16 = text.size() == bytes.size() &&
+                     (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF");
+  const std::optional<std::string> markerBytes = byteMarker(marker);
+  if (utf16 || !markerBytes || !isWellFormedUtf8(text)) {
+    return scanPageText(decodePageText(bytes), marker, seen);
+  }
+  text = text.substr(0, text.find('\0'));  // the page text ends at its first NUL
+
+  PageLinks result;
+  result.markerFound = !markerBytes->empty() && text.find(*markerBytes) != npos;
+  // Values met lately, by a cheap hash of their bytes, one to a slot: a value
+  // whose very bytes sit in its slot was seen, and needs no decoding or keyed
+  // hashing again. Colliding values only push each other out, so no page can
+  // make this slower than going without.
+  std::array<std::string_view, 256> recent{};
+  std::u16string link;
+  auto sink = [&](std::string_view value) {
+    std::uint32_t cheap = static_cast<std::uint32_t>(value.size()) * 0x9E3779B1u;
+    for (const char c : value) cheap = (cheap ^ static_cast<unsigned char>(c)) * 0x01000193u;
+    std::string_view& slot = recent[cheap >> 24];
+    if (slot.data() != nullptr && slot == value) {
+      result.repeatsLeftOut = true;
+      return;
+    }
+    slot = value;
+    link.clear();
+    appendValueText(value, link);
+    const std::uint64_t hash = TextSet::hashOf(link);
+    if (seen.insert(link, hash)) {
+      result.links.push_back(link);
+      result.hashes.push_back(hash);
+    } else {
+      result.repeatsLeftOut = true;
+    }
+  };
+  extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink);
   return result;
 }
 
@@ -118,7 +245,15 @@ PageReadAhead::~PageReadAhead() {
   for (std::thread& thread : m_threads) thread.join();
 }
 
+// Texts a worker remembers having sent before it starts afresh.
+constexpr std::size_t kMaxSentTexts = 1u << 15;
+
 void PageReadAhead::work() {
+  // The texts this worker sent since page `sentSince`: the consumer registers
+  // pages in order, so by the time it reaches a later page of this worker it
+  // has seen them all, unless some page in between was not registered.
+  TextSet sent;
+  std::size_t sentSince = SIZE_MAX;
   for (;;) {
     std::size_t index;
     {
@@ -128,6 +263,15 @@ void PageReadAhead::work() {
       });
       if (m_stop || m_next >= m_paths.size()) return;
       index = m_next++;
+    }
+    // Forgets what was sent when a page since then was not registered, and
+    // now and then anyway, so a worker holds no more texts than a site's
+    // common links.
+    const std::size_t notRegistered = m_lastNotRegistered.load();
+    if (sent.size() >= kMaxSentTexts ||
+        (sentSince != SIZE_MAX && notRegistered != SIZE_MAX && notRegistered >= sentSince)) {
+      sent.clear();
+      sentSince = SIZE_MAX;
     }
     // A page whose size cannot be told counts as the whole allowance.
     const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
@@ -152,9 +296,9 @@ void PageReadAhead::work() {
           m_bytes[index] = bytes.size();
         }
       }
-      std::u16string text = decodePageText(bytes);
-      std::string().swap(bytes);
-      result.links = scanPageText(text, m_marker);
+      if (sentSince == SIZE_MAX) sentSince = index;
+      result.links = scanPageFile(bytes, m_marker, sent);
+      result.repeatsSince = sentSince;
       result.ok = true;
     } catch (...) {
       result = Result{};  // the consumer reads the page again and reports what it finds
@@ -172,6 +316,13 @@ void PageReadAhead::release(std::size_t end) {
     m_bytesInFlight -= m_bytes[m_released];
     m_bytes[m_released] = 0;
     m_results[m_released].reset();
+  }
+}
+
+void PageReadAhead::pageNotRegistered(std::size_t index) {
+  std::size_t last = m_lastNotRegistered.load();
+  while ((last == SIZE_MAX || last < index) &&
+         !m_lastNotRegistered.compare_exchange_weak(last, index)) {
   }
 }
 

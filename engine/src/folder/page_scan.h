@@ -3,6 +3,7 @@
 // pages on worker threads while the survey registers links in page order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "sweepkit/file_system.h"
+#include "sweepkit/text_set.h"
 
 namespace sweepkit {
 
@@ -22,6 +24,8 @@ struct PageLinks {
   // Pass 1 values, then pass 2, 3 and 4, each in page order; a value met
   // again later in the same page is left out (registration would drop it).
   std::vector<std::u16string> links;
+  std::vector<std::uint64_t> hashes;  // TextSet::hashOf of each link
+  bool repeatsLeftOut = false;        // some value was left out, being seen already
 };
 
 // Appends the values of the four extraction passes ("src=", "onmouseover=",
@@ -32,9 +36,22 @@ void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out
 // an ordinary page's few shorthands add a few hundred each.
 inline constexpr std::size_t kMaxShorthandGrowth = 32u << 20;
 
+// The error text for the file at `path` whose shorthands exceed kMaxShorthandGrowth.
+std::u16string shorthandsTooLargeMessage(std::u16string_view path);
+
 // The marker test of `pageText` and the distinct links of its range-expanded form.
 // Throws ExpansionTooLarge (expand.h) when its shorthands exceed kMaxShorthandGrowth.
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker);
+
+// The same, leaving out every value already in `seen` (found in an earlier
+// page scanned with it) and adding the others.
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen);
+
+// scanPageText(decodePageText(bytes), marker), the same to the last value, for
+// the bytes of a page file; a page of well-formed UTF-8 is scanned as bytes,
+// without decoding the whole page. Throws as scanPageText.
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker);
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen);
 
 // Reads and scans the pages at `paths` on worker threads, at most `window`
 // pages ahead of the consumer. Besides the page the consumer waits for, the
@@ -49,7 +66,13 @@ class PageReadAhead {
  public:
   struct Result {
     bool ok = false;  // false: reading failed; the consumer reads again itself
+    // Without the texts this worker sent for this page or an earlier one
+    // from `repeatsSince` on: registering those pages put them among the
+    // texts seen. That holds only while every page from there to this one
+    // was registered from its result (see pageNotRegistered); when one was
+    // not, and links.repeatsLeftOut, the consumer scans the page itself.
     PageLinks links;
+    std::size_t repeatsSince = 0;
   };
 
   PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths, std::u16string marker,
@@ -61,6 +84,12 @@ class PageReadAhead {
   // The result for page `index`, waiting for it; pages before it that were not
   // taken are dropped. REQUIRES: indices taken in increasing order.
   Result take(std::size_t index);
+
+  // Tells the workers that page `index` was not registered from its result
+  // (found missing, unreadable, or scanned again by the consumer), so the
+  // texts a worker sent for it may not have been seen: a worker that sent some
+  // since that page forgets what it sent.
+  void pageNotRegistered(std::size_t index);
 
  private:
   void work();
@@ -82,6 +111,8 @@ class PageReadAhead {
   std::size_t m_next = 0;             // next page a worker claims
   std::size_t m_consumer = 0;         // page the consumer waits for
   bool m_stop = false;
+  // The last page passed to pageNotRegistered, or SIZE_MAX for none.
+  std::atomic<std::size_t> m_lastNotRegistered{SIZE_MAX};
   std::vector<std::thread> m_threads;
 };
 

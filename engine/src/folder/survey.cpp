@@ -65,13 +65,7 @@ bool Survey::pageListHas(const std::u16string& exactPath) {
   return m_pages.paths.contains(exactPath);
 }
 
-void Survey::reportMissingPage(std::u16string_view HTML) {
-  m_host.pageMissing(HTML);
-  m_host.beep();
-  std::u16string text(HTML);
-  text.append(kMissingPageSuffix);
-  m_host.showError(kErrorTitle, text);
-}
+void Survey::reportMissingPage(std::u16string_view HTML) { m_host.pageMissing(HTML); }
 
 void Survey::HTMLALL() {
   m_state.brokenLinks.clear();
@@ -103,18 +97,37 @@ void Survey::HTMLALL() {
   }
 
   m_host.progress(0, total);
+  syncSeenLinks();
+  std::uint64_t seenClears = m_seenClears;
+  // The last page not registered from its read-ahead result: a result that
+  // left out texts sent for a page since then is not used.
+  std::size_t lastNotRegistered = SIZE_MAX;
+  auto notRegistered = [&](std::size_t k) {
+    lastNotRegistered = k;
+    readAhead->pageNotRegistered(k);
+  };
   for (std::size_t k = 0; k < total; ++k) {
     const std::u16string& HTML = selected[k];
     if (!readAhead) {
       LOOKLINK(HTML);
     } else if (!m_fs.fileExists(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()))) {
       reportMissingPage(HTML);
+      notRegistered(k);
     } else {
       PageReadAhead::Result result = readAhead->take(k);
-      if (result.ok) {
-        registerPage(HTML, result.links.markerFound, result.links.links);
+      syncSeenLinks();
+      if (seenClears != m_seenClears) {  // the texts seen so far were forgotten
+        seenClears = m_seenClears;
+        if (k > 0) notRegistered(k - 1);
+      }
+      const bool whole = !result.links.repeatsLeftOut || lastNotRegistered == SIZE_MAX ||
+                         lastNotRegistered < result.repeatsSince;
+      if (result.ok && whole) {
+        registerPage(HTML, result.links.markerFound, result.links.links, &result.links.hashes);
       } else {
-        LOOKLINK(HTML);  // read again here: this reports the failure as it stands now
+        // Read again here: this reports a failure as it stands now.
+        LOOKLINK(HTML);
+        notRegistered(k);
       }
     }
     m_host.progress(k + 1, total);
@@ -129,22 +142,25 @@ void Survey::LOOKLINK(std::u16string_view HTML) {
   }
   PageLinks scan;
   try {
-    scan = scanPageText(loadPageText(m_fs, path), m_state.markerText);
+    scan = scanPageFile(m_fs.readFile(path), m_state.markerText);
   } catch (const ExpansionTooLarge&) {
-    throw EngineError(u"ファイル " + path + u" は範囲の略記が多すぎて調べられません。");
+    throw EngineError(shorthandsTooLargeMessage(path));
   }
   registerPage(HTML, scan.markerFound, scan.links);
 }
 
 void Survey::registerPage(std::u16string_view HTML, bool markerFound,
-                          const std::vector<std::u16string>& links) {
+                          const std::vector<std::u16string>& links,
+                          const std::vector<std::uint64_t>* hashes) {
   m_state.markerColumn.append(markerFound ? u"found" : u"-");
   struct Done {
     PageNames& names;
     ~Done() { names = PageNames{}; }
   } done{m_pageNames};
   m_pageNames.active = true;
-  for (const std::u16string& S2 : links) L5ADD(HTML, S2);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    addLink(HTML, links[i], hashes ? (*hashes)[i] : TextSet::hashOf(links[i]));
+  }
 }
 
 bool Survey::pageDefinesName(std::u16string_view F, std::u16string_view name) {
@@ -177,18 +193,27 @@ bool Survey::pageDefinesName(std::u16string_view F, std::u16string_view name) {
   return page.text.find(needle) != npos;
 }
 
-void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
-  ItemList& linked = m_state.linkedList;
-  refresh(m_linked, linked, false, SIZE_MAX);
+void Survey::syncSeenLinks() {
+  refresh(m_linked, m_state.linkedList, false, SIZE_MAX);
   // The seen-texts shortcut holds while the linked list only grew and the
   // base folder and page list stayed as they were (a reset of either list
   // marks it stale).
-  if (m_seenStale || m_linked.indexed != linked.size() || m_seenBase != m_state.KIJUNDIR) {
+  if (m_seenStale || m_linked.indexed != m_state.linkedList.size() ||
+      m_seenBase != m_state.KIJUNDIR) {
     m_seenLinks.clear();
     m_seenStale = false;
     m_seenBase = m_state.KIJUNDIR;
+    ++m_seenClears;
   }
-  const std::uint64_t rawHash = TextSet::hashOf(S);
+}
+
+void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
+  addLink(F, S, TextSet::hashOf(S));
+}
+
+void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash) {
+  ItemList& linked = m_state.linkedList;
+  syncSeenLinks();
   if (m_seenLinks.contains(S, rawHash)) return;
   std::u16string S2 = normalise(S);
   const bool known = m_linked.paths.contains(S2) || pageListHas(S2);

@@ -1,5 +1,6 @@
 #include "sweepkit/file_system.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace sweepkit {
@@ -14,7 +15,38 @@ bool hasDrive(std::u16string_view path) {
          ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
 }
 
+// `root` and `relative` ("/"-separated) joined in `style`.
+std::u16string below(std::u16string_view root, std::u16string_view relative, PathStyle style) {
+  const char16_t sep = separatorOf(style);
+  std::u16string path(root);
+  if (relative.empty()) return path;
+  if (path.empty() || !isSeparator(style, path.back())) path.push_back(sep);
+  for (const char16_t c : relative) path.push_back(c == u'/' ? sep : c);
+  return path;
+}
+
 }  // namespace
+
+// A file system without handles reaches the entry by its joined path; the
+// real ones override these with walks that refuse links.
+std::vector<DirEntry> FileSystem::listFolderBelow(std::u16string_view root,
+                                                  std::u16string_view relative) {
+  return listFolder(below(root, relative, style()));
+}
+
+std::string FileSystem::readFileBelow(std::u16string_view root, std::u16string_view relative,
+                                      std::uint64_t offset, std::size_t maxBytes) {
+  const std::u16string path = below(root, relative, style());
+  if (offset == 0 && maxBytes != SIZE_MAX) return readFilePrefix(path, maxBytes);
+  std::string content = readFile(path);
+  if (offset >= content.size()) return {};
+  return content.substr(static_cast<std::size_t>(offset), maxBytes);
+}
+
+std::optional<std::u16string> FileSystem::linkTargetBelow(std::u16string_view,
+                                                          std::u16string_view) {
+  return std::nullopt;
+}
 
 std::u16string resolvePath(std::u16string_view currentDirectory, std::u16string_view path,
                            PathStyle style) {

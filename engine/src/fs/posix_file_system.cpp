@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_system.h"
@@ -24,6 +27,176 @@ namespace {
 
 std::u16string reasonOf(int error) { return systemErrorReason(error); }
 
+std::u16string cannotListMessage(std::u16string_view path, std::u16string_view reason) {
+  return u"フォルダ " + std::u16string(path) + u" を読めません。 " + std::u16string(reason);
+}
+
+// Closes its descriptor when it goes.
+struct Descriptor {
+  explicit Descriptor(int fd) : fd(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+  int fd;
+};
+
+std::optional<std::string> realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return std::nullopt;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+// `relative` below `root`, as error texts show it.
+std::u16string shownPath(std::u16string_view root, std::u16string_view relative) {
+  std::u16string path(root);
+  if (relative.empty()) return path;
+  if (path.empty() || path.back() != u'/') path.push_back(u'/');
+  return path + std::u16string(relative);
+}
+
+// Where O_PATH exists, a folder on the way needs only search permission.
+#ifdef O_PATH
+constexpr int kOnTheWay = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int kOnTheWay = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+// The error of an open of `name` in the folder `folderFd` that failed with
+// `error`: a symbolic link in that place is refused as such.
+[[noreturn]] void refuse(int folderFd, const std::string& name, int error, bool folder,
+                         std::u16string_view path) {
+  struct stat st {};
+  const bool link =
+      ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  const std::u16string reason = link ? std::u16string(kLinkOnTheWayReason) : reasonOf(error);
+  throw EngineError(folder ? cannotListMessage(path, reason) : cannotOpenMessage(path, reason));
+}
+
+// Opens the folder (`folder`) or file `relative` below `root`, one name at a
+// time, never following a link below `root`; see FileSystem::listFolderBelow.
+// Throws EngineError naming `path`.
+int openBelow(std::u16string_view root, std::u16string_view relative, bool folder,
+              std::u16string_view path) {
+  const int lastFlags = folder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
+                               : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const std::string top = toNativeName(root);
+  Descriptor current(
+      ::open(top.c_str(), relative.empty() ? lastFlags & ~O_NOFOLLOW : kOnTheWay & ~O_NOFOLLOW));
+  if (current.fd < 0) {
+    const std::u16string reason = reasonOf(errno);
+    throw EngineError(folder ? cannotListMessage(path, reason) : cannotOpenMessage(path, reason));
+  }
+  std::u16string_view rest = relative;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find(u'/');
+    const std::string name = toNativeName(rest.substr(0, slash));
+    rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+    const bool last = rest.empty();
+    if (name.empty() || name == "." || name == "..") {
+      throw EngineError(cannotOpenMessage(path, reasonOf(EINVAL)));
+    }
+    const int next = ::openat(current.fd, name.c_str(), last ? lastFlags : kOnTheWay);
+    if (next < 0) refuse(current.fd, name, errno, folder, path);
+    Descriptor opened(next);
+    // Where O_PATH opens a link itself instead of refusing it.
+    struct stat st {};
+    if (!last && (::fstat(next, &st) != 0 || !S_ISDIR(st.st_mode))) {
+      refuse(current.fd, name, ENOTDIR, folder, path);
+    }
+    ::close(current.release());
+    current.fd = opened.release();
+  }
+  return current.release();
+}
+
+// The entries of the open folder `fd` (taken over and closed), `path` naming it in errors.
+std::vector<DirEntry> listOpened(int fd, std::u16string_view path) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    const int error = errno;
+    ::close(fd);
+    throw EngineError(cannotListMessage(path, reasonOf(error)));
+  }
+  std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, &::closedir);
+  const int dirFd = ::dirfd(dir);
+  std::vector<DirEntry> entries;
+  errno = 0;
+  while (const dirent* ent = ::readdir(dir)) {
+    const std::string_view name(ent->d_name);
+    if (name == "." || name == "..") continue;
+    DirEntry entry;
+    entry.name = fromNativeName(name);
+    entry.hidden = name.front() == '.';
+    struct stat own {};
+    entry.link =
+        ent->d_type == DT_LNK ||
+        (ent->d_type == DT_UNKNOWN &&
+         ::fstatat(dirFd, ent->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
+    // The listing's own type is the entry's when it is not a link; only
+    // links (followed) and file systems that do not say need a look.
+    struct stat st {};
+    if (ent->d_type == DT_REG) {
+      entry.kind = DirEntry::Kind::File;
+    } else if (ent->d_type == DT_DIR) {
+      entry.kind = DirEntry::Kind::Folder;
+    } else if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
+      entry.kind = DirEntry::Kind::Other;  // dangling link, or vanished meanwhile
+    } else if (S_ISDIR(st.st_mode)) {
+      entry.kind = DirEntry::Kind::Folder;
+    } else if (S_ISREG(st.st_mode)) {
+      entry.kind = DirEntry::Kind::File;
+    } else {
+      entry.kind = DirEntry::Kind::Other;
+    }
+    entries.push_back(std::move(entry));
+    errno = 0;
+  }
+  if (errno != 0) throw EngineError(cannotListMessage(path, reasonOf(errno)));
+  return entries;
+}
+
+// Up to `maxBytes` bytes from `offset` on of the open file `fd` (taken over
+// and closed), `path` naming it in errors.
+std::string readOpened(int fd, std::u16string_view path, std::uint64_t offset,
+                       std::size_t maxBytes) {
+  Descriptor closer(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
+  if (S_ISDIR(st.st_mode)) throw EngineError(cannotOpenMessage(path, reasonOf(EISDIR)));
+  // Only plain files are read: a pipe or a device (such as /dev/zero behind a
+  // symbolic link) may never end.
+  if (!S_ISREG(st.st_mode)) throw EngineError(cannotOpenMessage(path, u"Not a regular file"));
+  // Read straight into the text, sized as the file stands; past that size
+  // (a file that grew meanwhile) through a buffer until its end.
+  const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  std::string content(static_cast<std::size_t>(
+                          std::min<std::uint64_t>(size > offset ? size - offset : 0, maxBytes)),
+                      '\0');
+  std::size_t filled = 0;
+  char buffer[1 << 16];
+  while (filled < maxBytes) {
+    const bool inPlace = filled < content.size();
+    const std::size_t room =
+        inPlace ? content.size() - filled : std::min(sizeof buffer, maxBytes - filled);
+    const ssize_t got = ::pread(fd, inPlace ? content.data() + filled : buffer, room,
+                                static_cast<off_t>(offset + filled));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
+    }
+    if (got == 0) break;
+    if (!inPlace) content.append(buffer, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
+  }
+  content.resize(filled);
+  return content;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   PathStyle style() const override { return PathStyle::Posix; }
@@ -31,44 +204,33 @@ class PosixFileSystem : public FileSystem {
 
   std::vector<DirEntry> listFolder(std::u16string_view path) override {
     const std::string native = toNativeName(path);
-    DIR* dir = ::opendir(native.c_str());
-    if (!dir) {
-      throw EngineError(u"フォルダ " + std::u16string(path) + u" を読めません。 " +
-                        reasonOf(errno));
+    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw EngineError(cannotListMessage(path, reasonOf(errno)));
+    return listOpened(fd, path);
+  }
+
+  std::vector<DirEntry> listFolderBelow(std::u16string_view root,
+                                        std::u16string_view relative) override {
+    const std::u16string path = shownPath(root, relative);
+    return listOpened(openBelow(root, relative, true, path), path);
+  }
+
+  std::string readFileBelow(std::u16string_view root, std::u16string_view relative,
+                            std::uint64_t offset, std::size_t maxBytes) override {
+    const std::u16string path = shownPath(root, relative);
+    return readOpened(openBelow(root, relative, false, path), path, offset, maxBytes);
+  }
+
+  std::optional<std::u16string> linkTargetBelow(std::u16string_view root,
+                                                std::u16string_view relative) override {
+    const std::optional<std::string> top = realPath(toNativeName(root));
+    const std::optional<std::string> target = realPath(toNativeName(shownPath(root, relative)));
+    if (!top || !target) return std::nullopt;
+    const std::string prefix = *top == "/" ? *top : *top + "/";
+    if (target->size() <= prefix.size() || target->compare(0, prefix.size(), prefix) != 0) {
+      return std::nullopt;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, &::closedir);
-    const int dirFd = ::dirfd(dir);
-    std::vector<DirEntry> entries;
-    errno = 0;
-    while (const dirent* ent = ::readdir(dir)) {
-      const std::string_view name(ent->d_name);
-      if (name == "." || name == "..") continue;
-      DirEntry entry;
-      entry.name = fromNativeName(name);
-      entry.hidden = name.front() == '.';
-      struct stat own {};
-      entry.link =
-          ent->d_type == DT_LNK ||
-          (ent->d_type == DT_UNKNOWN &&
-           ::fstatat(dirFd, ent->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
-      struct stat st {};
-      if (::fstatat(dirFd, ent->d_name, &st, 0) != 0) {
-        entry.kind = DirEntry::Kind::Other;  // dangling link, or vanished meanwhile
-      } else if (S_ISDIR(st.st_mode)) {
-        entry.kind = DirEntry::Kind::Folder;
-      } else if (S_ISREG(st.st_mode)) {
-        entry.kind = DirEntry::Kind::File;
-      } else {
-        entry.kind = DirEntry::Kind::Other;
-      }
-      entries.push_back(std::move(entry));
-      errno = 0;
-    }
-    if (errno != 0) {
-      throw EngineError(u"フォルダ " + std::u16string(path) + u" を読めません。 " +
-                        reasonOf(errno));
-    }
-    return entries;
+    return fromNativeName(std::string_view(*target).substr(prefix.size()));
   }
 
   bool fileExists(std::u16string_view path) override {
@@ -99,31 +261,7 @@ class PosixFileSystem : public FileSystem {
     // once and is turned away below instead of waiting for a writer forever.
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
-    std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* p) {
-      ::close(*p);
-      delete p;
-    });
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
-    if (S_ISDIR(st.st_mode)) throw EngineError(cannotOpenMessage(path, reasonOf(EISDIR)));
-    // Only plain files are read: a pipe or a device (such as /dev/zero behind a
-    // symbolic link) may never end.
-    if (!S_ISREG(st.st_mode)) throw EngineError(cannotOpenMessage(path, u"Not a regular file"));
-    std::string content;
-    if (st.st_size > 0) {
-      content.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
-    }
-    char buffer[1 << 16];
-    while (content.size() < maxBytes) {
-      const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - content.size()));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
-      }
-      if (got == 0) break;
-      content.append(buffer, static_cast<std::size_t>(got));
-    }
-    return content;
+    return readOpened(fd, path, 0, maxBytes);
   }
 
   void setCurrentDirectory(std::u16string_view path) override {

@@ -127,6 +127,7 @@ site::SiteResult SurveySession::surveyWholeSite(const SiteSurveyOptions& options
   site::SiteOptions siteOptions;
   siteOptions.pageMask = std::u16string(kPageMask);
   siteOptions.siteUrls = options.siteUrls;
+  siteOptions.guessSiteUrl = options.guessSiteUrl;
   siteOptions.threads = options.threads;
   return site::surveySite(m_fs, m_state.KIJUNDIR, siteOptions, progress);
 }
@@ -205,8 +206,21 @@ void SurveySession::dropMovedGarbage() {
   writeFileCount();
 }
 
+void SurveySession::rereadPages() {
+  const std::vector<std::u16string> wasSelected = m_state.pageList.items().selectedItems();
+  m_state.pageList.update();
+  const std::unordered_set<std::u16string> keep(wasSelected.begin(), wasSelected.end());
+  ItemList& pages = m_state.pageList.items();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (keep.contains(pages.at(i))) pages.setSelected(i, true);
+  }
+}
+
 void SurveySession::Recorder::pageMissing(std::u16string_view name) {
-  if (m_session.m_recordingMissing) m_session.m_missing.emplace_back(name);
+  if (m_session.m_recordingMissing) {
+    m_session.m_missing.emplace_back(name);
+    if (m_session.m_gatherMissing) return;
+  }
   m_session.m_host.pageMissing(name);
 }
 

@@ -287,7 +287,13 @@ class HtmlScanner {
       if (n == u"src" || n == u"href" || n == u"background" || n == u"poster" || n == u"lowsrc" ||
           n == u"dynsrc" || n == u"usemap" || n == u"action" || n == u"longdesc" || n == u"cite" ||
           n == u"manifest") {
-        add(a.value, RefKind::Link, n == u"src" ? codebase : -1, n == u"href");
+        if (const std::size_t script = javascriptUrl(a.value); script != npos) {
+          // A javascript: URL is a script: its string literals that name a
+          // file are references, the URL itself is no link.
+          scanScript(View(a.value).substr(script), -1, m_out.refs);
+        } else {
+          add(a.value, RefKind::Link, n == u"src" ? codebase : -1, n == u"href");
+        }
       } else if (n == u"srcset" || n == u"imagesrcset") {
         srcset(a.value);
       } else if (n == u"data" && object) {
@@ -315,6 +321,14 @@ class HtmlScanner {
         add(*value, namesFile ? RefKind::Link : RefKind::Soft);
       }
     }
+  }
+
+  // Where the script of a "javascript:" URL starts (after leading blanks and
+  // the scheme in any letter case); npos when the value is no such URL.
+  static std::size_t javascriptUrl(View value) {
+    std::size_t p = 0;
+    while (p < value.size() && isSpace(value[p])) ++p;
+    return startsWithFolded(value, p, u"javascript:") ? p + 11 : npos;
   }
 
   // "Foo", "Foo.class" or "pkg.Foo" as the path of its class file.
@@ -561,9 +575,18 @@ void scanScript(std::u16string_view text, int base, std::vector<RawRef>& out) {
   }
 }
 
+bool hasPercentEscape(std::u16string_view text) {
+  for (std::size_t i = text.find(u'%'); i != npos; i = text.find(u'%', i + 1)) {
+    if (i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::u16string percentDecode(std::u16string_view text,
                              const std::function<std::u16string(std::string_view)>& legacy) {
-  if (text.find(u'%') == npos) return std::u16string(text);
+  if (!hasPercentEscape(text)) return std::u16string(text);
   std::u16string out;
   out.reserve(text.size());
   const std::size_t n = text.size();

@@ -6,10 +6,13 @@
 //  2. one pass over every file on all cores: each page, style sheet and script
 //     read and decoded once, its references read and resolved against the
 //     inventory at once (what they reach is marked), its anchors kept, and
-//     every text file searched for the names of the site's files with one
-//     Aho-Corasick automaton;
+//     every text file searched for the whole names of the site's files; then
+//     the fragments that server-parsed pages include, read for their links;
+//     and, when the site's own address is found only now, the pass once more
+//     with it;
 //  3. the fragment checks, which need the anchors of the pages they point at;
-//  4. the lists.
+//  4. the lists: near misses first, then the mentions (counted only from files
+//     that are not themselves garbage), then each file's place.
 #include "sweepkit/site_survey.h"
 
 #include <algorithm>
@@ -17,14 +20,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <system_error>
 #include <thread>
 
 #include "folder/page_scan.h"
 #include "hash/text_map.h"
-#include "site/name_finder.h"
+#include "site/file_role.h"
+#include "site/near_miss.h"
+#include "site/server_settings.h"
+#include "site/site_address.h"
+#include "site/ssi_directive.h"
+#include "site/whole_name_finder.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/file_list.h"
@@ -47,7 +59,15 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // A file with no NUL byte in this many first bytes is a text file.
 constexpr std::size_t kTextProbe = 8192;
 
-enum class FileKind : std::uint8_t { Page, StyleSheet, Script, Other };
+enum class FileKind : std::uint8_t {
+  Page,
+  StyleSheet,
+  Script,
+  Other,
+  ServerProgram,  // searched for names like any text, never garbage
+  Editor,         // never read: not a page, and not a source of mentions
+  Settings,       // a server's .htaccess
+};
 
 struct FileRec {
   std::u16string path;  // relative to the root
@@ -55,12 +75,20 @@ struct FileRec {
   std::uint32_t nameAt = 0;  // where the bare name starts in path
   FileKind kind = FileKind::Other;
   std::uint32_t pattern = kNone;  // its folded name's number in the name finder
+  // A symbolic link to a file inside the root: never read, since its target
+  // is read under the target's own path.
+  bool link = false;
   View name() const { return View(path).substr(nameAt); }
 };
 
 struct FolderRec {
   std::u16string path;          // relative to the root; "" for the root
   std::uint32_t index = kNone;  // its index page
+  std::uint32_t parent = kNone;
+  // The names its server opens for a folder link, from the nearest .htaccess
+  // up the tree that sets them; empty: the usual ones.
+  std::vector<std::u16string> indexNames;
+  bool hasPage = false;
 };
 
 struct PendingAnchor {
@@ -78,6 +106,14 @@ struct FileOutcome {
   std::vector<std::u16string> anchors;  // of a page
   std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
   std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
+  // Files its include directives name that are not pages: read for their
+  // links afterwards, against this file's folder.
+  std::vector<std::uint32_t> includes;
+  // For a broken link (by its place in `broken`) whose escapes hold bytes
+  // outside ASCII: its path with those escapes read in other charsets.
+  std::vector<std::pair<std::size_t, std::vector<std::u16string>>> otherDecodings;
+  std::unique_ptr<PageAddresses> addresses;  // the page's own addresses, when it gives any
+  std::u16string cname;                      // the text of the root's CNAME file
   std::u16string error;
   bool failed = false;
   bool text = false;
@@ -105,9 +141,25 @@ class SiteSurvey {
   SiteResult run() {
     SiteResult result;
     result.base = m_root;
+    m_siteUrls = m_options.siteUrls;
+    for (const std::u16string& url : m_siteUrls) {
+      result.siteUrls.push_back(SiteUrl{url, AddressSource::Given});
+    }
     if (!inventory(result)) return cancelledResult(std::move(result));
     prepare();
-    if (!readAll()) return cancelledResult(std::move(result));
+    if (!readAll() || !readIncludes()) return cancelledResult(std::move(result));
+    if (m_siteUrls.empty() && m_options.guessSiteUrl) {
+      const std::vector<SiteAddress> guessed = guessSiteUrls();
+      for (const SiteAddress& address : guessed) {
+        m_siteUrls.push_back(address.url);
+        result.siteUrls.push_back(SiteUrl{address.url, address.source});
+      }
+      // Links to the site's own address were read as external: read again.
+      if (!guessed.empty() && selfLinksWritten()) {
+        resetPass();
+        if (!readAll() || !readIncludes()) return cancelledResult(std::move(result));
+      }
+    }
     collect(result);
     return result;
   }
@@ -139,7 +191,9 @@ class SiteSurvey {
       const std::u16string rel = m_folderRecs[folder].path;
       std::vector<DirEntry> entries;
       try {
-        entries = m_fs.listFolder(fullPath(rel));
+        // From the root one folder at a time, never through a link: a folder
+        // swapped for one since it was listed is refused, not followed.
+        entries = m_fs.listFolderBelow(m_root, rel);
       } catch (const EngineError& e) {
         if (first) throw;
         result.unreadable.push_back(UnreadableEntry{rel, e.message()});
@@ -150,7 +204,9 @@ class SiteSurvey {
         return lessByNameIgnoringCase(a.name, b.name);
       });
       for (DirEntry& entry : entries) {
-        if (entry.hidden || entry.system) continue;
+        const bool settings = entry.kind == DirEntry::Kind::File && !entry.link &&
+                              equalIgnoringCase(entry.name, u".htaccess", CaseRule::Ascii);
+        if ((entry.hidden || entry.system) && !settings) continue;
         std::u16string path = rel.empty() ? entry.name : rel + u'/' + entry.name;
         if (entry.kind == DirEntry::Kind::Folder) {
           if (entry.link) {
@@ -160,59 +216,243 @@ class SiteSurvey {
           const auto index = static_cast<std::uint32_t>(m_folderRecs.size());
           m_folders.insert(path, index);
           m_folded.insert(foldCase(path, CaseRule::Ascii), index | kFolderBit);
-          m_folderRecs.push_back(FolderRec{std::move(path), kNone});
+          FolderRec rec;
+          rec.path = std::move(path);
+          rec.parent = folder;
+          m_folderRecs.push_back(std::move(rec));
           stack.push_back(index);
         } else if (entry.kind == DirEntry::Kind::File) {
           FileRec file;
+          if (entry.link) {
+            // A link to a file outside the root is never read nor listed as a file.
+            if (!m_fs.linkTargetBelow(m_root, path)) {
+              result.linkedFiles.push_back(std::move(path));
+              continue;
+            }
+            file.link = true;
+          }
           file.folder = folder;
           file.nameAt = static_cast<std::uint32_t>(path.size() - entry.name.size());
-          if (matchesMask(entry.name, m_options.pageMask)) {
-            file.kind = FileKind::Page;
-          } else if (endsWithFolded(entry.name, u".css")) {
-            file.kind = FileKind::StyleSheet;
-          } else if (endsWithFolded(entry.name, u".js")) {
-            file.kind = FileKind::Script;
-          }
+          file.kind = settings ? FileKind::Settings : FileKind::Other;
           const auto index = static_cast<std::uint32_t>(m_fileRecs.size());
           m_files.insert(path, index);
           m_folded.insert(foldCase(path, CaseRule::Ascii), index);
           if (hasLoneSurrogate(path)) m_anyByteNames = true;
           file.path = std::move(path);
-          if (file.kind == FileKind::Page && isIndexPage(entry.name) &&
-              m_folderRecs[folder].index == kNone) {
-            m_folderRecs[folder].index = index;
-          }
           m_fileRecs.push_back(std::move(file));
         }
       }
       if (throttle.due() && m_progress) m_progress->progress(0, m_fileRecs.size());
       if (stopRequested()) return false;
     }
-    // An index page by the first name in this order.
-    for (FolderRec& folder : m_folderRecs) {
-      for (View name : kIndexPageNames) {
+    readSettings();
+    assignKinds();
+    findIndexPages();
+    return true;
+  }
+
+  // The server settings of each folder: read before any page, since they say
+  // which files are pages and which names open for a folder link.
+  void readSettings() {
+    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+      FileRec& file = m_fileRecs[i];
+      if (file.kind != FileKind::Settings) continue;
+      ServerSettings settings;
+      try {
+        settings = readServerSettings(decodePageText(m_fs.readFileBelow(m_root, file.path)));
+      } catch (const EngineError&) {
+        continue;  // listed as unreadable when the pass reads it again
+      }
+      if (!settings.indexNames.empty()) m_folderRecs[file.folder].indexNames = settings.indexNames;
+      auto merge = [](const std::vector<std::u16string>& from, std::vector<std::u16string>& into) {
+        for (const std::u16string& ext : from) {
+          if (std::find(into.begin(), into.end(), ext) == into.end()) into.push_back(ext);
+        }
+      };
+      merge(settings.pageExtensions, m_rules.pageExtensions);
+      merge(settings.programExtensions, m_rules.programExtensions);
+    }
+  }
+
+  // Each file's kind by its role; a program counts as the server's only in a
+  // folder that holds pages or in a cgi-bin folder.
+  void assignKinds() {
+    m_rules.pageMask = m_options.pageMask;
+    for (FileRec& file : m_fileRecs) {
+      if (file.kind == FileKind::Settings) continue;
+      switch (fileRole(file.path, m_rules)) {
+        case FileRole::Page:
+          file.kind = FileKind::Page;
+          m_folderRecs[file.folder].hasPage = true;
+          break;
+        case FileRole::StyleSheet:
+          file.kind = FileKind::StyleSheet;
+          break;
+        case FileRole::Script:
+          file.kind = FileKind::Script;
+          break;
+        case FileRole::ServerProgram:
+          file.kind = FileKind::ServerProgram;
+          break;
+        case FileRole::EditorFile:
+          file.kind = FileKind::Editor;
+          break;
+        case FileRole::Other:
+          file.kind = FileKind::Other;
+          break;
+      }
+    }
+    for (FileRec& file : m_fileRecs) {
+      if (file.kind != FileKind::ServerProgram) continue;
+      const View folder = View(file.path).substr(0, file.nameAt);
+      const bool cgiBin =
+          (u"/" + foldCase(folder, CaseRule::Ascii)).find(u"/CGI-BIN/") != std::u16string::npos;
+      if (!m_folderRecs[file.folder].hasPage && !cgiBin) file.kind = FileKind::Other;
+    }
+  }
+
+  // A folder's index page: the first of its server's names that exists (in
+  // that letter case, else in another).
+  void findIndexPages() {
+    for (std::uint32_t f = 0; f < m_folderRecs.size(); ++f) {
+      FolderRec& folder = m_folderRecs[f];
+      // Folders come after their parents, so the parent's names are settled.
+      if (folder.indexNames.empty() && folder.parent != kNone) {
+        folder.indexNames = m_folderRecs[folder.parent].indexNames;
+      }
+      std::vector<View> names(folder.indexNames.begin(), folder.indexNames.end());
+      if (names.empty()) names.assign(std::begin(kIndexPageNames), std::end(kIndexPageNames));
+      for (View name : names) {
         const std::u16string path =
             folder.path.empty() ? std::u16string(name) : folder.path + u'/' + std::u16string(name);
         std::uint32_t file = m_files.find(path);
         if (file == kNone) file = m_folded.find(foldCase(path, CaseRule::Ascii));
-        if (file != kNone && !(file & kFolderBit)) {
+        if (file != kNone && !(file & kFolderBit) && m_fileRecs[file].kind != FileKind::Settings &&
+            m_fileRecs[file].kind != FileKind::Editor) {
           folder.index = file;
           break;
         }
       }
     }
-    return true;
   }
 
-  // The name finder over the folded names of every file that is not a page.
+  // The name finder over the names of every file that is not a page.
   void prepare() {
     for (FileRec& file : m_fileRecs) {
       if (file.kind != FileKind::Page) file.pattern = m_finder.add(file.name());
     }
-    m_finder.finish();
     m_reached = std::make_unique<std::atomic<bool>[]>(m_fileRecs.size());
+    resetPass();
+  }
+
+  void resetPass() {
     for (std::size_t i = 0; i < m_fileRecs.size(); ++i) m_reached[i] = false;
+    m_outcomes.clear();
     m_outcomes.resize(m_fileRecs.size());
+    m_included.clear();
+  }
+
+  // The fragments that include directives name, each read once as a page
+  // against the folder of the first file (in inventory order) that includes
+  // it, until no new one turns up.
+  bool readIncludes() {
+    for (;;) {
+      std::map<std::uint32_t, std::uint32_t> fresh;  // fragment -> includer
+      for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
+        for (std::uint32_t target : m_outcomes[i].includes) {
+          if (m_fileRecs[target].kind == FileKind::Page || m_included.count(target)) continue;
+          fresh.emplace(target, i);
+        }
+      }
+      if (fresh.empty()) return true;
+      for (const auto& [fragment, includer] : fresh) {
+        m_included.insert(fragment);
+        readFragment(fragment, m_folderRecs[m_fileRecs[includer].folder].path);
+        if (stopRequested()) return false;
+      }
+    }
+  }
+
+  void readFragment(std::uint32_t index, View folder) {
+    const FileRec& file = m_fileRecs[index];
+    FileOutcome& out = m_outcomes[index];
+    std::string bytes;
+    try {
+      bytes = m_fs.readFileBelow(m_root, file.path);
+    } catch (const EngineError& e) {
+      out.failed = true;
+      out.error = e.message();
+      return;
+    }
+    const PageCharset charset = choosePageCharset(bytes);
+    const std::string converter = charset.isLegacy() ? charset.converter : std::string();
+    const std::u16string text = decodePageText(bytes);
+    const auto legacy = legacyDecoder(converter);
+    MarkupScan scan;
+    scanHtml(text, scan);
+    out.includes.clear();
+    if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
+    resolveDirectives(index, text, folder, converter, legacy, out);
+  }
+
+  // The include and exec directives of a page, resolved by the server against
+  // the page's own folder whatever its <base> says.
+  void resolveDirectives(std::uint32_t index, View text, View folder, const std::string& converter,
+                         const std::function<std::u16string(std::string_view)>& legacy,
+                         FileOutcome& out) {
+    if (text.find(u"<!--#") == npos) return;
+    MarkupScan directives;
+    for (SsiReference& ref : scanSsiDirectives(text)) {
+      if (ref.kind != SsiReference::Kind::Cgi) {
+        const Resolved r = resolveReference(ref.value, folder, m_siteUrls, legacy);
+        if (r.kind == Resolved::Kind::Local) {
+          const Target t = lookup(r.path, r.folder, converter);
+          if (t.kind == Target::Kind::File || t.kind == Target::Kind::CaseFile) {
+            out.includes.push_back(t.index);
+          }
+        }
+      }
+      directives.refs.push_back(RawRef{std::move(ref.value), RefKind::Link, -1, false});
+    }
+    if (!directives.refs.empty()) resolveAll(index, directives, folder, converter, legacy, out);
+  }
+
+  // The site's own address from its CNAME file, its pages' own addresses and
+  // its absolute links.
+  std::vector<SiteAddress> guessSiteUrls() {
+    SiteAddressGuess guess;
+    for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
+      const FileOutcome& out = m_outcomes[i];
+      if (!out.cname.empty()) guess.addCname(out.cname);
+      if (out.addresses) guess.addPage(m_fileRecs[i].path, *out.addresses);
+      for (const ExternalLink& link : out.external) guess.addLink(link.link);
+    }
+    return guess.guess([&](View path) {
+      const Target t = lookup(std::u16string(path), false, std::string());
+      return t.kind == Target::Kind::File || t.kind == Target::Kind::Folder;
+    });
+  }
+
+  // True when some link or some page's base starts with one of m_siteUrls.
+  bool selfLinksWritten() const {
+    auto underSite = [&](View link) {
+      const Resolved r = resolveReference(link, u"", m_siteUrls);
+      return r.kind != Resolved::Kind::External;
+    };
+    for (const FileOutcome& out : m_outcomes) {
+      if (out.addresses && !out.addresses->base.empty() && underSite(out.addresses->base)) {
+        return true;
+      }
+      for (const ExternalLink& link : out.external) {
+        if (hasScheme(link.link) && underSite(link.link)) return true;
+      }
+    }
+    return false;
+  }
+
+  static bool hasScheme(View link) {
+    const std::size_t colon = link.find(u':');
+    return colon != npos && colon > 1 && link.substr(0, colon).find(u'/') == npos;
   }
 
   // Step 2 on all cores (or on this thread when the file system reads one file at a time).
@@ -225,21 +465,41 @@ class SiteSurvey {
     std::atomic<std::size_t> done{0};
     std::mutex mutex;
     std::condition_variable finished;
+    // The first exception of any worker (an error that ends the survey, or
+    // memory running out) stops the others and is thrown on this thread.
+    std::exception_ptr failure;
     auto work = [&] {
-      std::vector<std::uint32_t> stamps(m_finder.nodes(), 0);
-      for (;;) {
-        if (m_stop) return;
-        const std::size_t i = next++;
-        if (i >= total) return;
-        processFile(static_cast<std::uint32_t>(i), stamps);
-        if (++done == total) {
-          std::lock_guard<std::mutex> lock(mutex);
-          finished.notify_all();
+      try {
+        std::vector<std::uint32_t> stamps(m_finder.names(), 0);
+        for (;;) {
+          if (m_stop) return;
+          const std::size_t i = next++;
+          if (i >= total) return;
+          processFile(static_cast<std::uint32_t>(i), stamps);
+          if (++done == total) {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished.notify_all();
+          }
         }
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!failure) failure = std::current_exception();
+        m_stop = true;
+        finished.notify_all();
       }
     };
-    if (threads == 0) {
-      std::vector<std::uint32_t> stamps(m_finder.nodes(), 0);
+    // A worker that cannot be started (no memory for its stack) leaves the
+    // work to those that could; with none, this thread reads every file.
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+      try {
+        workers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (workers.empty()) {
+      std::vector<std::uint32_t> stamps(m_finder.names(), 0);
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
@@ -247,8 +507,6 @@ class SiteSurvey {
         if (stopRequested()) return false;
       }
     } else {
-      std::vector<std::thread> workers;
-      for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
       {
         std::unique_lock<std::mutex> lock(mutex);
         while (done < total && !m_stop) {
@@ -260,6 +518,7 @@ class SiteSurvey {
         }
       }
       for (std::thread& worker : workers) worker.join();
+      if (failure) std::rethrow_exception(failure);
       if (m_stop) return false;
     }
     if (m_progress) m_progress->progress(total, total);
@@ -276,21 +535,25 @@ class SiteSurvey {
   void processFile(std::uint32_t index, std::vector<std::uint32_t>& stamps) {
     const FileRec& file = m_fileRecs[index];
     FileOutcome& out = m_outcomes[index];
+    // Housekeeping files are never read: their names for other files are no
+    // sign that anything uses those. A link inside the root is read once, under
+    // its target's own path.
+    if (file.kind == FileKind::Editor || file.link) return;
     std::string bytes;
     try {
-      if (file.kind == FileKind::Other) {
-        bytes = m_fs.readFilePrefix(fullPath(file.path), kTextProbe);
-        if (bytes.find('\0') != std::string::npos) return;
-        if (bytes.size() == kTextProbe) bytes = m_fs.readFile(fullPath(file.path));
+      if (file.kind == FileKind::Other || file.kind == FileKind::ServerProgram) {
+        bytes = m_fs.readFileBelow(m_root, file.path, 0, kTextProbe);
+        if (!isText(bytes)) return;
+        if (bytes.size() == kTextProbe) bytes = m_fs.readFileBelow(m_root, file.path);
       } else {
-        bytes = m_fs.readFile(fullPath(file.path));
+        bytes = m_fs.readFileBelow(m_root, file.path);
       }
     } catch (const EngineError& e) {
       out.failed = true;
       out.error = e.message();
       return;
     }
-    out.text = std::string_view(bytes).substr(0, kTextProbe).find('\0') == std::string::npos;
+    out.text = isText(std::string_view(bytes).substr(0, kTextProbe));
     const PageCharset charset = choosePageCharset(bytes);
     const std::string converter = charset.isLegacy() ? charset.converter : std::string();
     const std::u16string text = decodePageText(bytes);
@@ -302,24 +565,44 @@ class SiteSurvey {
     if (file.kind == FileKind::Page) {
       scanHtml(text, scan);
       out.anchors = std::move(scan.anchors);
+      if (m_siteUrls.empty() && m_options.guessSiteUrl && mayGiveOwnAddress(text)) {
+        out.addresses = std::make_unique<PageAddresses>(readPageAddresses(text));
+      }
     } else if (file.kind == FileKind::StyleSheet) {
       scanCss(text, -1, scan.refs);
     } else if (file.kind == FileKind::Script) {
       scanScript(text, -1, scan.refs);
+    } else if (file.kind == FileKind::Settings) {
+      for (std::u16string& target : readServerSettings(text).targets) {
+        scan.refs.push_back(RawRef{std::move(target), RefKind::Link, -1, false});
+      }
+    } else if (equalIgnoringCase(file.path, u"CNAME", CaseRule::Ascii)) {
+      out.cname = text;
     }
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
+    if (file.kind == FileKind::Page) resolveDirectives(index, text, folder, converter, legacy, out);
     out.ownAnchors.reset();
     // Only pages that other pages point into need their anchors kept; which
     // those are is known only at the end, so all pages keep theirs, compactly.
     out.anchors.shrink_to_fit();
 
     if (out.text) {
-      const std::uint32_t stamp = index + 1;
-      auto found = [&](std::uint32_t name) { out.mentions.push_back(name); };
-      m_finder.search(text, stamps, stamp, found);
-      if (text.find(u'%') != npos)
-        m_finder.search(percentDecode(text, legacy), stamps, stamp, found);
+      m_finder.searchWithDecodedForms(text, legacy, stamps, index + 1,
+                                      [&](std::uint32_t name) { out.mentions.push_back(name); });
     }
+  }
+
+  // No NUL byte in the first bytes, or a UTF-16 byte order mark.
+  static bool isText(std::string_view bytes) {
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return true;
+    return bytes.substr(0, kTextProbe).find('\0') == std::string_view::npos;
+  }
+
+  // A cheap test before the page is read for its own address.
+  static bool mayGiveOwnAddress(View text) {
+    return text.find(u"anonical") != npos || text.find(u"ANONICAL") != npos ||
+           text.find(u"og:url") != npos || text.find(u"<base") != npos ||
+           text.find(u"<BASE") != npos || text.find(u"<Base") != npos;
   }
 
   // What a resolved path names in the inventory.
@@ -380,15 +663,14 @@ class SiteSurvey {
     // a base on another site makes every relative reference external.
     std::u16string docBase(folder);
     bool externalBase = false;
-    if (scan.hasDocumentBase &&
-        !resolveBase(scan.documentBase, folder, m_options.siteUrls, &docBase)) {
+    if (scan.hasDocumentBase && !resolveBase(scan.documentBase, folder, m_siteUrls, &docBase)) {
       externalBase = true;
     }
     std::vector<std::u16string> bases;
     std::vector<bool> baseOk;
     for (const std::u16string& cb : scan.bases) {
       std::u16string b;
-      baseOk.push_back(resolveBase(cb, docBase, m_options.siteUrls, &b));
+      baseOk.push_back(resolveBase(cb, docBase, m_siteUrls, &b));
       bases.push_back(std::move(b));
     }
     // A reference written again in the same file resolves as it did the first
@@ -410,10 +692,20 @@ class SiteSurvey {
       seen.insert(key, static_cast<std::uint32_t>(out.references - before));
     };
     std::vector<std::u16string> expanded;
+    // The shorthands of one file may add kMaxShorthandGrowth code units in all.
+    std::size_t growthLeft = kMaxShorthandGrowth;
     for (const RawRef& ref : scan.refs) {
       if (ref.expands && (ref.value.find(u"&&&") != npos || ref.value.find(u".wav") != npos)) {
         expanded.clear();
-        extractLinks(KAKUTYO(u"href=\"" + ref.value + u"\""), expanded);
+        const std::u16string written = u"href=\"" + ref.value + u"\"";
+        std::u16string text;
+        try {
+          text = KAKUTYO(written, growthLeft);
+        } catch (const ExpansionTooLarge&) {
+          throw EngineError(shorthandsTooLargeMessage(fullPath(file.path)));
+        }
+        growthLeft -= std::min(growthLeft, text.size() - std::min(text.size(), written.size()));
+        extractLinks(text, expanded);
         for (std::u16string& value : expanded) {
           once(RawRef{std::move(value), ref.kind, ref.base, false});
         }
@@ -434,10 +726,10 @@ class SiteSurvey {
       base = bases[ref.base];
       external = external || !baseOk[ref.base];
     }
-    Resolved r = resolveReference(ref.value, base, m_options.siteUrls, legacy);
+    Resolved r = resolveReference(ref.value, base, m_siteUrls, legacy);
     if (external && (r.kind == Resolved::Kind::Local || r.kind == Resolved::Kind::Outside)) {
       // Relative to a base on another site, unless it starts at this site's root.
-      const Resolved rooted = resolveReference(ref.value, u"", m_options.siteUrls, legacy);
+      const Resolved rooted = resolveReference(ref.value, u"", m_siteUrls, legacy);
       const bool fromRoot =
           !ref.value.empty() && (ref.value.front() == u'/' || ref.value.front() == u'\\');
       if (!fromRoot || rooted.kind != Resolved::Kind::Local) r.kind = Resolved::Kind::External;
@@ -448,7 +740,7 @@ class SiteSurvey {
       if (r.kind != Resolved::Kind::Local || r.path.empty()) return;
       Target t = lookup(r.path, r.folder, converter);
       if (t.kind == Target::Kind::None && file.kind == FileKind::Script && !docBase.empty()) {
-        const Resolved fromRoot = resolveReference(ref.value, u"", m_options.siteUrls, legacy);
+        const Resolved fromRoot = resolveReference(ref.value, u"", m_siteUrls, legacy);
         if (fromRoot.kind == Resolved::Kind::Local && !fromRoot.path.empty()) {
           t = lookup(fromRoot.path, fromRoot.folder, converter);
         }
@@ -469,7 +761,8 @@ class SiteSurvey {
         }
         return;
       case Resolved::Kind::Outside:
-        out.broken.push_back(BrokenLink{file.path, ref.value, r.path, BrokenReason::Outside});
+        out.broken.push_back(
+            BrokenLink{file.path, ref.value, r.path, BrokenReason::Outside, {}, {}});
         return;
       case Resolved::Kind::Local:
         break;
@@ -484,17 +777,45 @@ class SiteSurvey {
         return;
       case Target::Kind::Folder:
         if (m_folderRecs[t.index].index == kNone) {
-          out.broken.push_back(BrokenLink{file.path, ref.value, r.path, BrokenReason::Missing});
+          out.broken.push_back(
+              BrokenLink{file.path, ref.value, r.path, BrokenReason::Missing, {}, {}});
         }
         return;
       case Target::Kind::CaseFile:
-      case Target::Kind::CaseFolder:
-        out.broken.push_back(BrokenLink{file.path, ref.value, r.path, BrokenReason::Case});
+      case Target::Kind::CaseFolder: {
+        BrokenLink broken{file.path, ref.value, r.path, BrokenReason::Case, {}, {}};
+        broken.suggest = t.kind == Target::Kind::CaseFile ? m_fileRecs[t.index].path
+                                                          : m_folderRecs[t.index].path;
+        broken.suggestKind = NearMissKind::LetterCase;
+        out.broken.push_back(std::move(broken));
         return;
+      }
       case Target::Kind::None:
-        out.broken.push_back(BrokenLink{file.path, ref.value, r.path, BrokenReason::Missing});
+        out.broken.push_back(
+            BrokenLink{file.path, ref.value, r.path, BrokenReason::Missing, {}, {}});
+        keepOtherDecodings(ref.value, base, out);
         return;
     }
+  }
+
+  // For the broken link just added: its path with escapes of bytes outside
+  // ASCII read in the other charsets a near miss may have been written in.
+  void keepOtherDecodings(View link, View base, FileOutcome& out) {
+    bool high = false;
+    for (std::size_t at = link.find(u'%'); at != npos && !high; at = link.find(u'%', at + 1)) {
+      high = at + 2 < link.size() && ((link[at + 1] >= u'8' && link[at + 1] <= u'9') ||
+                                      (link[at + 1] >= u'A' && link[at + 1] <= u'F') ||
+                                      (link[at + 1] >= u'a' && link[at + 1] <= u'f'));
+    }
+    if (!high) return;
+    std::vector<std::u16string> others;
+    for (const char* charset : nearMissCharsets()) {
+      const std::u16string decoded = decodeEscapesAs(link, charset);
+      if (decoded.empty() || decoded.find(u'%') != npos) continue;
+      const Resolved r = resolveReference(decoded, base, m_siteUrls);
+      if (r.kind == Resolved::Kind::Local) others.push_back(r.path);
+    }
+    out.otherDecodings.emplace_back(out.broken.size() - 1, std::move(others));
   }
 
   // A link into a page's own anchors is checked at once; one into another
@@ -511,9 +832,12 @@ class SiteSurvey {
         for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
       }
       if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
-        out.broken.push_back(BrokenLink{m_fileRecs[page].path, link,
+        out.broken.push_back(BrokenLink{m_fileRecs[page].path,
+                                        link,
                                         m_fileRecs[page].path + u'#' + fragment,
-                                        BrokenReason::Anchor});
+                                        BrokenReason::Anchor,
+                                        {},
+                                        {}});
       }
       return;
     }
@@ -574,21 +898,19 @@ class SiteSurvey {
             anchors.find(p.fragment) != kNone || (!p.raw.empty() && anchors.find(p.raw) != kNone);
         if (!found) {
           m_outcomes[p.page].broken.push_back(
-              BrokenLink{m_fileRecs[p.page].path, p.link,
+              BrokenLink{m_fileRecs[p.page].path,
+                         p.link,
                          m_fileRecs[target].path + u'#' + (p.raw.empty() ? p.fragment : p.raw),
-                         BrokenReason::Anchor});
+                         BrokenReason::Anchor,
+                         {},
+                         {}});
         }
       }
     }
 
     reachClassesOfApplets();
+    std::vector<bool> likely = nearMisses();
 
-    // Where each name of an unreached file stands.
-    std::vector<bool> wanted(m_finder.names(), false);
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      if (!m_reached[i] && m_fileRecs[i].kind != FileKind::Page)
-        wanted[m_fileRecs[i].pattern] = true;
-    }
     // Files in path order, so every list comes out sorted.
     auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
     std::vector<std::uint32_t> order(m_fileRecs.size());
@@ -596,10 +918,40 @@ class SiteSurvey {
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
     });
+
+    // What stays without a mention, and then what the mentions of those keep,
+    // until nothing changes: a name counts only from a file that stays.
+    const std::size_t n = m_fileRecs.size();
+    std::vector<std::optional<KeptReason>> kept(n);
+    std::vector<bool> candidate(n, false), alive(n, false);
+    std::vector<std::vector<std::uint32_t>> byName(m_finder.names());
+    std::vector<std::uint32_t> queue;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const FileRec& file = m_fileRecs[i];
+      if (!m_reached[i]) kept[i] = keptByName(file.path);
+      if (!kept[i] && likely[i]) kept[i] = KeptReason::LikelyTarget;
+      candidate[i] = !m_reached[i] && !kept[i] && file.kind != FileKind::Page &&
+                     file.kind != FileKind::ServerProgram && file.kind != FileKind::Settings;
+      alive[i] = !candidate[i];
+      if (candidate[i]) byName[file.pattern].push_back(i);
+      if (alive[i] && mentionSource(i)) queue.push_back(i);
+    }
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+      const std::uint32_t t = queue[q];
+      for (std::uint32_t name : m_outcomes[t].mentions) {
+        for (std::uint32_t f : byName[name]) {
+          if (f == t || alive[f]) continue;
+          alive[f] = true;
+          if (mentionSource(f)) queue.push_back(f);
+        }
+      }
+    }
+    // Where each name of a mentioned file stands, in path order.
     std::vector<std::vector<std::uint32_t>> where(m_finder.names());
     for (std::uint32_t i : order) {
+      if (!alive[i] || !mentionSource(i)) continue;
       for (std::uint32_t name : m_outcomes[i].mentions) {
-        if (wanted[name]) where[name].push_back(i);
+        if (!byName[name].empty()) where[name].push_back(i);
       }
     }
 
@@ -612,36 +964,89 @@ class SiteSurvey {
       appendSorted(out.broken, result.broken);
       appendSorted(out.external, result.external);
       if (m_reached[i]) result.reached.push_back(file.path);
+      if (file.kind == FileKind::ServerProgram) {
+        result.serverPrograms.push_back(ServerProgram{file.path, m_reached[i]});
+      }
+      if (file.kind == FileKind::Page) result.pages.push_back(file.path);
+      if (m_reached[i]) continue;
+      if (kept[i]) {
+        result.kept.push_back(KeptFile{file.path, *kept[i]});
+        continue;
+      }
       if (file.kind == FileKind::Page) {
-        result.pages.push_back(file.path);
-        if (m_reached[i] || isIndexPage(file.name())) continue;
-        if (keptByConvention(file.name())) {
-          result.kept.push_back(file.path);
-        } else {
+        if (!isIndexPage(file.name()) && m_folderRecs[file.folder].index != i) {
           result.unreached.push_back(file.path);
         }
         continue;
       }
-      if (m_reached[i]) continue;
-      if (keptByConvention(file.name())) {
-        result.kept.push_back(file.path);
+      if (!candidate[i]) continue;
+      if (alive[i]) {
+        Mention mention{file.path, {}};
+        for (std::uint32_t t : where[file.pattern]) {
+          if (t != i) mention.in.push_back(m_fileRecs[t].path);
+        }
+        result.mentioned.push_back(std::move(mention));
         continue;
       }
-      Mention mention{file.path, {}};
-      for (std::uint32_t t : where[file.pattern]) {
-        if (t != i) mention.in.push_back(m_fileRecs[t].path);
-      }
-      if (mention.in.empty()) {
-        result.garbage.push_back(file.path);
-      } else {
-        result.mentioned.push_back(std::move(mention));
-      }
+      result.garbage.push_back(file.path);
+      if (file.kind == FileKind::Editor) result.editorFiles.push_back(file.path);
     }
     m_outcomes.clear();
+    // With any part unread, what looks unused may be used by that part.
+    if (!result.unreadable.empty() && !result.garbage.empty()) {
+      for (std::u16string& path : result.garbage) {
+        result.kept.push_back(KeptFile{std::move(path), KeptReason::IncompleteSurvey});
+      }
+      result.garbage.clear();
+      result.editorFiles.clear();
+      std::sort(result.kept.begin(), result.kept.end(),
+                [&](const KeptFile& a, const KeptFile& b) { return byPath(a.path, b.path); });
+    }
     std::sort(result.linkedFolders.begin(), result.linkedFolders.end(), byPath);
+    std::sort(result.linkedFiles.begin(), result.linkedFiles.end(), byPath);
     std::sort(
         result.unreadable.begin(), result.unreadable.end(),
         [&](const UnreadableEntry& a, const UnreadableEntry& b) { return byPath(a.path, b.path); });
+  }
+
+  // True for a file whose text counts as a mention when it stays: read, and
+  // not an editor's housekeeping.
+  bool mentionSource(std::uint32_t i) const {
+    return m_fileRecs[i].kind != FileKind::Editor && !m_outcomes[i].failed;
+  }
+
+  // Each broken link's likely target among the files nothing reaches: the
+  // link carries it as `suggest`, and the file is kept.
+  std::vector<bool> nearMisses() {
+    std::vector<bool> likely(m_fileRecs.size(), false);
+    NearMissIndex index;
+    bool any = false;
+    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+      const FileKind kind = m_fileRecs[i].kind;
+      if (m_reached[i] || kind == FileKind::Editor || kind == FileKind::Settings) continue;
+      index.add(m_fileRecs[i].path, i);
+      any = true;
+    }
+    if (!any) return likely;
+    static const std::vector<std::u16string> kNone;
+    for (FileOutcome& out : m_outcomes) {
+      std::size_t next = 0;  // into out.otherDecodings, which is in the order of `broken`
+      for (std::size_t b = 0; b < out.broken.size(); ++b) {
+        BrokenLink& broken = out.broken[b];
+        const std::vector<std::u16string>* others = &kNone;
+        while (next < out.otherDecodings.size() && out.otherDecodings[next].first < b) ++next;
+        if (next < out.otherDecodings.size() && out.otherDecodings[next].first == b) {
+          others = &out.otherDecodings[next].second;
+        }
+        if (broken.reason != BrokenReason::Missing || !broken.suggest.empty()) continue;
+        const std::optional<NearMiss> hit = index.match(broken.target, *others);
+        if (!hit) continue;
+        broken.suggest = m_fileRecs[hit->file].path;
+        broken.suggestKind = hit->kind;
+        likely[hit->file] = true;
+      }
+    }
+    return likely;
   }
 
   // One file's links sorted by link, each written twice listed once, after `into`.
@@ -675,7 +1080,10 @@ class SiteSurvey {
   bool m_anyByteNames = false;
   std::mutex m_aliasMutex;
   std::map<std::string, std::unique_ptr<TextMap>> m_aliases;
-  NameFinder m_finder;
+  WholeNameFinder m_finder;
+  std::vector<std::u16string> m_siteUrls;  // given, or guessed after the first pass
+  RoleRules m_rules;                       // the page and program extensions the settings add
+  std::set<std::uint32_t> m_included;      // fragments already read as pages
   std::unique_ptr<std::atomic<bool>[]> m_reached;
   std::vector<FileOutcome> m_outcomes;
   std::atomic<bool> m_stop{false};

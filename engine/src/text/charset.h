@@ -57,4 +57,9 @@ inline constexpr const char* kUtf16BeConverter = "UTF-16BE";
 // the bytes are decoded as UTF-8 instead.
 std::u16string decodeWithConverter(std::string_view bytes, const char* converter);
 
+// `text` in Unicode normalisation form C (composed), as the host's Unicode
+// library gives it: ICU, or on Windows NormalizeString. A text the library
+// cannot normalise (a lone surrogate on Windows) comes back as it is.
+std::u16string normaliseNfc(std::u16string_view text);
+
 }  // namespace sweepkit

@@ -1,6 +1,7 @@
 // Decoding legacy charsets through ICU (every host but Windows).
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+#include <unicode/unorm2.h>
 
 #include <memory>
 
@@ -62,6 +63,29 @@ std::u16string decodeWithConverter(std::string_view bytes, const char* converter
   if (source != sourceEnd) {
     out.append(utf8ToUtf16(std::string_view(source, static_cast<std::size_t>(sourceEnd - source))));
   }
+  return out;
+}
+
+std::u16string normaliseNfc(std::u16string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status) || text.size() > 0x7FFFFFFF) return std::u16string(text);
+  const auto length = static_cast<int32_t>(text.size());
+  if (unorm2_isNormalized(nfc, text.data(), length, &status) && U_SUCCESS(status)) {
+    return std::u16string(text);
+  }
+  status = U_ZERO_ERROR;
+  std::u16string out(text.size() + 16, u'\0');
+  int32_t written = unorm2_normalize(nfc, text.data(), length, out.data(),
+                                     static_cast<int32_t>(out.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    out.assign(static_cast<std::size_t>(written), u'\0');
+    written = unorm2_normalize(nfc, text.data(), length, out.data(),
+                               static_cast<int32_t>(out.size()), &status);
+  }
+  if (U_FAILURE(status)) return std::u16string(text);
+  out.resize(static_cast<std::size_t>(written));
   return out;
 }
 

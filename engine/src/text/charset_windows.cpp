@@ -192,6 +192,27 @@ std::u16string decodeWithConverter(std::string_view bytes, const char* converter
   return utf8ToUtf16(bytes);
 }
 
+std::u16string normaliseNfc(std::u16string_view text) {
+  if (text.empty() || text.size() > 0x3FFFFFFF) return std::u16string(text);
+  const auto* source = reinterpret_cast<LPCWSTR>(text.data());
+  const int length = static_cast<int>(text.size());
+  if (IsNormalizedString(NormalizationC, source, length)) return std::u16string(text);
+  // The size NormalizeString asks for is an estimate; it says when it was short.
+  int size = NormalizeString(NormalizationC, source, length, nullptr, 0);
+  for (int attempt = 0; attempt < 4 && size > 0; ++attempt) {
+    std::u16string out(static_cast<std::size_t>(size), u'\0');
+    const int written =
+        NormalizeString(NormalizationC, source, length, reinterpret_cast<LPWSTR>(out.data()), size);
+    if (written > 0) {
+      out.resize(static_cast<std::size_t>(written));
+      return out;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    size = -written;
+  }
+  return std::u16string(text);
+}
+
 }  // namespace sweepkit
 
 #endif  // _WIN32

@@ -111,30 +111,4 @@ bool hasLoneSurrogate(std::u16string_view text) {
   return found;
 }
 
-bool isWellFormedUtf8(std::string_view bytes, std::size_t limit) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = p + bytes.size();
-  const unsigned char* const stop = p + std::min(limit, bytes.size());
-  while (p < stop) {
-    // Eight ASCII bytes at a time: most of a page is markup.
-    if (stop - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
-    char32_t cp;
-    const std::size_t len = utf8SequenceAt(p, end, &cp);
-    if (len == 0) return false;
-    p += len;
-  }
-  return true;
-}
-
 }  // namespace sweepkit

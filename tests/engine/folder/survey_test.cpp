@@ -269,6 +269,65 @@ TEST_F(RealFolder, ReadAheadGivesTheSameListsAsReadingInTurn) {
   EXPECT_EQ(ahead.host.events, inTurn.host.events);
 }
 
+// A page that a worker has read but that is gone when its turn comes adds no
+// links, and a later page read by the same worker still registers the links
+// the two share (the worker leaves out texts it already sent).
+TEST(Survey, PageGoneAfterItWasReadAheadLeavesLaterPagesWhole) {
+  // Reads pass through; the survey's test of a.html waits until the worker has
+  // read a.html and b.html, then finds a.html gone.
+  class VanishingPage : public FileSystem {
+   public:
+    explicit VanishingPage(FileSystem& inner) : m_inner(inner) {}
+    PathStyle style() const override { return m_inner.style(); }
+    bool concurrentReads() const override { return true; }
+    std::vector<DirEntry> listFolder(std::u16string_view path) override {
+      return m_inner.listFolder(path);
+    }
+    bool fileExists(std::u16string_view path) override {
+      if (path != u"/site/a.html" || !m_surveying) return m_inner.fileExists(path);
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_read.wait_for(lock, std::chrono::seconds(20), [&] { return m_reads >= 2; });
+      return false;
+    }
+    std::string readFile(std::u16string_view path) override {
+      std::string bytes = m_inner.readFile(path);
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (path == u"/site/a.html" || path == u"/site/b.html") ++m_reads;
+      m_read.notify_all();
+      return bytes;
+    }
+    std::optional<std::uint64_t> fileSize(std::u16string_view path) override {
+      return m_inner.fileSize(path);
+    }
+    void setCurrentDirectory(std::u16string_view path) override {
+      m_inner.setCurrentDirectory(path);
+    }
+    std::u16string currentDirectory() override { return m_inner.currentDirectory(); }
+    bool m_surveying = false;
+
+   private:
+    FileSystem& m_inner;
+    std::mutex m_mutex;
+    std::condition_variable m_read;
+    int m_reads = 0;
+  };
+  MemoryFileSystem memory(PathStyle::Posix, u"/");
+  memory.addFile(u"/site/a.html", "<img src=\"gone.gif\"><img src=\"x.gif\">");
+  memory.addFile(u"/site/b.html", "<img src=\"x.gif\"><img src=\"gone.gif\">");
+  memory.addFile(u"/site/x.gif");
+  testing::LockedFileSystem locked(memory);
+  VanishingPage fs(locked);
+  Site site(fs, u"/site");
+  site.survey.setReadAheadThreads(1);
+  site.open();
+  fs.m_surveying = true;
+  site.surveyAll();
+  EXPECT_EQ(site.state.linkedList.items(), (Texts{u"x.gif", u"gone.gif"}));
+  EXPECT_EQ(site.state.brokenLinks.items(), Texts{u"gone.gif"});
+  EXPECT_EQ(site.state.brokenLinkPages.items(), Texts{u"b.html"});
+  EXPECT_EQ(site.state.markerColumn.items(), Texts{u"-"});
+}
+
 // A site in Windows style under C:\site\sub for the rule tables below.
 struct SubSite {
   SubSite() : fs(PathStyle::Windows, u"C:\\"), site(fs, u"C:\\site\\sub") {}

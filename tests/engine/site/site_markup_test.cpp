@@ -133,5 +133,24 @@ TEST(SiteMarkup, PercentDecodingFallsBackToThePagesCharsetThenToRawBytes) {
   EXPECT_EQ(percentDecode(u"100%.gif %4"), u"100%.gif %4");
 }
 
+// Only a "%" and two hex digits is an escape: a text without one decodes to
+// itself, so its decoded form needs no second look.
+TEST(SiteMarkup, PercentEscapeIsAPercentAndTwoHexDigits) {
+  const struct {
+    std::u16string_view text;
+    bool escape;
+  } cases[] = {
+      {u"", false},           {u"width=\"100%\"", false},
+      {u"%4", false},         {u"a%4g%", false},
+      {u"%%4x", false},       {u"%41", true},
+      {u"x%2f", true},        {u"%%41", true},
+      {u"100% %E5%86", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hasPercentEscape(c.text), c.escape) << u8(c.text);
+    EXPECT_EQ(percentDecode(c.text) != c.text, c.escape) << u8(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace sweepkit::site

@@ -13,6 +13,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_list.h"
@@ -47,6 +52,12 @@ std::vector<std::string> brokenOf(const SiteResult& r) {
     out.push_back(u8(b.page) + "|" + u8(b.link) + "|" + u8(b.target) + "|" +
                   u8(reasonName(b.reason)));
   }
+  return out;
+}
+
+Texts keptPaths(const SiteResult& r) {
+  Texts out;
+  for (const KeptFile& k : r.kept) out.push_back(k.path);
   return out;
 }
 
@@ -137,7 +148,8 @@ TEST(SiteSurvey, StyleSheetsSrcsetAppletsAndScriptsReachFiles) {
 
 TEST(SiteSurvey, CommentedOutLinksAndNamesInTextFilesAreMentionedNotGarbage) {
   Tree site({
-      {u"index.html", "<!-- <img src=\"old/Photo1.JPG\"> -->\n<a href=\"a.htm\">"},
+      {u"index.html",
+       "<!-- <img src=\"old/Photo1.JPG\"> -->\n<a href=\"a.htm\"><a href=\"notes.txt\">"},
       {u"a.htm", "<a href=\"index.html\">"},
       {u"old/photo1.jpg", "\xFF\xD8\xFF\xE0\0"s},
       {u"notes.txt", "my%20song.mid is for later; see also longer_clip.wav"},
@@ -153,13 +165,13 @@ TEST(SiteSurvey, CommentedOutLinksAndNamesInTextFilesAreMentionedNotGarbage) {
   EXPECT_TRUE(r.broken.empty());
   std::map<std::u16string, Texts> mentioned;
   for (const Mention& m : r.mentioned) mentioned[m.file] = m.in;
-  EXPECT_EQ(mentioned.size(), 4u);
+  EXPECT_EQ(mentioned.size(), 3u);
   EXPECT_EQ(mentioned[u"old/photo1.jpg"], (Texts{u"index.html"}));
   EXPECT_EQ(mentioned[u"my song.mid"], (Texts{u"notes.txt"}));
-  EXPECT_EQ(mentioned[u"clip.wav"], (Texts{u"notes.txt"}));
   EXPECT_EQ(mentioned[u"longer_clip.wav"], (Texts{u"notes.txt"}));
-  EXPECT_EQ(r.garbage, (Texts{u"notes.txt", u"self.txt"}));
-  EXPECT_EQ(r.kept, (Texts{u"404.html", u"robots.txt"}));
+  // "clip.wav" stands only inside "longer_clip.wav": not a whole name.
+  EXPECT_EQ(r.garbage, (Texts{u"clip.wav", u"self.txt"}));
+  EXPECT_EQ(keptPaths(r), (Texts{u"404.html", u"robots.txt"}));
   EXPECT_EQ(r.unreached, (Texts{u"lonely.htm"}));
 }
 
@@ -250,9 +262,121 @@ TEST(SiteSurvey, BadInputIsListedAndTheSurveyGoesOn) {
   EXPECT_EQ(r.unreadable[0].path, u"closed");
   EXPECT_EQ(r.unreadable[1].path, u"locked.htm");
   EXPECT_EQ(r.linkedFolders, (Texts{u"loop"}));
-  ASSERT_EQ(r.garbage.size(), 1u);
-  EXPECT_EQ(r.garbage[0].substr(r.garbage[0].size() - 8), u"deep.gif");
+  // With parts unread nothing is garbage: what would be is kept, saying why.
+  EXPECT_TRUE(r.garbage.empty());
+  ASSERT_EQ(r.kept.size(), 1u);
+  EXPECT_EQ(r.kept[0].path.substr(r.kept[0].path.size() - 8), u"deep.gif");
+  EXPECT_EQ(r.kept[0].reason, KeptReason::IncompleteSurvey);
   EXPECT_THROW(surveySite(fs, u"/nowhere", {}, nullptr), EngineError);
+}
+
+// A folder swapped for a link to a folder outside the root right after the
+// root was listed: nothing behind the link is listed, read or offered as
+// garbage; the folder is reported as one that could not be read.
+TEST(SiteSurvey, FolderSwappedForALinkDuringTheInventoryLeadsNowhere) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.htm", "<a href=\"sub/a.htm\">a</a>");
+  fs.addFile(u"/site/sub/a.htm", "");
+  fs.addFile(u"/outside/a.htm", "<a href=\"http://private.example/\">p</a>");
+  fs.addFile(u"/outside/junk.bin", "");
+  bool swapped = false;
+  fs.setHook([&](MemoryFileSystem::Call call, std::u16string_view path) {
+    if (swapped || call != MemoryFileSystem::Call::ListFolder || path != u"/site") return;
+    swapped = true;
+    fs.remove(u"/site/sub");
+    fs.addLink(u"/site/sub", u"/outside");
+  });
+  const SiteResult r = surveySite(fs, u"/site", {}, nullptr);
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(fs.readCount(u"/outside/a.htm"), 0);
+  EXPECT_TRUE(r.external.empty());
+  EXPECT_TRUE(r.garbage.empty());
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  EXPECT_EQ(r.unreadable[0].path, u"sub");
+  EXPECT_NE(r.unreadable[0].message.find(kLinkOnTheWayReason), std::u16string::npos);
+  // The path calls still follow the link, as the system does.
+  EXPECT_EQ(fs.readFile(u"/site/sub/a.htm"), "<a href=\"http://private.example/\">p</a>");
+}
+
+// A link to a file outside the root is listed as not followed and never read;
+// one to a file inside is a file of the site, read once under its target's path.
+TEST(SiteSurvey, FileLinksAreNeverReadThroughTheLink) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(
+      u"/site/index.htm",
+      "<a href=\"recent.html\">r</a><a href=\"notes.txt\">n</a><a href=\"docs/a.txt\">a</a>");
+  fs.addFile(u"/home/me/recent.xbel", "<a href=\"file:///home/me/secret.pdf\">s</a>");
+  fs.addLink(u"/site/recent.html", u"/home/me/recent.xbel");
+  fs.addFile(u"/home/me/list.txt", "old.gif");
+  fs.addLink(u"/site/notes.txt", u"/home/me/list.txt");
+  fs.addFile(u"/site/docs/a.txt", "old.gif");
+  fs.addLink(u"/site/alias.txt", u"/site/docs/a.txt");
+  fs.addFile(u"/site/old.gif", "");
+  const SiteResult r = surveySite(fs, u"/site", {}, nullptr);
+  EXPECT_EQ(r.linkedFiles, (Texts{u"notes.txt", u"recent.html"}));
+  EXPECT_EQ(fs.readCount(u"/home/me/recent.xbel"), 0);
+  EXPECT_EQ(fs.readCount(u"/home/me/list.txt"), 0);
+  EXPECT_EQ(fs.readCount(u"/site/docs/a.txt"), 1);
+  EXPECT_TRUE(r.external.empty());
+  ASSERT_EQ(r.mentioned.size(), 1u);
+  EXPECT_EQ(r.mentioned[0].file, u"old.gif");
+  EXPECT_EQ(r.mentioned[0].in, (Texts{u"docs/a.txt"}));
+  EXPECT_EQ(r.garbage, (Texts{u"alias.txt"}));
+}
+
+// The same swap on the real file system: a file system that passes every
+// call on to the real one and swaps the folder once the root is listed.
+TEST(SiteSurvey, FolderSwappedOnTheRealFileSystemLeadsNowhere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need privileges on Windows";
+#else
+  namespace stdfs = std::filesystem;
+  const stdfs::path top =
+      stdfs::temp_directory_path() / ("sweepkit-swap-" + std::to_string(::getpid()));
+  stdfs::remove_all(top);
+  stdfs::create_directories(top / "site" / "sub");
+  stdfs::create_directories(top / "outside");
+  std::ofstream(top / "site" / "index.htm") << "<a href=\"sub/a.htm\">a</a>";
+  std::ofstream(top / "site" / "sub" / "a.htm") << "";
+  std::ofstream(top / "outside" / "a.htm") << "<a href=\"http://private.example/\">p</a>";
+  std::ofstream(top / "outside" / "junk.bin") << "";
+
+  struct Swapping : FileSystem {
+    std::unique_ptr<FileSystem> real = newNativeFileSystem();
+    std::function<void()> afterRoot;
+    PathStyle style() const override { return real->style(); }
+    std::vector<DirEntry> listFolder(std::u16string_view p) override { return real->listFolder(p); }
+    bool fileExists(std::u16string_view p) override { return real->fileExists(p); }
+    std::string readFile(std::u16string_view p) override { return real->readFile(p); }
+    void setCurrentDirectory(std::u16string_view p) override { real->setCurrentDirectory(p); }
+    std::u16string currentDirectory() override { return real->currentDirectory(); }
+    bool concurrentReads() const override { return true; }
+    std::vector<DirEntry> listFolderBelow(std::u16string_view root,
+                                          std::u16string_view relative) override {
+      std::vector<DirEntry> entries = real->listFolderBelow(root, relative);
+      if (relative.empty() && afterRoot) std::exchange(afterRoot, {})();
+      return entries;
+    }
+    std::string readFileBelow(std::u16string_view root, std::u16string_view relative,
+                              std::uint64_t offset, std::size_t maxBytes) override {
+      return real->readFileBelow(root, relative, offset, maxBytes);
+    }
+    std::optional<std::u16string> linkTargetBelow(std::u16string_view root,
+                                                  std::u16string_view relative) override {
+      return real->linkTargetBelow(root, relative);
+    }
+  } fs;
+  fs.afterRoot = [&] {
+    stdfs::remove_all(top / "site" / "sub");
+    stdfs::create_directory_symlink("../outside", top / "site" / "sub");
+  };
+  const SiteResult r = surveySite(fs, fromNativeName((top / "site").string()), {}, nullptr);
+  stdfs::remove_all(top);
+  EXPECT_TRUE(r.external.empty());
+  EXPECT_TRUE(r.garbage.empty());
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  EXPECT_EQ(r.unreadable[0].path, u"sub");
+#endif
 }
 
 TEST(SiteSurvey, ProgressReachesTheEndAndCancelStops) {
@@ -313,13 +437,50 @@ std::string percentDecoded(const std::string& text) {
   return out;
 }
 
-// The plain rule, straight from the files with no automaton: the relative
-// path of every file that is not a page, with whether its name (any ASCII
-// letter case) stands in the text or the percent-decoded text of some other
-// text file (no NUL in its first 8 KB).
-std::map<std::string, bool> namesOccur(const std::filesystem::path& root) {
+// Whether `name` stands in `text` with none of `extends` on its left and none
+// of `extendsRight` on its right, searched plainly.
+bool standsIn(const std::string& text, const std::string& name,
+              const std::function<bool(unsigned char)>& extends,
+              const std::function<bool(unsigned char)>& extendsRight) {
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const bool left = at == 0 || !extends(static_cast<unsigned char>(text[at - 1]));
+    const std::size_t end = at + name.size();
+    const bool right = end == text.size() || !extendsRight(static_cast<unsigned char>(text[end]));
+    if (left && right) return true;
+  }
+  return false;
+}
+
+bool asciiNameByte(unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.'; }
+
+struct Occurrence {
+  // Whole even where any byte outside ASCII counts as part of a name, in a
+  // text that stays.
+  bool strict = false;
+  // Whole where only ASCII letters, digits, "-" and "_" extend it, in any
+  // text (a style sheet that is garbage still reaches what it names).
+  bool loose = false;
+};
+
+bool editorPath(const std::string& rel) {
+  const std::string folded = foldAscii(rel);
+  return folded.find("_vti_cnf/") != std::string::npos ||
+         folded.find("_vti_pvt/") != std::string::npos ||
+         folded.find("_notes/") != std::string::npos || folded == "ws_ftp.log" ||
+         folded.ends_with("/ws_ftp.log") || folded.ends_with(".lck");
+}
+
+// The plain rule, straight from the files with no hash table: the relative
+// path of every file that is not a page, with whether its whole name (any
+// ASCII letter case) stands in the text or the percent-decoded text of some
+// other text file (no NUL in its first 8 KB) that is not an editor's
+// housekeeping file. Two bounds on what a whole name is: the survey's
+// mentions lie between them.
+std::map<std::string, Occurrence> namesOccur(const std::filesystem::path& root,
+                                             const std::set<std::string>& garbage) {
   struct TextFile {
     std::string path, text;
+    bool stays;
   };
   std::vector<TextFile> texts;
   std::vector<std::pair<std::string, std::string>> files;  // path, folded name
@@ -333,30 +494,30 @@ std::map<std::string, bool> namesOccur(const std::filesystem::path& root) {
     if (!it->is_regular_file()) continue;
     const std::string rel = std::filesystem::relative(it->path(), root).generic_string();
     const std::string bytes = readBytes(it->path());
-    if (bytes.substr(0, 8192).find('\0') == std::string::npos) {
+    if (bytes.substr(0, 8192).find('\0') == std::string::npos && !editorPath(rel)) {
       const std::string text = foldAscii(utf16ToUtf8(decodePageText(bytes)));
-      texts.push_back({rel, text + "\n" + percentDecoded(text)});
+      texts.push_back({rel, text + "\n" + percentDecoded(text), garbage.count(rel) == 0});
     }
     if (!matchesMask(fromNativeName(name), u"*.htm?")) files.emplace_back(rel, foldAscii(name));
   }
-  std::map<std::string, bool> occurs;
+  const auto strictByte = [](unsigned char c) { return asciiNameByte(c) || c >= 0x80; };
+  const auto looseByte = [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; };
+  std::map<std::string, Occurrence> occurs;
   for (const auto& [path, name] : files) {
-    const std::boyer_moore_horspool_searcher searcher(name.begin(), name.end());
-    bool found = false;
+    Occurrence o;
     for (const TextFile& t : texts) {
-      if (t.path != path && std::search(t.text.begin(), t.text.end(), searcher) != t.text.end()) {
-        found = true;
-        break;
-      }
+      if (t.path == path) continue;
+      o.strict = o.strict || (t.stays && standsIn(t.text, name, strictByte, strictByte));
+      o.loose = o.loose || standsIn(t.text, name, looseByte, looseByte);
     }
-    occurs[path] = found;
+    occurs[path] = o;
   }
   return occurs;
 }
 
-// The garbage of a corpus site is exactly its files whose names stand in no
-// text file, apart from those kept by convention and those in `reachedUnnamed`
-// (reached by a reference that does not spell their name).
+// The garbage of a corpus site is exactly its files whose whole names stand in
+// no text file that stays, apart from those kept for a reason and those in
+// `reachedUnnamed` (reached by a reference that does not spell their name).
 void checkGarbageRule(const char* siteName, const std::set<std::string>& reachedUnnamed) {
   const std::filesystem::path root = kCorpus / siteName;
   if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus at " << root;
@@ -364,11 +525,11 @@ void checkGarbageRule(const char* siteName, const std::set<std::string>& reached
   const SiteResult r = surveySite(*fs, fromNativeName(root.string()), {}, nullptr);
   std::set<std::string> garbage, kept;
   for (const std::u16string& g : r.garbage) garbage.insert(u8(g));
-  for (const std::u16string& k : r.kept) kept.insert(u8(k));
-  for (const auto& [path, occurs] : namesOccur(root)) {
+  for (const KeptFile& k : r.kept) kept.insert(u8(k.path));
+  for (const auto& [path, occurs] : namesOccur(root, garbage)) {
     if (garbage.count(path)) {
-      EXPECT_FALSE(occurs) << path << " is garbage but its name stands in a text file";
-    } else if (!occurs && !kept.count(path)) {
+      EXPECT_FALSE(occurs.strict) << path << " is garbage but its name stands in a text file";
+    } else if (!occurs.loose && !kept.count(path)) {
       EXPECT_TRUE(reachedUnnamed.count(path)) << path << " is named nowhere but not garbage";
     }
   }
@@ -377,6 +538,7 @@ void checkGarbageRule(const char* siteName, const std::set<std::string>& reached
     ASSERT_FALSE(m.in.empty()) << u8(m.file);
     const std::string name = foldAscii(u8(m.file.substr(m.file.rfind(u'/') + 1)));
     for (const std::u16string& in : m.in) {
+      EXPECT_FALSE(garbage.count(u8(in))) << u8(m.file) << " in " << u8(in);
       const std::string text = foldAscii(utf16ToUtf8(decodePageText(readBytes(root / u8(in)))));
       EXPECT_TRUE(text.find(name) != std::string::npos ||
                   percentDecoded(text).find(name) != std::string::npos)
@@ -424,11 +586,19 @@ TEST(SiteSurveyCorpus, EnglishManual) {
   for (const char16_t* file : {u"images/screen_whole.jpg", u"images/scale_down_hand.jpg"}) {
     EXPECT_NE(std::find(r.garbage.begin(), r.garbage.end(), file), r.garbage.end()) << u8(file);
   }
-  // The editor's record of an image names it, so it is mentioned, not garbage.
-  const auto m = std::find_if(r.mentioned.begin(), r.mentioned.end(), [](const Mention& x) {
-    return x.file == u"images/_vti_cnf/DNA_color.jpg";
-  });
-  ASSERT_NE(m, r.mentioned.end());
+  // The editor's record of an image is housekeeping: garbage, grouped as such,
+  // and never read, so the names it holds keep nothing.
+  EXPECT_FALSE(r.editorFiles.empty());
+  for (const std::u16string& file : r.editorFiles) {
+    EXPECT_TRUE(file.find(u"_vti_cnf/") != std::u16string::npos || file.starts_with(u"_vti_pvt/"))
+        << u8(file);
+    EXPECT_NE(std::find(r.garbage.begin(), r.garbage.end(), file), r.garbage.end()) << u8(file);
+  }
+  for (const Mention& m : r.mentioned) {
+    for (const std::u16string& in : m.in) {
+      EXPECT_EQ(in.find(u"_vti_cnf"), std::u16string::npos) << u8(m.file) << " in " << u8(in);
+    }
+  }
   // Links written with backslashes reach their pictures.
   EXPECT_TRUE(std::none_of(r.broken.begin(), r.broken.end(), [](const BrokenLink& b) {
     return b.link.find(u'\\') != std::u16string::npos;
@@ -470,7 +640,7 @@ TEST(SiteSurveyTree, GeneratedTreeGivesItsKnownTruth) {
   EXPECT_EQ(set(r.unreached), truth.unreached);
   EXPECT_EQ(missing, truth.brokenMissing);
   EXPECT_EQ(letterCase, truth.brokenCase);
-  EXPECT_EQ(r.kept, (Texts{u"robots.txt"}));
+  EXPECT_EQ(keptPaths(r), (Texts{u"robots.txt"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "sweepkit/utf8.h"
 
@@ -78,6 +80,49 @@ TEST(Utf8, WellFormedSequencesAtTheirBoundaries) {
     EXPECT_EQ(isWellFormedUtf8(c.bytes), c.wellFormed) << testing::PrintToString(c.bytes);
     EXPECT_EQ(utf8ToUtf16(c.bytes).find(u'\uFFFD') == std::u16string::npos, c.wellFormed)
         << testing::PrintToString(c.bytes);
+  }
+}
+
+// The whole-text validator checks 16 bytes at a time where it can: every
+// sequence of up to three bytes at the edges of the byte classes, and longer
+// ones from the leads of four, placed across a block boundary and at the very
+// end, is judged as the converter judges it (it replaces what is ill-formed).
+TEST(Utf8, BlockValidatorAgreesWithTheConverterAcrossBlockBoundaries) {
+  const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
+                                 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xF7, 0xF8, 0xFF};
+  std::vector<std::string> pieces;
+  for (const unsigned char a : edges) {
+    pieces.push_back(std::string(1, static_cast<char>(a)));
+    for (const unsigned char b : edges) {
+      pieces.push_back({static_cast<char>(a), static_cast<char>(b)});
+      for (const unsigned char c : edges) {
+        pieces.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+      }
+    }
+  }
+  const unsigned char leads[] = {0xF0, 0xF1, 0xF4, 0xF5, 0xE0, 0xED, 0xC2};
+  const unsigned char follows[] = {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0x41, 0xC2};
+  for (const unsigned char a : leads) {
+    for (const unsigned char b : follows) {
+      for (const unsigned char c : follows) {
+        for (const unsigned char d : follows) {
+          pieces.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                            static_cast<char>(d)});
+        }
+      }
+    }
+  }
+  const std::string pad(40, 'x');
+  for (const std::string& piece : pieces) {
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{13}, std::size_t{14}, std::size_t{15}, std::size_t{31}}) {
+      for (const bool atEnd : {false, true}) {
+        const std::string bytes = pad.substr(0, at) + piece + (atEnd ? "" : pad);
+        const bool expected = utf8ToUtf16(bytes).find(u'\uFFFD') == std::u16string::npos;
+        ASSERT_EQ(isWellFormedUtf8(bytes), expected) << testing::PrintToString(bytes);
+      }
+    }
   }
 }
 

@@ -5,9 +5,13 @@
 // reaches the opener as exactly one argument, byte for byte.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sweepkit/shell/open_failure.h"
 
 namespace sweepkit::shell {
 
@@ -31,11 +35,27 @@ inline constexpr std::string_view kDesktopOpener = "xdg-open";
 std::vector<std::string> openerArgv(std::u16string_view file, std::u16string_view directory,
                                     std::u16string_view currentDirectory);
 
+// An opener that ends unsuccessfully within this time of its start could not
+// open its target (no program for that kind of file, a missing file). One that
+// runs longer has become, or waited for, the program the target opened in, and
+// how that program ends says nothing about the open.
+inline constexpr std::chrono::seconds kOpenerFailureWindow{20};
+
+// Called with the exit status (a signal counts as 128 + its number) of a
+// program that ended unsuccessfully within kOpenerFailureWindow; on the
+// thread that reaped it.
+using LaunchFailure = std::function<void(int status)>;
+
 // Starts argv[0] (looked up in PATH) with exactly `argv` as its arguments, in
 // its own process group, with standard input from /dev/null; does not wait for
-// it (a background thread reaps it when it ends). Returns true when the
-// program was started, false when it could not be (no such program, or
-// `argv` empty).
-bool launchDetached(const std::vector<std::string>& argv);
+// it (a background thread reaps it when it ends, and calls `onFailure`, when
+// given, as LaunchFailure says). Returns true when the program was started,
+// false when it could not be (no such program, or `argv` empty).
+bool launchDetached(const std::vector<std::string>& argv, LaunchFailure onFailure = {});
+
+// What an exit status of the desktop's opener (xdg-open) says went wrong:
+// 2 the file is missing, 3 a program it needs is missing, anything else no
+// program opens that kind of file.
+OpenFailure openFailureOfStatus(int status);
 
 }  // namespace sweepkit::shell

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sweepkit::shell {
@@ -18,10 +19,26 @@ namespace sweepkit::shell {
 // whole text (heading, names, count, question) fits the lines a box shows.
 inline constexpr std::size_t kMaxNamedMissingItems = 15;
 
+// The title of every box the program shows, the window's own title.
+inline constexpr std::u16string_view kBoxTitle = u"ゴミファイル削除";
 // Title of the box when some items are still there (a yes/no question) and
 // when none is (an error with only an OK button).
-inline constexpr std::u16string_view kMissingItemsQuestionTitle = u"ゴミ箱に移動";
-inline constexpr std::u16string_view kMissingItemsErrorTitle = u"エラー";
+inline constexpr std::u16string_view kMissingItemsQuestionTitle = kBoxTitle;
+inline constexpr std::u16string_view kMissingItemsErrorTitle = kBoxTitle;
+
+// The box after an undo that left items in the trash: the items whose place
+// is taken again (namedItemsText), then one line "「<path>」を元に戻せません。
+// <reason>" for each item that could not be put back, and, when `restored` is
+// not 0, an empty line and "残りの <restored> 個の項目を元に戻しました。".
+std::u16string leftInTrashText(const std::vector<std::u16string>& taken,
+                               const std::vector<std::pair<std::u16string, std::u16string>>& failed,
+                               std::size_t restored);
+
+// `heading`, then one line "「<item>」" for each of the first
+// kMaxNamedMissingItems of `items` and, for more, a line "…ほか <n> 件"
+// counting the others: a list of names that stays within a box.
+std::u16string namedItemsText(std::u16string_view heading,
+                              const std::vector<std::u16string>& items);
 
 // The box's text: "次の項目が見つかりません。", then one line "「<path>」" for
 // each of the first kMaxNamedMissingItems of `missing` (full paths, in order)

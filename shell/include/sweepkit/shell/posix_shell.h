@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sweepkit/shell/desktop_opener.h"
 #include "sweepkit/shell/shell.h"
 
 namespace sweepkit::shell {
@@ -35,7 +36,8 @@ class PosixShell : public Shell {
   // the rest) with yes and no; true means yes.
   using MissingItemsAsker = std::function<bool(QWidget* owner, const std::u16string& question)>;
   // Starts a program detached; see launchDetached.
-  using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+  using Launcher =
+      std::function<bool(const std::vector<std::string>& argv, LaunchFailure onFailure)>;
 
   // A shell with the default confirmer and error reporter (message boxes owned
   // by the request's owner window) and the real launcher.
@@ -66,7 +68,9 @@ class PosixShell : public Shell {
   // As Shell::execute: opens openerArgv(file, directory, current directory)
   // through the launcher. Starts nothing for a verb other than "open" (in any
   // letter case), for non-empty `parameters` or for an empty `file`; reports an
-  // error naming `file` when the opener cannot be started.
+  // error naming `file` when the opener cannot be started, and, once back on
+  // the application's thread, when it fails soon after (openFailedText naming
+  // the opener's target).
   void execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,
                std::u16string_view parameters, std::u16string_view directory,
                int showCommand) override;
@@ -74,7 +78,18 @@ class PosixShell : public Shell {
   // QApplication::beep(). REQUIRES: a QApplication exists.
   void beep() override;
 
+  // As Shell: the items of the last fileOperation that moved any go back
+  // with restoreFromTrash; the error reporter names those left (leftInTrashText).
+  bool canUndoLastMove() const override { return !m_lastMove.empty(); }
+  UndoOutcome undoLastMove(QWidget* owner) override;
+
  private:
+  struct Trashed {
+    std::u16string shownPath;  // the item as the command named it
+    std::string trashedPath;
+    std::string originalPath;
+  };
+  std::vector<Trashed> m_lastMove;
   Confirmer m_confirmer;
   ErrorReporter m_reportError;
   MissingItemsAsker m_askAboutMissing;

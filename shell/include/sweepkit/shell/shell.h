@@ -5,6 +5,8 @@
 // fake; newNativeShell() gives the real one for the host (the Windows shell
 // calls on Windows, shell_posix elsewhere).
 //
+// The last batch of items a file operation moved can be put back (undo).
+//
 // Every call runs on the user-interface thread and returns once the request is
 // over (a move) or handed to the desktop (an open); the program opened is never
 // waited for.
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sweepkit/shell/file_operation.h"
 
@@ -35,6 +38,15 @@ inline constexpr std::u16string_view kHtmlEditorPath =
 // `text` with one double quote put before it and one after it; nothing inside
 // is escaped.
 std::u16string quoted(std::u16string_view text);
+
+// What an undo of the last move did.
+struct UndoOutcome {
+  // Full paths of the items now back where they were.
+  std::vector<std::u16string> restored;
+  // Full paths of the items that stay in the trash: their place is taken
+  // again, or they could not be put back.
+  std::vector<std::u16string> left;
+};
 
 class Shell {
  public:
@@ -60,17 +72,20 @@ class Shell {
   // command line). `file` may be quoted (see quoted()); a name that is not an
   // absolute path is looked up in `directory`, or in the process's current
   // directory when `directory` is empty; a web address is handed over as it is.
-  // What follows (the program chosen, its errors) is the desktop's; the caller
-  // learns nothing. On POSIX hosts the only verb is open, and a request with
-  // non-empty `parameters` starts nothing: a parameter text is a Windows
-  // command line that could only be honoured by splitting it.
+  // The program chosen is the desktop's; when the file cannot be handed to
+  // one (no program for its kind, a missing file), a box over `owner` names
+  // the file and says what to do (openFailedText). On POSIX hosts the only verb is open, and a
+  // request with non-empty `parameters` starts nothing: a parameter text is a Windows command line
+  // that could only be honoured by splitting it.
   virtual void execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,
                        std::u16string_view parameters, std::u16string_view directory,
                        int showCommand) = 0;
 
   // Opens the page `pagePath` (a full path, unquoted) for editing. On Windows:
   // execute(owner, kOpenVerb, kHtmlEditorPath, quoted(pagePath), u"", SW_SHOW),
-  // the outside HTML editor with the page's quoted path as its one parameter.
+  // the outside HTML editor with the page's quoted path as its one parameter;
+  // when the editor is not installed, the page opens with the program set for
+  // pages instead: execute(owner, kOpenVerb, quoted(pagePath), u"", u"", SW_SHOW).
   // Elsewhere the editor cannot be installed, so the page is opened with the
   // desktop's default program instead:
   // execute(owner, kOpenVerb, quoted(pagePath), u"", u"", SW_SHOW).
@@ -78,6 +93,20 @@ class Shell {
 
   // Sounds the system's default beep.
   virtual void beep() = 0;
+
+  // True while the items of the last file operation that moved any can be
+  // put back by undoLastMove.
+  virtual bool canUndoLastMove() const { return false; }
+  // Puts every item of the last file operation that moved any (whichever
+  // command asked for it) back where it was, without asking. An item whose
+  // place holds something again is not put back (nothing is ever replaced);
+  // one box over `owner` names every item left in the trash and why, and how
+  // many came back. The items left stay the last move, so a later undo can
+  // try them again; when all came back there is nothing left to undo.
+  virtual UndoOutcome undoLastMove(QWidget* owner) {
+    (void)owner;
+    return {};
+  }
 };
 
 // The host's real shell, with its own dialogs for confirmations and errors.

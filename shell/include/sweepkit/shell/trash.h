@@ -19,6 +19,9 @@ struct TrashOutcome {
   bool moved = false;
   // Where the item now is (native bytes), when it moved.
   std::string trashedPath;
+  // Where it was, its folder resolved (native bytes), when it moved: the
+  // place a restore puts it back.
+  std::string originalPath;
   // Why it did not move, in Japanese, when it did not.
   std::u16string reason;
 };
@@ -33,6 +36,26 @@ struct TrashOutcome {
 // itself or an item that holds or sits in one, a file system's root, and when no trash on the
 // item's own file system can be used or created.
 TrashOutcome moveToTrash(std::string_view nativePath);
+
+// What restoreFromTrash did.
+enum class RestoreStatus {
+  Restored,     // the item is back at its original path
+  OriginTaken,  // something else now has that name there; the item stays in the trash
+  Failed,       // it could not be put back (see reason); it stays where it was
+};
+struct RestoreOutcome {
+  RestoreStatus status = RestoreStatus::Failed;
+  // Why, in Japanese, when it failed.
+  std::u16string reason;
+};
+
+// Puts an item that moveToTrash moved back: renames `trashedPath` to
+// `originalPath` (both as moveToTrash gave them) and removes the item's
+// .trashinfo, so the trash no longer lists it. Never replaces anything at
+// `originalPath`: when a name is there again, nothing changes and the result
+// is OriginTaken. Fails, changing nothing, when the item is no longer in the
+// trash or the original folder is gone.
+RestoreOutcome restoreFromTrash(std::string_view trashedPath, std::string_view originalPath);
 
 // The reason given for an item whose path leaves its folder or passes a link.
 inline constexpr std::u16string_view kOutsideFolderReason =

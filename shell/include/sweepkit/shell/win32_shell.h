@@ -22,9 +22,13 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "sweepkit/shell/file_operation.h"
+#include "sweepkit/shell/open_failure.h"
+#include "sweepkit/shell/trash.h"
 
 #ifndef FOF_WANTNUKEWARNING
 #define FOF_WANTNUKEWARNING 0x4000
@@ -85,10 +89,28 @@ int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCal
 
 // ShellExecuteW(owner, verb, file, parameters, directory, showCommand), each
 // text NUL-terminated; an empty text is passed as an empty text, never null.
-// The result is not examined: what the shell does is its own.
-void execute(HWND owner, std::u16string_view verb, std::u16string_view file,
-             std::u16string_view parameters, std::u16string_view directory, int showCommand,
-             const SystemCalls& calls = {});
+// Returns ShellExecuteW's result: above 32 when the file was handed to a
+// program, else the reason it was not (openFailureOfResult).
+INT_PTR execute(HWND owner, std::u16string_view verb, std::u16string_view file,
+                std::u16string_view parameters, std::u16string_view directory, int showCommand,
+                const SystemCalls& calls = {});
+
+// What a failed execute's result says went wrong: a missing file or folder,
+// or (for every other result) no program for that kind of file.
+OpenFailure openFailureOfResult(INT_PTR result);
+
+// Puts back the item most lately recycled from `originalPath` (a full path
+// that starts with a drive letter) that the current user's recycle bin of that
+// drive holds (recycle_bin_record.h): renames it back to `originalPath` and
+// removes its record, so the recycle bin no longer lists it. Never replaces
+// anything at `originalPath`: when a name is there again, nothing changes and
+// the result is OriginTaken. Fails, changing nothing, when the recycle bin
+// holds no such item or its folder is gone.
+RestoreOutcome restoreFromRecycleBin(std::u16string_view originalPath);
+
+// The current user's folder in the recycle bin of the drive `path` starts
+// with ("X:\$Recycle.Bin\<SID>\"); none for a path without a drive letter.
+std::optional<std::u16string> recycleBinFolder(std::u16string_view path);
 
 // MessageBeep(0): the system's default sound.
 void beep(const SystemCalls& calls = {});

@@ -1,0 +1,177 @@
+#include "site/near_miss.h"
+
+#include "sweepkit/text.h"
+#include "text/charset.h"
+
+namespace sweepkit::site {
+namespace {
+
+using View = std::u16string_view;
+constexpr char16_t kMark = 0xFFFD;
+
+std::u16string foldAscii(View text) {
+  std::u16string out(text);
+  for (char16_t& c : out) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  return out;
+}
+
+// The extension written one way: .jpeg and .jpe as .jpg, .tiff as .tif,
+// .mpeg as .mpg, .html as .htm.
+std::u16string unifyExtension(std::u16string folded) {
+  const std::size_t slash = folded.rfind(u'/');
+  const std::size_t dot = folded.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return folded;
+  const View ext = View(folded).substr(dot + 1);
+  View unified = ext;
+  if (ext == u"jpeg" || ext == u"jpe") unified = u"jpg";
+  if (ext == u"tiff") unified = u"tif";
+  if (ext == u"mpeg") unified = u"mpg";
+  if (ext == u"html") unified = u"htm";
+  if (unified != ext) folded = folded.substr(0, dot + 1) + std::u16string(unified);
+  return folded;
+}
+
+std::u16string looseKey(View nfc) { return unifyExtension(foldAscii(nfc)); }
+
+// Every run of characters outside ASCII, U+FFFD and "?" as one mark.
+std::u16string damagedKey(View loose) {
+  std::u16string out;
+  bool inRun = false;
+  for (char16_t c : loose) {
+    if (c >= 0x80 || c == u'?') {
+      if (!inRun) out.push_back(kMark);
+      inRun = true;
+    } else {
+      out.push_back(c);
+      inRun = false;
+    }
+  }
+  return out;
+}
+
+bool damaged(View name) { return name.find(kMark) != View::npos || name.find(u'?') != View::npos; }
+
+bool outsideAscii(View text) {
+  for (char16_t c : text) {
+    if (c >= 0x80) return true;
+  }
+  return false;
+}
+
+View nameOf(View path) {
+  const std::size_t slash = path.rfind(u'/');
+  return slash == View::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+View nearMissCode(NearMissKind kind) {
+  switch (kind) {
+    case NearMissKind::LetterCase:
+      return u"case";
+    case NearMissKind::Normalisation:
+      return u"normalisation";
+    case NearMissKind::DamagedCharacter:
+      return u"damaged";
+    case NearMissKind::OtherCharset:
+      return u"charset";
+    case NearMissKind::Extension:
+      return u"extension";
+    case NearMissKind::OtherFolder:
+      return u"folder";
+  }
+  return u"";
+}
+
+std::u16string decodeEscapesAs(std::u16string_view link, const char* charset) {
+  auto hex = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  };
+  std::string bytes;
+  for (std::size_t i = 0; i < link.size(); ++i) {
+    const char16_t c = link[i];
+    if (c == u'%' && i + 2 < link.size() + 0 && hex(link[i + 1]) >= 0 && hex(link[i + 2]) >= 0) {
+      const int value = hex(link[i + 1]) * 16 + hex(link[i + 2]);
+      if (value == '#' || value == '?' || value == '%' || value == '/' || value == '\\') return {};
+      bytes.push_back(static_cast<char>(value));
+      i += 2;
+    } else if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+    } else {
+      return {};  // characters written as such: read as the page's charset already
+    }
+  }
+  return std::string_view(charset) == kUtf8Converter ? utf8ToUtf16(bytes)
+                                                     : decodeWithConverter(bytes, charset);
+}
+
+const std::vector<const char*>& nearMissCharsets() {
+  static const std::vector<const char*> charsets{kUtf8Converter, "windows-1252", kShiftJisConverter,
+                                                 "EUC-JP"};
+  return charsets;
+}
+
+void NearMissIndex::add(View path, std::uint32_t file) {
+  Entry entry{std::u16string(path), normaliseNfc(path)};
+  const std::u16string loose = looseKey(entry.nfc);
+  const std::size_t at = m_entries.size();
+  m_byFile[file] = at;
+  m_loose[loose].push_back(file);
+  if (damaged(nameOf(path))) m_damaged[damagedKey(loose)].push_back(file);
+  m_names[std::u16string(nameOf(path))].push_back(file);
+  m_entries.push_back(std::move(entry));
+}
+
+std::optional<NearMiss> NearMissIndex::unique(const Map& map, const std::u16string& key) const {
+  const auto found = map.find(key);
+  if (found == map.end() || found->second.size() != 1) return std::nullopt;
+  return NearMiss{found->second.front(), NearMissKind::LetterCase};
+}
+
+std::optional<NearMiss> NearMissIndex::match(
+    View target, const std::vector<std::u16string>& otherDecodings) const {
+  if (target.empty()) return std::nullopt;
+  const std::u16string nfc = normaliseNfc(target);
+  const std::u16string loose = looseKey(nfc);
+  if (auto hit = unique(m_loose, loose)) {
+    // Which difference it is, the plainest first.
+    const Entry& entry = m_entries[m_byFile.at(hit->file)];
+    const std::u16string nfcFolded = foldAscii(nfc);
+    if (entry.nfc == nfc && entry.path != target) {
+      hit->kind = NearMissKind::Normalisation;
+    } else if (foldAscii(entry.path) == foldAscii(target)) {
+      hit->kind = NearMissKind::LetterCase;
+    } else if (foldAscii(entry.nfc) == nfcFolded) {
+      hit->kind = NearMissKind::Normalisation;
+    } else {
+      hit->kind = NearMissKind::Extension;
+    }
+    return hit;
+  }
+  if (outsideAscii(nameOf(target))) {
+    if (auto hit = unique(m_damaged, damagedKey(loose))) {
+      hit->kind = NearMissKind::DamagedCharacter;
+      return hit;
+    }
+  }
+  for (const std::u16string& other : otherDecodings) {
+    // A decoding that damages the name is no reading of it.
+    if (other == target || other.find(kMark) != std::u16string::npos) continue;
+    if (auto hit = unique(m_loose, looseKey(normaliseNfc(other)))) {
+      hit->kind = NearMissKind::OtherCharset;
+      return hit;
+    }
+  }
+  if (auto hit = unique(m_names, std::u16string(nameOf(target)))) {
+    hit->kind = NearMissKind::OtherFolder;
+    return hit;
+  }
+  return std::nullopt;
+}
+
+}  // namespace sweepkit::site

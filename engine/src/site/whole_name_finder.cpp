@@ -1,0 +1,214 @@
+#include "site/whole_name_finder.h"
+
+#include <algorithm>
+
+#include "sweepkit/site_markup.h"
+
+namespace sweepkit::site {
+namespace {
+
+using View = std::u16string_view;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+// Lengths up to this are filtered by a bit per length; longer names are
+// probed without the filter.
+constexpr std::size_t kLengthBits = 1024;
+
+char16_t foldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+bool hasCharacterReference(View text) {
+  for (std::size_t at = text.find(u'&'); at != View::npos; at = text.find(u'&', at + 1)) {
+    if (at + 1 < text.size()) {
+      const char16_t c = text[at + 1];
+      if (c == u'#' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool isNameCharacter(char16_t c) {
+  if (c < 0x80) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'-' || c == u'_' || c == u'.';
+  }
+  switch (c) {
+    case 0x00A0:  // no-break space
+    case 0x00AB:  // guillemets
+    case 0x00BB:
+    case 0x3000:  // ideographic space
+    case 0x3001:  // 、
+    case 0x3002:  // 。
+    case 0xFF0C:  // ，
+    case 0xFF0E:  // ．
+    case 0xFF08:  // （
+    case 0xFF09:  // ）
+    case 0xFF3B:  // ［
+    case 0xFF3D:  // ］
+    case 0xFF1A:  // ：
+    case 0xFF1B:  // ；
+    case 0xFF01:  // ！
+    case 0xFF1F:  // ？
+    case 0xFF0F:  // ／
+    case 0xFEFF:  // byte order mark
+      return false;
+    default:
+      break;
+  }
+  if (c >= 0x2000 && c <= 0x200B) return false;  // spaces
+  if (c >= 0x2018 && c <= 0x201F) return false;  // quotation marks
+  if (c >= 0x3008 && c <= 0x3011) return false;  // 〈〉《》「」『』【】
+  if (c >= 0x3014 && c <= 0x301F) return false;  // 〔〕 and the like
+  return true;
+}
+
+struct WholeNameFinder::Table {
+  explicit Table(const SeededHash& h) : hash(h) {}
+  SeededHash hash;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t name = kNone;
+  };
+  std::vector<Slot> slots;
+  std::vector<std::u16string> keys;  // folded, by number
+  // Names of name characters only: which lengths occur.
+  std::bitset<kLengthBits> plainLengths;
+  bool longPlain = false;
+  // Names holding other characters: their distinct lengths, and which folded
+  // characters begin and end them.
+  std::vector<std::size_t> mixedLengths;
+  std::vector<bool> mixedFirst = std::vector<bool>(65536, false);
+  std::vector<bool> mixedLast = std::vector<bool>(65536, false);
+
+  std::uint64_t hashOf(View folded) const { return hash(folded); }
+
+  std::uint32_t find(View folded, std::uint64_t h) const {
+    if (slots.empty()) return kNone;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+      const Slot& slot = slots[s];
+      if (slot.name == kNone) return kNone;
+      if (slot.hash == h && keys[slot.name] == folded) return slot.name;
+    }
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.name == kNone) continue;
+      std::size_t s = slot.hash & mask;
+      while (slots[s].name != kNone) s = (s + 1) & mask;
+      slots[s] = slot;
+    }
+  }
+
+  // Probes text[start, end) folded.
+  std::uint32_t probe(View text, std::u16string& buffer) const {
+    buffer.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = foldAscii(text[i]);
+    return find(buffer, hashOf(buffer));
+  }
+};
+
+WholeNameFinder::WholeNameFinder(const SeededHash& hash) : m_table(std::make_unique<Table>(hash)) {}
+
+WholeNameFinder::~WholeNameFinder() = default;
+
+std::uint32_t WholeNameFinder::add(View name) {
+  Table& t = *m_table;
+  std::u16string folded(name);
+  for (char16_t& c : folded) c = foldAscii(c);
+  const std::uint64_t h = t.hashOf(folded);
+  if (const std::uint32_t known = t.find(folded, h); known != kNone) return known;
+  if ((t.keys.size() + 1) * 4 > t.slots.size() * 3) t.grow();
+  const auto number = static_cast<std::uint32_t>(t.keys.size());
+  const std::size_t mask = t.slots.size() - 1;
+  std::size_t s = h & mask;
+  while (t.slots[s].name != kNone) s = (s + 1) & mask;
+  t.slots[s] = Table::Slot{h, number};
+  if (!folded.empty()) {
+    if (std::all_of(folded.begin(), folded.end(), isNameCharacter)) {
+      if (folded.size() < kLengthBits) {
+        t.plainLengths.set(folded.size());
+      } else {
+        t.longPlain = true;
+      }
+    } else {
+      if (std::find(t.mixedLengths.begin(), t.mixedLengths.end(), folded.size()) ==
+          t.mixedLengths.end()) {
+        t.mixedLengths.push_back(folded.size());
+      }
+      t.mixedFirst[folded.front()] = true;
+      t.mixedLast[folded.back()] = true;
+    }
+  }
+  t.keys.push_back(std::move(folded));
+  return number;
+}
+
+std::uint32_t WholeNameFinder::names() const {
+  return static_cast<std::uint32_t>(m_table->keys.size());
+}
+
+void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+                             const std::function<void(std::uint32_t)>& found) const {
+  const Table& t = *m_table;
+  if (t.keys.empty()) return;
+  std::u16string buffer;
+  auto report = [&](std::uint32_t name) {
+    if (name == kNone || stamps[name] == stamp) return;
+    stamps[name] = stamp;
+    found(name);
+  };
+  auto plainLength = [&](std::size_t length) {
+    return length < kLengthBits ? t.plainLengths.test(length) : t.longPlain;
+  };
+  const std::size_t n = text.size();
+  // Names of name characters only: each maximal run, and the run without the
+  // dots that end a sentence ("see photo.jpg.").
+  for (std::size_t i = 0; i < n;) {
+    if (!isNameCharacter(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < n && isNameCharacter(text[end])) ++end;
+    if (plainLength(end - i)) report(t.probe(text.substr(i, end - i), buffer));
+    std::size_t trimmed = end;
+    while (trimmed > i && text[trimmed - 1] == u'.') --trimmed;
+    if (trimmed != end && trimmed > i && plainLength(trimmed - i)) {
+      report(t.probe(text.substr(i, trimmed - i), buffer));
+    }
+    i = end;
+  }
+  if (t.mixedLengths.empty()) return;
+  // Names holding other characters: at every place such a name could end.
+  for (std::size_t end = 1; end <= n; ++end) {
+    if (end < n && isNameCharacter(text[end])) continue;
+    if (!t.mixedLast[foldAscii(text[end - 1])]) continue;
+    for (const std::size_t length : t.mixedLengths) {
+      if (length > end) continue;
+      const std::size_t start = end - length;
+      if (start > 0 && isNameCharacter(text[start - 1])) continue;
+      if (!t.mixedFirst[foldAscii(text[start])]) continue;
+      report(t.probe(text.substr(start, length), buffer));
+    }
+  }
+}
+
+void WholeNameFinder::searchWithDecodedForms(
+    View text, const std::function<std::u16string(std::string_view)>& legacy,
+    std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+    const std::function<void(std::uint32_t)>& found) const {
+  search(text, stamps, stamp, found);
+  if (hasPercentEscape(text)) search(percentDecode(text, legacy), stamps, stamp, found);
+  if (hasCharacterReference(text)) {
+    search(decodeCharacterReferences(text), stamps, stamp, found);
+  }
+}
+
+}  // namespace sweepkit::site

@@ -1,0 +1,184 @@
+// Validating UTF-8. A whole text is checked 16 bytes at a time where the
+// processor can look bytes up in a table of 16 (SSSE3): each byte is classified
+// by its high nibble, the high and low nibbles of the byte before it, and
+// whether a byte two or three back leads a longer sequence, which together
+// tell every way a sequence can be ill-formed (the table method of Keiser and
+// Lemire, "Validating UTF-8 in less than one instruction per byte", 2021).
+// Elsewhere, and for a check with a limit, one sequence at a time.
+#include "sweepkit/utf8.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SWEEPKIT_UTF8_SSSE3 1
+#endif
+
+namespace sweepkit {
+namespace {
+
+bool scalarWellFormed(const unsigned char* p, const unsigned char* end, const unsigned char* stop) {
+  while (p < stop) {
+    // Eight ASCII bytes at a time: most of a page is markup.
+    if (stop - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    char32_t cp;
+    const std::size_t len = utf8SequenceAt(p, end, &cp);
+    if (len == 0) return false;
+    p += len;
+  }
+  return true;
+}
+
+#ifdef SWEEPKIT_UTF8_SSSE3
+
+// What a pair of bytes (the one before, this one) may be wrong in; a pair is
+// ill-formed when all three of its nibble tables share a flag.
+constexpr std::uint8_t kTooShort = 1 << 0;      // lead, then no continuation
+constexpr std::uint8_t kTooLong = 1 << 1;       // ASCII, then a continuation
+constexpr std::uint8_t kOverlong3 = 1 << 2;     // E0 then 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;      // F4 then 90..BF, or F5 and above
+constexpr std::uint8_t kSurrogate = 1 << 4;     // ED then A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5;     // C0 or C1
+constexpr std::uint8_t kTooLarge1000 = 1 << 6;  // F5 and above then 80..8F
+constexpr std::uint8_t kOverlong4 = 1 << 6;     // F0 then 80..8F
+// Two continuations in a row, right only where a longer sequence needs them (see below).
+constexpr std::uint8_t kTwoConts = 1 << 7;
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("ssse3"))) inline __m128i lookup(__m128i nibbles, const std::uint8_t* t) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t)), nibbles);
+}
+
+__attribute__((target("ssse3"))) inline __m128i highNibbles(__m128i v) {
+  return _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
+}
+
+// The ill-formed pairs and the continuations in the wrong places of block
+// `input` given the block before it: zero when it is well-formed so far.
+__attribute__((target("ssse3"))) inline __m128i blockErrors(__m128i input, __m128i previous) {
+  static const std::uint8_t kByte1High[16] = {
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTooLong,
+      kTwoConts,
+      kTwoConts,
+      kTwoConts,
+      kTwoConts,
+      kTooShort | kOverlong2,                             // C_
+      kTooShort,                                          // D_
+      kTooShort | kOverlong3 | kSurrogate,                // E_
+      kTooShort | kTooLarge | kTooLarge1000 | kOverlong4  // F_
+  };
+  static const std::uint8_t kByte1Low[16] = {
+      kCarry | kOverlong3 | kOverlong2 | kOverlong4,  // _0
+      kCarry | kOverlong2,                            // _1
+      kCarry,
+      kCarry,
+      kCarry | kTooLarge,                  // _4
+      kCarry | kTooLarge | kTooLarge1000,  // _5
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000 | kSurrogate,  // _D
+      kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000,
+  };
+  static const std::uint8_t kByte2High[16] = {
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,  // 8_
+      kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                   // 9_
+      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                   // A_
+      kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                   // B_
+      kTooShort,
+      kTooShort,
+      kTooShort,
+      kTooShort,
+  };
+  const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
+  const __m128i special =
+      _mm_and_si128(_mm_and_si128(lookup(highNibbles(prev1), kByte1High),
+                                  lookup(_mm_and_si128(prev1, _mm_set1_epi8(0x0F)), kByte1Low)),
+                    lookup(highNibbles(input), kByte2High));
+  // A continuation that follows a continuation is right only as the third
+  // byte of a sequence of three or four, or the fourth of four.
+  const __m128i prev2 = _mm_alignr_epi8(input, previous, 14);
+  const __m128i prev3 = _mm_alignr_epi8(input, previous, 13);
+  const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m128i fourth = _mm_subs_epu8(prev3, _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m128i mustContinue =
+      _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+  return _mm_xor_si128(mustContinue, special);
+}
+
+__attribute__((target("ssse3"))) bool ssse3WellFormed(const unsigned char* p, std::size_t size) {
+  __m128i previous = _mm_setzero_si128();
+  __m128i errors = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) {
+    const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    // A block of ASCII after a block that ended no sequence needs no look-up.
+    if (_mm_movemask_epi8(input) == 0 && _mm_movemask_epi8(previous) == 0) {
+      previous = input;
+      continue;
+    }
+    errors = _mm_or_si128(errors, blockErrors(input, previous));
+    previous = input;
+  }
+  // The rest, then a block of NULs: a sequence cut short by the end meets
+  // ASCII where it needs a continuation.
+  alignas(16) unsigned char tail[16] = {};
+  std::memcpy(tail, p + at, size - at);
+  __m128i input = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+  errors = _mm_or_si128(errors, blockErrors(input, previous));
+  errors = _mm_or_si128(errors, blockErrors(_mm_setzero_si128(), input));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) == 0xFFFF;
+}
+
+bool haveSsse3() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
+
+#endif
+
+}  // namespace
+
+bool isWellFormedUtf8(std::string_view bytes, std::size_t limit) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+#ifdef SWEEPKIT_UTF8_SSSE3
+  if (limit >= bytes.size() && haveSsse3()) return ssse3WellFormed(p, bytes.size());
+#endif
+  return scalarWellFormed(p, end, p + std::min(limit, bytes.size()));
+}
+
+}  // namespace sweepkit

@@ -1,0 +1,288 @@
+// The whole-site survey's rules for what a site needs, each on a small site
+// in memory: server pages and settings, entry points, editor files, whole
+// names, near misses, javascript: URLs and the site's own address.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "sweepkit/memory_file_system.h"
+#include "sweepkit/site_survey.h"
+#include "sweepkit/text.h"
+
+namespace sweepkit::site {
+namespace {
+
+using Texts = std::vector<std::u16string>;
+using namespace std::string_literals;
+
+std::string u8(std::u16string_view text) { return utf16ToUtf8(text); }
+
+SiteResult survey(const std::map<std::u16string, std::string>& files, SiteOptions options = {}) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFolder(u"/site");
+  for (const auto& [path, content] : files) {
+    fs.addFile(u"/site/" + path, content,
+               path.find(u"/.") != std::u16string::npos || path.front() == u'.');
+  }
+  return surveySite(fs, u"/site", options, nullptr);
+}
+
+bool has(const Texts& list, std::u16string_view item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+std::map<std::u16string, KeptReason> keptOf(const SiteResult& r) {
+  std::map<std::u16string, KeptReason> out;
+  for (const KeptFile& k : r.kept) out[k.path] = k.reason;
+  return out;
+}
+
+std::vector<std::string> brokenOf(const SiteResult& r) {
+  std::vector<std::string> out;
+  for (const BrokenLink& b : r.broken) {
+    out.push_back(
+        u8(b.page) + "|" + u8(b.link) + "|" + u8(reasonName(b.reason)) +
+        (b.suggest.empty() ? "" : "|" + u8(b.suggest) + "|" + u8(nearMissCode(b.suggestKind))));
+  }
+  return out;
+}
+
+TEST(SiteRules, ServerParsedPagesAndTheirIncludes) {
+  const SiteResult r = survey({
+      {u"index.shtml",
+       "<!--#include virtual=\"/inc/menu.inc\" --><!--#exec cgi=\"/cgi-bin/count.cgi\" -->"
+       "<a href=\"./articles/\">articles</a>"},
+      {u"inc/menu.inc", "<a href=\"about.php\">about</a><img src=\"img/logo.gif\">"},
+      {u"articles/index.shtml", "<!--#include file=\"part.ssi\" --><a href=\"a1.html\">"},
+      {u"articles/part.ssi", "<img src=\"pic.gif\">"},
+      {u"articles/a1.html", ""},
+      {u"articles/pic.gif", "GIF89a\0"s},
+      {u"about.php", "<?php echo 1; ?><a href=\"guest.asp\">"},
+      {u"guest.asp", ""},
+      {u"img/logo.gif", "GIF89a\0"s},
+      {u"cgi-bin/count.cgi", "#!/usr/bin/perl\0"s},
+      {u"docs/timetable.pl", "#!/usr/bin/perl\0"s},
+      {u"docs/index.html", ""},
+      {u"tools/convert.py", "print(1)\0"s},
+  });
+  EXPECT_TRUE(r.broken.empty()) << brokenOf(r).front();
+  EXPECT_EQ(r.pages, (Texts{u"about.php", u"articles/a1.html", u"articles/index.shtml",
+                            u"docs/index.html", u"guest.asp", u"index.shtml"}));
+  // The included fragment's links resolve against the including page's folder.
+  for (const char16_t* file : {u"inc/menu.inc", u"img/logo.gif", u"articles/part.ssi",
+                               u"articles/pic.gif", u"cgi-bin/count.cgi", u"guest.asp"}) {
+    EXPECT_TRUE(has(r.reached, file)) << u8(file);
+  }
+  // A program in a page folder is the server's, reached or not; one in a
+  // folder without pages is just a file.
+  ASSERT_EQ(r.serverPrograms.size(), 2u);
+  EXPECT_EQ(r.serverPrograms[0].path, u"cgi-bin/count.cgi");
+  EXPECT_TRUE(r.serverPrograms[0].reached);
+  EXPECT_EQ(r.serverPrograms[1].path, u"docs/timetable.pl");
+  EXPECT_FALSE(r.serverPrograms[1].reached);
+  EXPECT_EQ(r.garbage, (Texts{u"tools/convert.py"}));
+  EXPECT_TRUE(r.unreached.empty());
+}
+
+TEST(SiteRules, ServerSettingsAreReferencesAndNameTheIndexPages) {
+  const SiteResult r = survey({
+      {u".htaccess",
+       "Redirect 301 /old.html /docs/timetable.cgi\n"
+       "ErrorDocument 404 /errors/nf.html\n"
+       "DirectoryIndex top.html\n"
+       "AddHandler server-parsed .htm\n"
+       "RewriteRule ^gone$ /missing.html [L]\n"},
+      {u"top.html", "<a href=\"sub/\">sub</a>"},
+      {u"index.html", "an index the server never opens"},
+      {u"sub/top.html", ""},
+      {u"docs/timetable.cgi", ""},
+      {u"docs/page.html", ""},
+      {u"errors/nf.html", ""},
+      {u"sub/.hidden.gif", ""},
+  });
+  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{".htaccess|/missing.html|missing"}));
+  EXPECT_TRUE(has(r.reached, u"docs/timetable.cgi"));
+  EXPECT_TRUE(has(r.reached, u"errors/nf.html"));
+  EXPECT_TRUE(has(r.reached, u"sub/top.html"));
+  EXPECT_EQ(keptOf(r),
+            (std::map<std::u16string, KeptReason>{{u".htaccess", KeptReason::ServerSettings}}));
+  // Other hidden files stay out of every list.
+  EXPECT_FALSE(has(r.garbage, u"sub/.hidden.gif"));
+  // A page by an index name is never listed as unreached.
+  EXPECT_EQ(r.unreached, (Texts{u"docs/page.html"}));
+}
+
+TEST(SiteRules, EntryPointsAreKeptWithTheirReason) {
+  const SiteResult r = survey({
+      {u"index.html", ""},
+      {u"index.xml", "<rss/>"},
+      {u"blog/atom.xml", "<feed/>"},
+      {u"apple-touch-icon-precomposed.png", "\x89PNG\0"s},
+      {u"manifest.json", "{}"},
+      {u"humans.txt", "me"},
+      {u".well-known/security.txt", "Contact: me"},
+      {u"unused.png", "\x89PNG\0"s},
+  });
+  EXPECT_EQ(keptOf(r), (std::map<std::u16string, KeptReason>{
+                           {u"apple-touch-icon-precomposed.png", KeptReason::TouchIcon},
+                           {u"blog/atom.xml", KeptReason::Feed},
+                           {u"humans.txt", KeptReason::HumansTxt},
+                           {u"index.xml", KeptReason::Feed},
+                           {u"manifest.json", KeptReason::Manifest}}));
+  EXPECT_EQ(r.garbage, (Texts{u"unused.png"}));
+}
+
+TEST(SiteRules, EditorFilesAreNeverReadAndNameNothing) {
+  const SiteResult r = survey({
+      {u"index.html", "<a href=\"a.html\">"},
+      {u"a.html", ""},
+      {u"_vti_cnf/index.html", "vti_encoding:SR|utf8-nl\n<a href=\"nowhere.html\"> old.gif"},
+      {u"WS_FTP.LOG", "2003.01.01 12:00 B C:\\site\\old.gif --> ftp /old.gif\n"},
+      {u"old.gif", "GIF89a\0"s},
+      {u"a.html.LCK", ""},
+      {u"img/Thumbs.db", "\0"s},
+  });
+  // The metadata is no page: no broken link, no unreached page.
+  EXPECT_TRUE(r.broken.empty());
+  EXPECT_EQ(r.pages, (Texts{u"a.html", u"index.html"}));
+  EXPECT_TRUE(r.unreached.empty());
+  EXPECT_EQ(r.garbage, (Texts{u"a.html.LCK", u"img/Thumbs.db", u"old.gif", u"WS_FTP.LOG",
+                              u"_vti_cnf/index.html"}));
+  EXPECT_EQ(r.editorFiles,
+            (Texts{u"a.html.LCK", u"img/Thumbs.db", u"WS_FTP.LOG", u"_vti_cnf/index.html"}));
+  EXPECT_TRUE(r.mentioned.empty());
+}
+
+TEST(SiteRules, MentionsAreWholeNamesFromFilesThatStay) {
+  const SiteResult r = survey({
+      {u"index.html",
+       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"
+       "<img src=\"2013-12.jpg\"><a href=\"readme.txt\">"},
+      {u"2013-12.jpg", "\xFF\xD8\0"s},
+      {u"12.jpg", "\xFF\xD8\0"s},
+      {u"trans", "x"},
+      {u"readme.txt", "old pictures: 1999.jpg; (draft.png)"},
+      {u"1999.jpg", "\xFF\xD8\0"s},
+      {u"draft.png", "\x89PNG\0"s},
+      {u"orphan.txt", "orphan names lost.gif"},
+      {u"lost.gif", "GIF89a\0"s},
+      {u"ring-a.txt", "ring-b.txt"},
+      {u"ring-b.txt", "ring-a.txt"},
+      // UTF-16 with a byte order mark is text too.
+      {u"utf16.txt",
+       "\xFF\xFE"
+       "w\0i\0d\0e\0.\0g\0i\0f\0"s},
+      {u"wide.gif", "GIF89a\0"s},
+  });
+  std::map<std::u16string, Texts> mentioned;
+  for (const Mention& m : r.mentioned) mentioned[m.file] = m.in;
+  EXPECT_EQ(mentioned, (std::map<std::u16string, Texts>{{u"1999.jpg", {u"readme.txt"}},
+                                                        {u"draft.png", {u"readme.txt"}}}));
+  // Named only inside longer names, by garbage, or by one another and nothing else.
+  EXPECT_EQ(r.garbage, (Texts{u"12.jpg", u"lost.gif", u"orphan.txt", u"ring-a.txt", u"ring-b.txt",
+                              u"trans", u"utf16.txt", u"wide.gif"}));
+}
+
+TEST(SiteRules, AUtf16TextThatStaysNamesFiles) {
+  const SiteResult r = survey({
+      {u"index.html", "<a href=\"utf16.txt\">"},
+      {u"utf16.txt",
+       "\xFF\xFE"
+       "w\0i\0d\0e\0.\0g\0i\0f\0"s},
+      {u"wide.gif", "GIF89a\0"s},
+  });
+  ASSERT_EQ(r.mentioned.size(), 1u);
+  EXPECT_EQ(r.mentioned[0].file, u"wide.gif");
+}
+
+TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
+  const SiteResult r = survey({
+      {u"index.html",
+       "<img src=\"sanda-v%E4g.jpg\"><img src=\"e%CC%81te%CC%81.gif\">"
+       "<img src=\"scan.jpeg\"><img src=\"pics/banner.gif\"><img src=\"Logo.GIF\">"
+       "<img src=\"%83%88%81%5B%83_.jpg\"><img src=\"really-gone.gif\">"},
+      {u"sanda-v\uFFFDg.jpg", "\xFF\xD8\0"s},
+      {u"\u00E9t\u00E9.gif", "GIF89a\0"s},
+      {u"scan.jpg", "\xFF\xD8\0"s},
+      {u"old/banner.gif", "GIF89a\0"s},
+      {u"logo.gif", "GIF89a\0"s},
+      {u"ヨーダ.jpg", "\xFF\xD8\0"s},
+      {u"junk.gif", "GIF89a\0"s},
+  });
+  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{
+                             "index.html|%83%88%81%5B%83_.jpg|missing|ヨーダ.jpg|charset",
+                             "index.html|e%CC%81te%CC%81.gif|missing|été.gif|normalisation",
+                             "index.html|Logo.GIF|case|logo.gif|case",
+                             "index.html|pics/banner.gif|missing|old/banner.gif|folder",
+                             "index.html|really-gone.gif|missing",
+                             "index.html|sanda-v%E4g.jpg|missing|sanda-v\uFFFDg.jpg|damaged",
+                             "index.html|scan.jpeg|missing|scan.jpg|extension",
+                         }));
+  EXPECT_EQ(r.garbage, (Texts{u"junk.gif"}));
+  const auto kept = keptOf(r);
+  for (const char16_t* file : {u"sanda-v\uFFFDg.jpg", u"\u00E9t\u00E9.gif", u"scan.jpg",
+                               u"old/banner.gif", u"ヨーダ.jpg"}) {
+    ASSERT_TRUE(kept.count(file)) << u8(file);
+    EXPECT_EQ(kept.at(file), KeptReason::LikelyTarget) << u8(file);
+  }
+}
+
+TEST(SiteRules, JavascriptUrlsAreReadAsScript) {
+  const SiteResult r = survey({
+      {u"index.html",
+       "<a href=\"javascript:openWin('m-37.html')\">x</a>"
+       "<a href=\" JavaScript:void(0)\">y</a><img src=\"javascript:''\">"},
+      {u"m-37.html", ""},
+  });
+  EXPECT_TRUE(r.external.empty());
+  EXPECT_TRUE(r.broken.empty());
+  EXPECT_TRUE(r.unreached.empty());
+  EXPECT_TRUE(has(r.reached, u"m-37.html"));
+}
+
+TEST(SiteRules, TheSiteAddressIsGuessedWhenTheEvidenceIsClear) {
+  const std::map<std::u16string, std::string> byCname{
+      {u"CNAME", "www.example.org\n"},
+      {u"index.html",
+       "<a href=\"http://www.example.org/blog/a.html\">a</a>"
+       "<a href=\"https://WWW.example.org/blog/gone.html\">b</a>"},
+      {u"blog/a.html", ""},
+  };
+  SiteResult r = survey(byCname);
+  ASSERT_EQ(r.siteUrls.size(), 2u);
+  EXPECT_EQ(r.siteUrls[0].url, u"http://www.example.org");
+  EXPECT_EQ(r.siteUrls[0].source, AddressSource::Cname);
+  EXPECT_TRUE(r.external.empty());
+  EXPECT_TRUE(r.unreached.empty());
+  EXPECT_EQ(
+      brokenOf(r),
+      (std::vector<std::string>{"index.html|https://WWW.example.org/blog/gone.html|missing"}));
+
+  SiteOptions off;
+  off.guessSiteUrl = false;
+  r = survey(byCname, off);
+  EXPECT_TRUE(r.siteUrls.empty());
+  EXPECT_EQ(r.external.size(), 2u);
+  EXPECT_EQ(r.unreached, (Texts{u"blog/a.html"}));
+
+  // Without a CNAME: most links under one prefix name files that exist.
+  r = survey({
+      {u"index.html",
+       "<a href=\"http://ex.org/~me/a.html\"><a href=\"http://ex.org/~me/b.html\">"
+       "<a href=\"http://ex.org/~me/img/c.gif\"><a href=\"http://other.org/a.html\">"},
+      {u"a.html", ""},
+      {u"b.html", ""},
+      {u"img/c.gif", ""},
+  });
+  ASSERT_EQ(r.siteUrls.size(), 2u);
+  EXPECT_EQ(r.siteUrls[0].url, u"http://ex.org/~me");
+  EXPECT_EQ(r.siteUrls[0].source, AddressSource::Links);
+  ASSERT_EQ(r.external.size(), 1u);
+  EXPECT_TRUE(r.unreached.empty());
+  EXPECT_TRUE(r.garbage.empty());
+}
+
+}  // namespace
+}  // namespace sweepkit::site

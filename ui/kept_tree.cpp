@@ -1,0 +1,206 @@
+#include "kept_tree.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <array>
+
+#include "qt_text.h"
+#include "readable_selection.h"
+#include "sweepkit/shell/message_box.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sweepkit::ui {
+namespace {
+
+// The relative path a row opens.
+constexpr int kPathRole = Qt::UserRole + 1;
+// The widest the column grows for long paths before they are elided.
+constexpr int kMaxColumnWidth = 900;
+
+QString heading(KeptTree::Group group) {
+  static const std::array<QString, KeptTree::kGroups> headings = {
+      u"名前だけ書かれているファイル"_s, u"リンクの無いページ"_s, u"外部リンク"_s,
+      u"慣例で残すファイル"_s, u"読めないもの"_s};
+  return headings[static_cast<std::size_t>(group)];
+}
+
+// Selected rows on the window's own selection colours; control characters
+// in a name shown as their pictures.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, paintSelectionGround(painter, option), index);
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = shell::visibleText(option->text);
+  }
+};
+
+QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, const std::u16string& path) {
+  auto* item = new QTreeWidgetItem(parent, {text});
+  item->setToolTip(0, shell::visibleText(text));
+  item->setData(0, kPathRole, toQString(path));
+  return item;
+}
+
+char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+bool isLineBreak(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+// The file's own name: the part of a relative path after its last "/".
+std::u16string_view ownName(std::u16string_view path) {
+  const std::size_t slash = path.rfind(u'/');
+  return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::u16string wordsAround(std::u16string_view text, std::u16string_view name, std::size_t around) {
+  if (name.empty() || text.size() < name.size()) return {};
+  std::size_t at = std::u16string_view::npos;
+  for (std::size_t i = 0; i + name.size() <= text.size() && at == std::u16string_view::npos; ++i) {
+    std::size_t k = 0;
+    while (k < name.size() && foldAscii(text[i + k]) == foldAscii(name[k])) ++k;
+    if (k == name.size()) at = i;
+  }
+  if (at == std::u16string_view::npos) return {};
+  std::size_t begin = at;
+  while (begin > 0 && at - begin < around && !isLineBreak(text[begin - 1])) --begin;
+  std::size_t end = at + name.size();
+  while (end < text.size() && end - at - name.size() < around && !isLineBreak(text[end])) ++end;
+  std::u16string words;
+  if (begin > 0 && !isLineBreak(text[begin - 1])) words += u"…";
+  for (std::size_t i = begin; i < end; ++i) {
+    if (isSpace(text[i])) {
+      if (!words.empty() && words.back() != u' ') words.push_back(u' ');
+    } else {
+      words.push_back(text[i]);
+    }
+  }
+  if (end < text.size() && !isLineBreak(text[end])) words += u"…";
+  return words;
+}
+
+KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(1);
+  setHeaderHidden(true);
+  setUniformRowHeights(true);
+  setTextElideMode(Qt::ElideMiddle);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(QHeaderView::Interactive);
+  setItemDelegate(new RowDelegate(this));
+  setPalette(withReadableSelection(palette()));
+  for (int g = 0; g < kGroups; ++g) {
+    auto* item = new QTreeWidgetItem(this);
+    QFont bold = item->font(0);
+    bold.setBold(true);
+    item->setFont(0, bold);
+    item->setFlags(Qt::ItemIsEnabled);
+  }
+  showCounts();
+}
+
+void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& readText) {
+  setUpdatesEnabled(false);
+  for (int g = 0; g < kGroups; ++g) qDeleteAll(topLevelItem(g)->takeChildren());
+  m_rows = 0;
+  int contexts = 0;
+  for (const SiteRow& kept : rows) {
+    switch (kept.kind) {
+      case SiteRowKind::Mentioned: {
+        QTreeWidgetItem* file = row(groupItem(Group::Mentioned), toQString(kept.path), kept.path);
+        for (const std::u16string& in : kept.where) {
+          QString text = u"← "_s + toQString(in);
+          if (readText && contexts < kMaxContexts) {
+            ++contexts;
+            const std::u16string words = wordsAround(readText(in), ownName(kept.path), 24);
+            if (!words.empty()) text += u"：「"_s + toQString(words) + u"」"_s;
+          }
+          row(file, text, in);
+        }
+        break;
+      }
+      case SiteRowKind::Unreached:
+        row(groupItem(Group::Unreached), toQString(kept.path), kept.path);
+        break;
+      case SiteRowKind::External:
+        for (const std::u16string& page : kept.where) {
+          row(groupItem(Group::External), toQString(kept.detail) + u" ← "_s + toQString(page),
+              page);
+        }
+        break;
+      case SiteRowKind::Kept:
+        row(groupItem(Group::Convention), toQString(kept.path), kept.path);
+        break;
+      case SiteRowKind::Unreadable:
+        row(groupItem(Group::Unreadable),
+            toQString(kept.path) + u"（"_s + toQString(kept.detail) + u"）"_s, kept.path);
+        break;
+      default:
+        break;
+    }
+  }
+  for (int g = 0; g < kGroups; ++g) m_rows += topLevelItem(g)->childCount();
+  for (int g = 0; g < kGroups; ++g) {
+    // The external links start folded: they are usually the most and the least telling.
+    topLevelItem(g)->setExpanded(static_cast<Group>(g) != Group::External);
+  }
+  setFilter(m_filter);
+  // Wide enough for the longest path up to a limit, never narrower than the view.
+  resizeColumnToContents(0);
+  setColumnWidth(0, std::clamp(columnWidth(0), viewport()->width(), kMaxColumnWidth));
+  setUpdatesEnabled(true);
+}
+
+void KeptTree::setFilter(const QString& text) {
+  m_filter = text;
+  for (int g = 0; g < kGroups; ++g) {
+    QTreeWidgetItem* group = topLevelItem(g);
+    for (int i = 0; i < group->childCount(); ++i) {
+      QTreeWidgetItem* item = group->child(i);
+      bool shown = text.isEmpty() || item->text(0).contains(text, Qt::CaseInsensitive);
+      for (int j = 0; !shown && j < item->childCount(); ++j) {
+        shown = item->child(j)->text(0).contains(text, Qt::CaseInsensitive);
+      }
+      item->setHidden(!shown);
+    }
+  }
+  showCounts();
+}
+
+void KeptTree::showCounts() {
+  for (int g = 0; g < kGroups; ++g) {
+    QTreeWidgetItem* group = topLevelItem(g);
+    int shown = 0;
+    for (int i = 0; i < group->childCount(); ++i) shown += group->child(i)->isHidden() ? 0 : 1;
+    const int all = group->childCount();
+    const QString count = shown == all ? QString::number(all)
+                                       : QString::number(shown) + u"／"_s + QString::number(all);
+    group->setText(0, heading(static_cast<Group>(g)) + u"（"_s + count + u"）"_s);
+  }
+}
+
+void KeptTree::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  if (columnWidth(0) < viewport()->width()) setColumnWidth(0, viewport()->width());
+}
+
+std::optional<std::u16string> KeptTree::pathOf(const QTreeWidgetItem* item) const {
+  if (!item || !item->parent()) return std::nullopt;
+  return toU16(item->data(0, kPathRole).toString());
+}
+
+}  // namespace sweepkit::ui
