@@ -655,23 +655,34 @@ class SiteSurvey {
     return *index;
   }
 
+  // What the references of one file are read against, and where their outcome goes.
+  struct RefContext {
+    std::uint32_t index;  // the file's number
+    const FileRec& file;
+    // The document's base: its own folder, or the folder its <base href> names;
+    // a base on another site makes every relative reference external.
+    std::u16string docBase;
+    bool externalBase = false;
+    // Each applet or object codebase (MarkupScan::bases) as a folder, and
+    // false where it is external or climbs out.
+    std::vector<std::pair<std::u16string, bool>> bases;
+    const std::string& converter;
+    const std::function<std::u16string(std::string_view)>& legacy;
+    FileOutcome& out;
+  };
+
   void resolveAll(std::uint32_t index, const MarkupScan& scan, View folder,
                   const std::string& converter,
                   const std::function<std::u16string(std::string_view)>& legacy, FileOutcome& out) {
     const FileRec& file = m_fileRecs[index];
-    // The document's base: its own folder, or the folder its <base href> names;
-    // a base on another site makes every relative reference external.
-    std::u16string docBase(folder);
-    bool externalBase = false;
-    if (scan.hasDocumentBase && !resolveBase(scan.documentBase, folder, m_siteUrls, &docBase)) {
-      externalBase = true;
+    RefContext ctx{index, file, std::u16string(folder), false, {}, converter, legacy, out};
+    if (scan.hasDocumentBase && !resolveBase(scan.documentBase, folder, m_siteUrls, &ctx.docBase)) {
+      ctx.externalBase = true;
     }
-    std::vector<std::u16string> bases;
-    std::vector<bool> baseOk;
     for (const std::u16string& cb : scan.bases) {
       std::u16string b;
-      baseOk.push_back(resolveBase(cb, docBase, m_siteUrls, &b));
-      bases.push_back(std::move(b));
+      const bool ok = resolveBase(cb, ctx.docBase, m_siteUrls, &b);
+      ctx.bases.emplace_back(std::move(b), ok);
     }
     // A reference written again in the same file resolves as it did the first
     // time: it is counted again, and nothing else.
@@ -688,7 +699,7 @@ class SiteSurvey {
         out.references += counted;
         return;
       }
-      resolveOne(index, file, ref, docBase, externalBase, bases, baseOk, converter, legacy, out);
+      resolveOne(ctx, ref);
       seen.insert(key, static_cast<std::uint32_t>(out.references - before));
     };
     std::vector<std::u16string> expanded;
@@ -715,16 +726,19 @@ class SiteSurvey {
     }
   }
 
-  void resolveOne(std::uint32_t index, const FileRec& file, const RawRef& ref, View docBase,
-                  bool externalBase, const std::vector<std::u16string>& bases,
-                  const std::vector<bool>& baseOk, const std::string& converter,
-                  const std::function<std::u16string(std::string_view)>& legacy, FileOutcome& out) {
+  void resolveOne(const RefContext& ctx, const RawRef& ref) {
+    const std::uint32_t index = ctx.index;
+    const FileRec& file = ctx.file;
+    const View docBase = ctx.docBase;
+    const std::string& converter = ctx.converter;
+    const auto& legacy = ctx.legacy;
+    FileOutcome& out = ctx.out;
     const bool soft = ref.kind == RefKind::Soft;
     View base = docBase;
-    bool external = externalBase;
-    if (ref.base >= 0 && static_cast<std::size_t>(ref.base) < bases.size()) {
-      base = bases[ref.base];
-      external = external || !baseOk[ref.base];
+    bool external = ctx.externalBase;
+    if (ref.base >= 0 && static_cast<std::size_t>(ref.base) < ctx.bases.size()) {
+      base = ctx.bases[ref.base].first;
+      external = external || !ctx.bases[ref.base].second;
     }
     Resolved r = resolveReference(ref.value, base, m_siteUrls, legacy);
     if (external && (r.kind == Resolved::Kind::Local || r.kind == Resolved::Kind::Outside)) {

@@ -1,0 +1,154 @@
+// URL resolution: a reference read against the folder of the file that holds
+// it (or its base), as a browser resolves it, into a path under the root.
+#include <string>
+#include <vector>
+
+#include "site/markup_chars.h"
+#include "sweepkit/letter_case.h"
+#include "sweepkit/site_markup.h"
+
+namespace sweepkit::site {
+namespace {
+
+using namespace markup;
+using View = std::u16string_view;
+constexpr std::size_t npos = View::npos;
+
+bool hasScheme(View link) {
+  if (link.empty() || !isAsciiLetter(link[0])) return false;
+  for (std::size_t i = 1; i < link.size(); ++i) {
+    const char16_t c = link[i];
+    if (c == u':') return true;
+    if (!(isAlnum(c) || c == u'+' || c == u'-' || c == u'.')) return false;
+  }
+  return false;
+}
+
+// The link as a browser reads it: outer blanks and control characters gone,
+// tabs and line breaks inside removed.
+std::u16string cleaned(View link) {
+  while (!link.empty() && link.front() <= u' ') link.remove_prefix(1);
+  while (!link.empty() && link.back() <= u' ') link.remove_suffix(1);
+  std::u16string out;
+  out.reserve(link.size());
+  for (char16_t c : link) {
+    if (c != u'\t' && c != u'\n' && c != u'\r') out.push_back(c);
+  }
+  return out;
+}
+
+// A site URL prefix matches at the start of `link` when it is followed by the
+// end, "/", "?" or "#" (or the prefix itself ends in "/").
+bool matchesSiteUrl(View link, View prefix, std::size_t* rest) {
+  while (!prefix.empty() && prefix.back() == u'/') prefix.remove_suffix(1);
+  if (prefix.empty() || link.size() < prefix.size()) return false;
+  if (!startsWithIgnoringCase(link, prefix, CaseRule::Ascii)) return false;
+  if (link.size() > prefix.size()) {
+    const char16_t next = link[prefix.size()];
+    if (next != u'/' && next != u'\\' && next != u'?' && next != u'#') return false;
+  }
+  *rest = prefix.size();
+  return true;
+}
+
+}  // namespace
+
+Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseFolder,
+                          const std::vector<std::u16string>& siteUrls,
+                          const std::function<std::u16string(std::string_view)>& legacy) {
+  Resolved r;
+  std::u16string link = cleaned(rawLink);
+  bool fromRoot = false;
+  for (const std::u16string& prefix : siteUrls) {
+    std::size_t rest;
+    if (matchesSiteUrl(link, prefix, &rest)) {
+      link = link.substr(rest);
+      fromRoot = true;
+      break;
+    }
+  }
+  if (!fromRoot && (hasScheme(link) || (link.size() >= 2 && (link[0] == u'/' || link[0] == u'\\') &&
+                                        (link[1] == u'/' || link[1] == u'\\')))) {
+    r.kind = Resolved::Kind::External;
+    return r;
+  }
+  View path(link);
+  if (const std::size_t hash = path.find(u'#'); hash != npos) {
+    r.fragment = std::u16string(path.substr(hash + 1));
+    r.hasFragment = true;
+    path = path.substr(0, hash);
+  }
+  if (const std::size_t query = path.find(u'?'); query != npos) path = path.substr(0, query);
+  if (path.empty() && !fromRoot) {
+    r.kind = Resolved::Kind::Empty;
+    return r;
+  }
+  std::vector<std::u16string> segments;
+  if (!fromRoot && path.front() != u'/' && path.front() != u'\\') {
+    std::size_t i = 0;
+    while (i < baseFolder.size()) {
+      std::size_t j = baseFolder.find(u'/', i);
+      if (j == npos) j = baseFolder.size();
+      if (j > i) segments.emplace_back(baseFolder.substr(i, j - i));
+      i = j + 1;
+    }
+  }
+  int above = 0;  // levels climbed above the root
+  bool trailing = true;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = i;
+    while (j < path.size() && path[j] != u'/' && path[j] != u'\\') ++j;
+    const std::u16string segment = percentDecode(path.substr(i, j - i), legacy);
+    const bool last = j >= path.size();
+    if (segment == u"..") {
+      if (!segments.empty()) {
+        segments.pop_back();
+      } else {
+        ++above;
+      }
+      trailing = true;
+    } else if (segment == u".") {
+      trailing = true;
+    } else if (!segment.empty()) {
+      segments.push_back(segment);
+      trailing = false;
+    } else {
+      trailing = true;
+    }
+    if (last) break;
+    i = j + 1;
+  }
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    if (k) r.path.push_back(u'/');
+    r.path += segments[k];
+  }
+  r.folder = trailing;
+  if (above > 0) {
+    std::u16string climbed;
+    for (int k = 0; k < above; ++k) climbed += u"../";
+    r.path = climbed + r.path;
+    r.kind = Resolved::Kind::Outside;
+    return r;
+  }
+  r.kind = Resolved::Kind::Local;
+  return r;
+}
+
+bool resolveBase(std::u16string_view value, std::u16string_view folder,
+                 const std::vector<std::u16string>& siteUrls, std::u16string* out) {
+  const Resolved r = resolveReference(value, folder, siteUrls);
+  if (r.kind == Resolved::Kind::Empty) {
+    *out = std::u16string(folder);
+    return true;
+  }
+  if (r.kind != Resolved::Kind::Local) return false;
+  *out = r.path;
+  if (!r.folder) {  // "dir/page.html": the base is the folder of the page
+    const std::size_t slash = out->rfind(u'/');
+    out->resize(slash == npos ? 0 : slash);
+  }
+  return true;
+}
+
+}  // namespace sweepkit::site
