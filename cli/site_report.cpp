@@ -203,7 +203,12 @@ void writeText(const site::SiteResult& r, bool externalChecked, std::ostream& ou
 
 void surveySite(const Options& options, SurveySession& session) {
   FileSystem& fs = session.fileSystem();
-  session.openFolder(resolvePath(fs.currentDirectory(), options.folder, fs.style()));
+  // The folder becomes the session's as at the window's start; its lists are
+  // not read (the survey lists the whole site itself) and the current
+  // directory stays as it is.
+  const std::u16string folder = resolvePath(fs.currentDirectory(), options.folder, fs.style());
+  session.startIn(folder);
+  session.takeStartFolder(folder);
   SurveySession::SiteSurveyOptions siteOptions;
   siteOptions.siteUrls = options.siteUrls;
   siteOptions.guessSiteUrl = options.guessSiteUrl;

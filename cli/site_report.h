@@ -21,10 +21,10 @@
 
 namespace sweepkit::report {
 
-// The report's whole-site survey on `session`: the folder of `options` opened
-// and the session's whole-site command run with the options' site addresses,
-// exactly as the window runs it. Throws EngineError when the folder cannot be
-// listed.
+// The report's whole-site survey on `session`: the folder of `options` made
+// the base folder and the session's whole-site command run with the options'
+// site addresses and address guess, the command the window runs. Throws
+// EngineError when the folder cannot be listed.
 void surveySite(const Options& options, SurveySession& session);
 
 // Runs the whole-site report on `fs`; the report to `out`, errors, read

@@ -186,8 +186,7 @@ class SiteWindowTest : public QObject {
                 ->text(0)
                 .startsWith(u"← sub/page.html"_s));
     QCOMPARE(rowsOf(KeptTree::Group::Unreached), QStringList{u"sub/old.html"_s});
-    QCOMPARE(rowsOf(KeptTree::Group::External),
-             QStringList{u"http://example.com/ ← index.html"_s});
+    QCOMPARE(rowsOf(KeptTree::Group::External), QStringList{u"http://example.com/ ← index.html"_s});
     // The letter-case slip still reaches its file: it is linked, not garbage.
     QCOMPARE(form.Edit2->text(), u"6"_s);
     QCOMPARE(form.Edit3->text(), u"11"_s);  // every file of the site

@@ -15,16 +15,16 @@ namespace sweepkit {
 
 // What a row says. New kinds go at the end.
 enum class SiteRowKind : std::uint8_t {
-  Reached,      // a file some reference reaches
-  Broken,       // a broken link: path its resolved target, detail the link as written
-  External,     // a link to another site: detail the link; path empty
-  Garbage,      // a file nothing uses: safe to delete
-  Mentioned,    // a file nothing reaches but some text names
-  Unreached,    // a page nothing links to
-  Kept,         // a file nothing links to, kept for keptReason
-  Unreadable,   // a file or folder that could not be read: detail the reason
-  NotFollowed,  // a folder link that was not followed
-  EditorFile,   // one of the Garbage files that is editor housekeeping
+  Reached,          // a file some reference reaches
+  Broken,           // a broken link: path its resolved target, detail the link as written
+  External,         // a link to another site: detail the link; path empty
+  Garbage,          // a file nothing uses: safe to delete
+  Mentioned,        // a file nothing reaches but some text names
+  Unreached,        // a page nothing links to
+  Kept,             // a file nothing links to, kept for keptReason
+  Unreadable,       // a file or folder that could not be read: detail the reason
+  NotFollowed,      // a folder link that was not followed
+  EditorFile,       // one of the Garbage files that is editor housekeeping
   ServerProgram,    // a program the server runs, never garbage; reached says if linked
   OutsideFileLink,  // a link to a file outside the site's folder: never read
   SiteAddress,      // an address that stands for the site's folder: path the address
@@ -44,7 +44,7 @@ struct SiteRow {
   // suggest empty when there is none.
   std::u16string suggest;
   site::NearMissKind suggestKind = site::NearMissKind::LetterCase;
-  site::KeptReason keptReason = site::KeptReason::Robots;         // Kept rows only
+  site::KeptReason keptReason = site::KeptReason::Robots;          // Kept rows only
   bool reached = false;                                            // ServerProgram rows only
   site::AddressSource addressSource = site::AddressSource::Given;  // SiteAddress rows only
   // External rows: what the external-link check found; none when unchecked.

@@ -20,8 +20,7 @@ namespace {
 using Texts = std::vector<std::u16string>;
 
 // A row of `kind` with the fields most rows use; the others as a default row has them.
-SiteRow rowOf(SiteRowKind kind, std::u16string path, std::u16string detail = {},
-              Texts where = {}) {
+SiteRow rowOf(SiteRowKind kind, std::u16string path, std::u16string detail = {}, Texts where = {}) {
   SiteRow row;
   row.kind = kind;
   row.path = std::move(path);
