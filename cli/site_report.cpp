@@ -41,7 +41,15 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "  \"mentioned\": [";
   for (std::size_t i = 0; i < r.mentioned.size(); ++i) {
     out << (i ? ",\n    " : "\n    ") << "{\"file\": " << jsonString(r.mentioned[i].file)
-        << ", \"in\": " << jsonArray(r.mentioned[i].in) << "}";
+        << ", \"in\": [";
+    // Written name by name: same-named files share their list, and a copy per
+    // file would cost as much memory as the whole output.
+    bool first = true;
+    for (const std::u16string& in : r.mentioned[i].in) {
+      out << (first ? "" : ", ") << jsonString(in);
+      first = false;
+    }
+    out << "]}";
   }
   out << (r.mentioned.empty() ? "],\n" : "\n  ],\n");
   out << "  \"unreached\": " << jsonArray(r.unreached) << ",\n";

@@ -16,8 +16,11 @@
 // letter case.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,9 +76,74 @@ struct ExternalLink {
   std::optional<links::LinkResult> check;
 };
 
+// The text files that name a mentioned file, in path order, never the file
+// itself. Files of the same name share one list of every file naming that
+// name, each leaving itself out as it is read, so K same-named files cost K
+// entries rather than K x K. Reads as a vector of paths.
+class MentionSources {
+ public:
+  using value_type = std::u16string;
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::u16string;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::u16string*;
+    using reference = const std::u16string&;
+    const_iterator() = default;
+    reference operator*() const { return (*m_all)[m_at]; }
+    pointer operator->() const { return &(*m_all)[m_at]; }
+    const_iterator& operator++() {
+      ++m_at;
+      if (m_at == m_skip) ++m_at;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+
+   private:
+    friend class MentionSources;
+    const_iterator(const std::vector<std::u16string>* all, std::size_t at, std::size_t skip)
+        : m_all(all), m_at(at == skip ? at + 1 : at), m_skip(skip) {}
+    const std::vector<std::u16string>* m_all = nullptr;
+    std::size_t m_at = 0;
+    std::size_t m_skip = SIZE_MAX;
+  };
+  using iterator = const_iterator;
+
+  MentionSources() = default;
+  // Every path of `all` but the one at `self` (SIZE_MAX: none left out).
+  MentionSources(std::shared_ptr<const std::vector<std::u16string>> all, std::size_t self)
+      : m_all(std::move(all)), m_self(m_all && self < m_all->size() ? self : SIZE_MAX) {}
+
+  std::size_t size() const { return m_all ? m_all->size() - (m_self != SIZE_MAX) : 0; }
+  bool empty() const { return size() == 0; }
+  const std::u16string& operator[](std::size_t i) const {
+    return (*m_all)[m_self != SIZE_MAX && i >= m_self ? i + 1 : i];
+  }
+  const_iterator begin() const { return m_all ? const_iterator(m_all.get(), 0, m_self) : end(); }
+  const_iterator end() const {
+    return m_all ? const_iterator(m_all.get(), m_all->size(), SIZE_MAX) : const_iterator();
+  }
+  operator std::vector<std::u16string>() const {  // NOLINT(google-explicit-constructor)
+    return std::vector<std::u16string>(begin(), end());
+  }
+  friend bool operator==(const MentionSources& a, const std::vector<std::u16string>& b) {
+    return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::u16string>> m_all;
+  std::size_t m_self = SIZE_MAX;
+};
+
 struct Mention {
-  std::u16string file;             // a file no reference reaches
-  std::vector<std::u16string> in;  // the text files whose text names it
+  std::u16string file;  // a file no reference reaches
+  MentionSources in;    // the text files whose text names it
 };
 
 struct KeptFile {

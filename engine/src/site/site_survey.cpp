@@ -950,24 +950,54 @@ class SiteSurvey {
       if (candidate[i]) byName[file.pattern].push_back(i);
       if (alive[i] && mentionSource(i)) queue.push_back(i);
     }
+    // A name's files are all woken by its first source but that source
+    // itself, which only a second source wakes; after that the name is done,
+    // so each name's files are walked once however many texts name it.
+    std::vector<std::uint32_t> firstSource(m_finder.names(), kNone);
+    std::vector<bool> nameDone(m_finder.names(), false);
+    auto wake = [&](std::uint32_t f) {
+      if (alive[f]) return;
+      alive[f] = true;
+      if (mentionSource(f)) queue.push_back(f);
+    };
     for (std::size_t q = 0; q < queue.size(); ++q) {
       const std::uint32_t t = queue[q];
       for (std::uint32_t name : m_outcomes[t].mentions) {
-        for (std::uint32_t f : byName[name]) {
-          if (f == t || alive[f]) continue;
-          alive[f] = true;
-          if (mentionSource(f)) queue.push_back(f);
+        if (nameDone[name] || firstSource[name] == t) continue;
+        if (firstSource[name] == kNone) {
+          firstSource[name] = t;
+          for (std::uint32_t f : byName[name]) {
+            if (f != t) wake(f);
+          }
+        } else {
+          nameDone[name] = true;
+          const std::uint32_t first = firstSource[name];
+          if (candidate[first] && m_fileRecs[first].pattern == name) wake(first);
         }
       }
     }
-    // Where each name of a mentioned file stands, in path order.
+    // Where each name of a mentioned file stands, in path order: one list per
+    // name, shared by its files, and each file's own place in it.
     std::vector<std::vector<std::uint32_t>> where(m_finder.names());
+    std::vector<std::size_t> selfAt(n, SIZE_MAX);
     for (std::uint32_t i : order) {
       if (!alive[i] || !mentionSource(i)) continue;
       for (std::uint32_t name : m_outcomes[i].mentions) {
-        if (!byName[name].empty()) where[name].push_back(i);
+        if (byName[name].empty()) continue;
+        if (name == m_fileRecs[i].pattern) selfAt[i] = where[name].size();
+        where[name].push_back(i);
       }
     }
+    std::vector<std::shared_ptr<const std::vector<std::u16string>>> sources(m_finder.names());
+    auto sourcesOf = [&](std::uint32_t name) {
+      if (!sources[name]) {
+        auto paths = std::make_shared<std::vector<std::u16string>>();
+        paths->reserve(where[name].size());
+        for (std::uint32_t t : where[name]) paths->push_back(m_fileRecs[t].path);
+        sources[name] = std::move(paths);
+      }
+      return sources[name];
+    };
 
     result.files = m_fileRecs.size();
     for (std::uint32_t i : order) {
@@ -995,11 +1025,8 @@ class SiteSurvey {
       }
       if (!candidate[i]) continue;
       if (alive[i]) {
-        Mention mention{file.path, {}};
-        for (std::uint32_t t : where[file.pattern]) {
-          if (t != i) mention.in.push_back(m_fileRecs[t].path);
-        }
-        result.mentioned.push_back(std::move(mention));
+        result.mentioned.push_back(
+            Mention{file.path, MentionSources(sourcesOf(file.pattern), selfAt[i])});
         continue;
       }
       result.garbage.push_back(file.path);

@@ -175,6 +175,62 @@ TEST(SiteSurvey, CommentedOutLinksAndNamesInTextFilesAreMentionedNotGarbage) {
   EXPECT_EQ(r.unreached, (Texts{u"lonely.htm"}));
 }
 
+TEST(SiteSurvey, SameNamedFilesEachListTheOthersThatNameThem) {
+  // Four read-mes of one name: three name it, one does not; the home page
+  // names it too. Each is mentioned by every other text naming it, never by itself.
+  Tree site({
+      {u"index.html", "<p>Every folder has a README.TXT.</p>"},
+      {u"a/readme.txt", "see readme.txt"},
+      {u"b/readme.txt", "see ReadMe.txt"},
+      {u"c/readme.txt", "nothing here"},
+      {u"z/readme.txt", "(readme.txt)"},
+      {u"lone/notes.txt", "names readme.txt"},
+  });
+  const SiteResult r = site.survey();
+  std::map<std::u16string, Texts> mentioned;
+  for (const Mention& m : r.mentioned) {
+    Texts byIndex;
+    for (std::size_t i = 0; i < m.in.size(); ++i) byIndex.push_back(m.in[i]);
+    EXPECT_EQ(byIndex, Texts(m.in)) << u8(m.file);
+    EXPECT_EQ(m.in.empty(), byIndex.empty());
+    mentioned[m.file] = m.in;
+  }
+  const std::map<std::u16string, Texts> expected{
+      {u"a/readme.txt", {u"b/readme.txt", u"index.html", u"z/readme.txt"}},
+      {u"b/readme.txt", {u"a/readme.txt", u"index.html", u"z/readme.txt"}},
+      {u"c/readme.txt", {u"a/readme.txt", u"b/readme.txt", u"index.html", u"z/readme.txt"}},
+      {u"z/readme.txt", {u"a/readme.txt", u"b/readme.txt", u"index.html"}},
+  };
+  EXPECT_EQ(mentioned, expected);
+  // Nothing stays to name "notes.txt": garbage, and so no source either.
+  EXPECT_EQ(r.garbage, Texts{u"lone/notes.txt"});
+
+  // Read-mes that only name one another, with nothing else naming them, stay garbage.
+  Tree alone({
+      {u"index.html", "<p>home</p>"},
+      {u"a/readme.txt", "see readme.txt"},
+      {u"b/readme.txt", "see readme.txt"},
+  });
+  const SiteResult none = alone.survey();
+  EXPECT_TRUE(none.mentioned.empty());
+  EXPECT_EQ(none.garbage, (Texts{u"a/readme.txt", u"b/readme.txt"}));
+
+  // A read-me that a link reaches names the others but is not mentioned itself.
+  Tree linked({
+      {u"index.html", "<a href=\"a/readme.txt\">read me</a>"},
+      {u"a/readme.txt", "see readme.txt"},
+      {u"b/readme.txt", "see readme.txt"},
+      {u"c/readme.txt", "-"},
+  });
+  const SiteResult l = linked.survey();
+  std::map<std::u16string, Texts> fromLink;
+  for (const Mention& m : l.mentioned) fromLink[m.file] = m.in;
+  EXPECT_EQ(fromLink, (std::map<std::u16string, Texts>{
+                          {u"b/readme.txt", {u"a/readme.txt", u"index.html"}},
+                          {u"c/readme.txt", {u"a/readme.txt", u"b/readme.txt", u"index.html"}},
+                      }));
+}
+
 TEST(SiteSurvey, NamesThatShareAPrefixAreToldApart) {
   // 36 names branching after "x": the name search picks the one named.
   std::map<std::u16string, std::string> files{{u"index.htm", "see Xq.GIF and x7.gif"}};
