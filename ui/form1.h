@@ -25,9 +25,13 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "anchor_layout.h"
 #include "directory_list_box.h"
@@ -70,6 +74,17 @@ class TForm1 : public QWidget {
   // and opens; all three must outlive the window.
   TForm1(FileSystem& fs, SurveyHost& host, shell::Shell& shell, QWidget* parent = nullptr);
   ~TForm1() override;
+
+  // One step of what a command refreshes after its move to the trash.
+  enum class MoveRefresh {
+    DropMovedGarbage,   // the whole-site garbage that is gone leaves its list
+    PendingMessages,    // a pending-message step
+    RepaintOrphans,     // the orphan list repainted (its entries stay)
+    RereadFolderFiles,  // the folder file list re-read
+    RereadPages,        // the page list re-read
+    RereadTree,         // the directory tree rebuilt, re-listing the base folder
+    Beep,
+  };
 
   SurveyState& state() { return m_session.state(); }
   SurveySession& session() { return m_session; }
@@ -114,6 +129,8 @@ class TForm1 : public QWidget {
   // (one or more, separated by spaces), so that links written with it are
   // checked as the site's files. Remembered for each folder.
   QLineEdit* Edit4;
+  // True once Esc (or closing the window) asked the running whole-site survey to stop.
+  bool siteSurveyStopRequested() const { return m_siteStop; }
   // Undo "元に戻す": puts the last batch moved to the trash back (UndoClick).
   QToolButton* SpeedButton3;
 
@@ -256,7 +273,14 @@ class TForm1 : public QWidget {
   // Set while a whole-site survey runs (user input other than Esc is held
   // back), and once Esc asked it to stop.
   bool m_siteSurveying = false;
-  bool m_siteCancelled = false;
+  std::atomic<bool> m_siteStop{false};  // read by the survey's worker
+  // The kept list: its lines, and the index in the session's site rows of each.
+  ItemList m_keptLines;
+  std::vector<std::size_t> m_keptRows;
+  // The whole-site survey's rows in the window's words, in one place: the
+  // broken links led by their reason, and the kept list. Run whenever the
+  // session's rows are filled or emptied.
+  void showSiteRows();
   // Makes the whole-site check box and the kept list, from the stored choice.
   void createSiteControls();
   // Gives the survey, the garbage move and the undo their keys.
@@ -266,6 +290,8 @@ class TForm1 : public QWidget {
   void reportMissingPages();
   // Shows the controls of the chosen survey.
   void showSurveyMode();
+  // Runs `steps` in order; each command declares its steps once (commands.cpp).
+  void refreshAfterMove(std::span<const MoveRefresh> steps);
   // The headings of the garbage and broken-link lists count their entries
   // after a whole-site survey; the kept list shows what the survey kept.
   void showSiteCounts();

@@ -113,38 +113,44 @@ KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
   showCounts();
 }
 
-void KeptTree::showResult(const site::SiteResult* result, const TextReader& readText) {
+void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& readText) {
   setUpdatesEnabled(false);
   for (int g = 0; g < kGroups; ++g) qDeleteAll(topLevelItem(g)->takeChildren());
   m_rows = 0;
-  if (result) {
-    QTreeWidgetItem* mentioned = groupItem(Group::Mentioned);
-    int contexts = 0;
-    for (const site::Mention& mention : result->mentioned) {
-      QTreeWidgetItem* file = row(mentioned, toQString(mention.file), mention.file);
-      for (const std::u16string& in : mention.in) {
-        QString text = u"← "_s + toQString(in);
-        if (readText && contexts < kMaxContexts) {
-          ++contexts;
-          const std::u16string words = wordsAround(readText(in), ownName(mention.file), 24);
-          if (!words.empty()) text += u"：「"_s + toQString(words) + u"」"_s;
+  int contexts = 0;
+  for (const SiteRow& kept : rows) {
+    switch (kept.kind) {
+      case SiteRowKind::Mentioned: {
+        QTreeWidgetItem* file = row(groupItem(Group::Mentioned), toQString(kept.path), kept.path);
+        for (const std::u16string& in : kept.where) {
+          QString text = u"← "_s + toQString(in);
+          if (readText && contexts < kMaxContexts) {
+            ++contexts;
+            const std::u16string words = wordsAround(readText(in), ownName(kept.path), 24);
+            if (!words.empty()) text += u"：「"_s + toQString(words) + u"」"_s;
+          }
+          row(file, text, in);
         }
-        row(file, text, in);
+        break;
       }
-    }
-    for (const std::u16string& page : result->unreached) {
-      row(groupItem(Group::Unreached), toQString(page), page);
-    }
-    for (const site::ExternalLink& link : result->external) {
-      row(groupItem(Group::External), toQString(link.link) + u" ← "_s + toQString(link.page),
-          link.page);
-    }
-    for (const site::KeptFile& file : result->kept) {
-      row(groupItem(Group::Convention), toQString(file.path), file.path);
-    }
-    for (const site::UnreadableEntry& entry : result->unreadable) {
-      row(groupItem(Group::Unreadable),
-          toQString(entry.path) + u"（"_s + toQString(entry.message) + u"）"_s, entry.path);
+      case SiteRowKind::Unreached:
+        row(groupItem(Group::Unreached), toQString(kept.path), kept.path);
+        break;
+      case SiteRowKind::External:
+        for (const std::u16string& page : kept.where) {
+          row(groupItem(Group::External), toQString(kept.detail) + u" ← "_s + toQString(page),
+              page);
+        }
+        break;
+      case SiteRowKind::Kept:
+        row(groupItem(Group::Convention), toQString(kept.path), kept.path);
+        break;
+      case SiteRowKind::Unreadable:
+        row(groupItem(Group::Unreadable),
+            toQString(kept.path) + u"（"_s + toQString(kept.detail) + u"）"_s, kept.path);
+        break;
+      default:
+        break;
     }
   }
   for (int g = 0; g < kGroups; ++g) m_rows += topLevelItem(g)->childCount();

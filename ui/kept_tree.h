@@ -16,8 +16,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "sweepkit/site_survey.h"
+#include "sweepkit/site_rows.h"
 
 namespace sweepkit::ui {
 
@@ -41,10 +42,11 @@ class KeptTree : public QTreeWidget {
   // it cannot be read.
   using TextReader = std::function<std::u16string(const std::u16string& relativePath)>;
 
-  // Shows what `result` keeps; with no result, nothing. The filter stays.
-  // `readText`, when given, reads the files that name a mentioned file, for
-  // the words around the name (at most kMaxContexts of them).
-  void showResult(const site::SiteResult* result, const TextReader& readText = {});
+  // Shows what the whole-site survey's `rows` keep (site_rows.h), each kind
+  // in its group in the rows' order; the other kinds are not shown. The
+  // filter stays. `readText`, when given, reads the files that name a
+  // mentioned file, for the words around the name (at most kMaxContexts of them).
+  void showRows(const std::vector<SiteRow>& rows, const TextReader& readText = {});
   static constexpr int kMaxContexts = 500;
   // Shows only the rows whose text contains `text` in any letter case (a
   // mentioned file also when one of the files naming it does); an empty text

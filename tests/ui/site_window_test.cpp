@@ -11,15 +11,24 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "form1.h"
 #include "recording_shell.h"
+#include "site_report.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/shell/file_operation.h"
 #include "sweepkit/shell/shell.h"
+#include "sweepkit/site_rows.h"
+#include "sweepkit/survey_host.h"
+#include "sweepkit/text.h"
 #include "sweepkit/texts.h"
 #include "ui_test_support.h"
 
@@ -163,10 +172,21 @@ class SiteWindowTest : public QObject {
                      tagged(sweepkit::kBrokenMissingTag, u"missing.html"_s)}));
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(selectedEntries(form.state().orphans), kTreeGarbage);
-    QCOMPARE(entries(form.session().keptList()),
-             QStringList({tagged(sweepkit::kMentionedTag, u"images/named.gif ← sub/page.html"_s),
-                          tagged(sweepkit::kUnreachedTag, u"sub/old.html"_s),
-                          tagged(sweepkit::kExternalTag, u"http://example.com/ ← index.html"_s)}));
+    // What the survey keeps, each in its group of the kept tree.
+    const auto rowsOf = [&form](KeptTree::Group g) {
+      QStringList texts;
+      const QTreeWidgetItem* group = form.TreeView1->groupItem(g);
+      for (int i = 0; i < group->childCount(); ++i) texts << group->child(i)->text(0);
+      return texts;
+    };
+    QCOMPARE(rowsOf(KeptTree::Group::Mentioned), QStringList{u"images/named.gif"_s});
+    QVERIFY(form.TreeView1->groupItem(KeptTree::Group::Mentioned)
+                ->child(0)
+                ->child(0)
+                ->text(0)
+                .startsWith(u"← sub/page.html"_s));
+    QCOMPARE(rowsOf(KeptTree::Group::Unreached), QStringList{u"sub/old.html"_s});
+    QCOMPARE(rowsOf(KeptTree::Group::External), QStringList{u"http://example.com/ ← index.html"_s});
     // The letter-case slip still reaches its file: it is linked, not garbage.
     QCOMPARE(form.Edit2->text(), u"6"_s);
     QCOMPARE(form.Edit3->text(), u"11"_s);  // every file of the site
@@ -195,7 +215,6 @@ class SiteWindowTest : public QObject {
     // Back to the folder survey: the whole-site findings go, the folder's own lists come back.
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
     QVERIFY(form.state().orphans.empty());
-    QVERIFY(form.session().keptList().empty());
     QCOMPARE(form.TreeView1->rowCount(), 0);
     QCOMPARE(form.Label2->text(), toQString(sweepkit::kOrphansHeading));
     QCOMPARE(form.Edit3->text(), u"2"_s);
@@ -280,6 +299,24 @@ class SiteWindowTest : public QObject {
     QCOMPARE(form.ListBox2->topIndex(), 50);
   }
 
+  // A folder that cannot be listed: the window says in one box that nothing
+  // was chosen as garbage, and the kept tree names what could not be read.
+  void anIncompleteSurveySaysWhyAndSelectsNothing() {
+    m_fs->addFile(u"C:\\site\\locked\\a.html");
+    m_fs->denyEnter(u"C:\\site\\locked");
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    QVERIFY(form.state().orphans.empty());
+    QCOMPARE(m_host->messages, QStringList{toQString(sweepkit::kIncompleteSurveyMessage)});
+    const QTreeWidgetItem* unreadable = form.TreeView1->groupItem(KeptTree::Group::Unreadable);
+    QCOMPARE(unreadable->childCount(), 1);
+    QVERIFY(unreadable->child(0)->text(0).startsWith(u"locked（"_s));
+    // The folder survey says nothing of the kind.
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    form.BitBtn5Click();
+    QCOMPARE(m_host->messages.size(), 1);
+  }
+
   void theSiteAddressIsRememberedForEachFolderAndChecksSelfLinks() {
     m_fs->addFile(u"C:\\site\\sub\\page.html",
                   "<a href=\"../\">top</a><a href=\"http://www.example.jp/sub/x.txt\">x</a>");
@@ -361,6 +398,59 @@ class SiteWindowTest : public QObject {
     QVERIFY(!form.wholeSite());
   }
 
+  // The survey reads on a worker: Esc reaches it from whichever control has
+  // the focus, while it is still reading, and it stops before the last file.
+  void escStopsTheSurveyWhateverHasTheFocus_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"Edit1", "ListBox3", "DirectoryListBox1", "FileListBox1"}) {
+      QTest::newRow(name) << QString::fromLatin1(name);
+    }
+  }
+
+  void escStopsTheSurveyWhateverHasTheFocus() {
+    QFETCH(QString, control);
+    m_fs = std::make_unique<MemoryFileSystem>(PathStyle::Windows, u"C:\\site");
+    constexpr int kPages = 40;
+    const auto page = [](int i) {
+      return u"C:\\site\\p" + sweepkit::utf8ToUtf16(std::to_string(100 + i)) + u".html";
+    };
+    for (int i = 0; i < kPages; ++i) m_fs->addFile(page(i), "<a href=\"p100.html\">x</a>");
+    TForm1& form = showWholeSite();
+    QWidget* focus = form.findChild<QWidget*>(control);
+    QVERIFY(focus);
+    focus->setFocus();
+
+    // At the first read (on the worker), Esc is pressed on the control; the
+    // read goes on once the window has taken it, or after ten seconds.
+    std::mutex mutex;
+    std::vector<std::u16string> reads;
+    m_fs->setHook([&](MemoryFileSystem::Call call, std::u16string_view path) {
+      if (call != MemoryFileSystem::Call::ReadFile) return;
+      bool first = false;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        reads.emplace_back(path);
+        first = reads.size() == 1;
+      }
+      if (!first) return;
+      QCoreApplication::postEvent(focus,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      for (int waited = 0; waited < 10000 && !form.siteSurveyStopRequested(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    form.BitBtn5Click();
+    m_fs->setHook({});
+
+    QVERIFY(form.siteSurveyStopRequested());
+    QVERIFY(!form.session().siteResult());
+    QVERIFY(form.state().linkedList.empty());
+    QCOMPARE(m_host->beeps, 0);
+    QVERIFY(reads.size() < std::size_t{kPages});
+    QVERIFY(std::find(reads.begin(), reads.end(), page(kPages - 1)) == reads.end());
+    QVERIFY(m_host->errors.empty());
+  }
+
   void garbageListEqualsTheReportsOnRealSites_data() {
     QTest::addColumn<QString>("folder");
     QTest::newRow("sample site") << QStringLiteral(SWEEPKIT_SOURCE_DIR "/sample-site");
@@ -386,6 +476,33 @@ class SiteWindowTest : public QObject {
     QVERIFY(m_host->errors.empty());
     QCOMPARE(entries(m_form->state().orphans), reported);
     QCOMPARE(selectedEntries(m_form->state().orphans), reported);
+  }
+
+  // Every row, not the garbage alone: the report's whole-site survey (the one
+  // sweepkit-report --site runs) and the window's give the same rows.
+  void rowsEqualTheReportsOnRealSites_data() { garbageListEqualsTheReportsOnRealSites_data(); }
+
+  void rowsEqualTheReportsOnRealSites() {
+    QFETCH(QString, folder);
+    QVERIFY(QDir::setCurrent(folder));
+    m_nativeFs = sweepkit::newNativeFileSystem();
+    sweepkit::NullSurveyHost reportHost;
+    sweepkit::SurveySession reportSession(*m_nativeFs, reportHost);
+    sweepkit::report::Options options;
+    options.site = true;
+    options.folder = toU16(folder);
+    sweepkit::report::surveySite(options, reportSession);
+    QVERIFY(!reportSession.siteRows().empty());
+
+    m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *m_shell);
+    m_form->show();
+    if (!m_form->wholeSite()) m_form->CheckBox1->click();
+    m_form->BitBtn5Click();
+
+    QVERIFY(m_host->errors.empty());
+    const std::vector<sweepkit::SiteRow>& rows = m_form->session().siteRows();
+    QCOMPARE(rows.size(), reportSession.siteRows().size());
+    QVERIFY(rows == reportSession.siteRows());
   }
 
 #ifdef SWEEPKIT_REAL_TRASH_TESTS

@@ -242,10 +242,8 @@ class SiteSurvey {
           m_fileRecs.push_back(std::move(file));
         }
       }
-      if (throttle.due()) {
-        if (m_progress) m_progress->progress(0, m_fileRecs.size());
-        if (stopRequested()) return false;
-      }
+      if (throttle.due() && m_progress) m_progress->progress(0, m_fileRecs.size());
+      if (stopRequested()) return false;
     }
     readSettings();
     assignKinds();
@@ -505,10 +503,8 @@ class SiteSurvey {
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
-        if (throttle.due()) {
-          if (m_progress) m_progress->progress(i + 1, total);
-          if (stopRequested()) return false;
-        }
+        if (throttle.due() && m_progress) m_progress->progress(i + 1, total);
+        if (stopRequested()) return false;
       }
     } else {
       {
