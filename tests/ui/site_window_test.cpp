@@ -358,6 +358,35 @@ class SiteWindowTest : public QObject {
     QCOMPARE(show().Edit4->text(), u"http://www.example.jp/"_s);
   }
 
+  // Left empty, the address field shows the survey's own guess and where it
+  // came from; the guess is not remembered, and what the user types wins.
+  void theSiteAddressFieldShowsTheSurveysGuess() {
+    m_fs->addFile(u"C:\\site\\CNAME", "www.example.jp\n");
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    QCOMPARE(form.Edit4->text(), u"http://www.example.jp https://www.example.jp"_s);
+    QVERIFY(form.Edit4->font().italic());
+    QVERIFY(form.Edit4->toolTip().contains(u"CNAME ファイルから"_s));
+    // Surveyed again, it is guessed again; leaving the field keeps nothing.
+    form.Edit4->setFocus();
+    form.FileListBox1->setFocus();
+    form.BitBtn5Click();
+    QVERIFY(form.Edit4->font().italic());
+    form.DirectoryListBox1->setCurrentRow(1);
+    form.DirectoryListBox1Change();
+    QVERIFY(form.Edit4->text().isEmpty());
+
+    // Typed, the address is the user's: upright, remembered, kept over the survey.
+    form.Edit4->setFocus();
+    QTest::keyClicks(form.Edit4, u"http://mine.example/"_s);
+    QVERIFY(!form.Edit4->font().italic());
+    form.BitBtn5Click();
+    QCOMPARE(form.Edit4->text(), u"http://mine.example/"_s);
+    QVERIFY(!form.Edit4->toolTip().contains(u"CNAME"_s));
+    m_form.reset();
+    QCOMPARE(show().Edit4->text(), u"http://mine.example/"_s);
+  }
+
   void garbageDeletionMovesExactlyTheSelectedRelativePaths() {
     TForm1& form = showWholeSite();
     form.BitBtn5Click();
