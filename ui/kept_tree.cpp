@@ -24,8 +24,8 @@ constexpr int kMaxColumnWidth = 900;
 
 QString heading(KeptTree::Group group) {
   static const std::array<QString, KeptTree::kGroups> headings = {
-      u"名前だけ書かれているファイル"_s, u"リンクの無いページ"_s, u"外部リンク"_s,
-      u"慣例で残すファイル"_s, u"サーバーのプログラム"_s, u"読めないもの"_s,
+      u"名前だけ書かれているファイル"_s, u"リンクの無いページ"_s,   u"外部リンク"_s,
+      u"慣例で残すファイル"_s,           u"サーバーのプログラム"_s, u"読めないもの"_s,
       u"リンク切れの元らしいファイル"_s};
   return headings[static_cast<std::size_t>(group)];
 }
@@ -58,8 +58,8 @@ QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, const std::u1
 // A broken link's likely target: "link → file", opening the file, above the
 // pages that hold the link. The same link in several pages is one row.
 void likelyTarget(QTreeWidgetItem* group, const SiteRow& broken) {
-  const QString text = toQString(broken.detail) + toQString(kSuggestSeparator) +
-                       toQString(broken.suggest);
+  const QString text =
+      toQString(broken.detail) + toQString(kSuggestSeparator) + toQString(broken.suggest);
   QTreeWidgetItem* target = nullptr;
   for (int i = group->childCount() - 1; i >= 0 && !target; --i) {
     if (group->child(i)->text(0) == text) target = group->child(i);

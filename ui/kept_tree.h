@@ -3,12 +3,11 @@
 // only named in some text (each with the files that name it below it), pages
 // nothing links to, external links, files kept by convention, programs the
 // server runs that nothing links to, what could not be read, and the files a
-// broken link probably means (each under the link that misses it). Below a mentioned file, each file that names it, with the words
-// around the name there. Groups fold and unfold; the external links, usually by far the
-// most, start folded. A filter shows only the rows that contain a text. Each
-// row holds its full relative path: elided in the middle when it is longer
-// than the column, whole in its hint, and the column scrolls sideways up to a
-// limit.
+// broken link probably means (each under the link that misses it). Below a mentioned file, each
+// file that names it, with the words around the name there. Groups fold and unfold; the external
+// links, usually by far the most, start folded. A filter shows only the rows that contain a text.
+// Each row holds its full relative path: elided in the middle when it is longer than the column,
+// whole in its hint, and the column scrolls sideways up to a limit.
 #pragma once
 
 #include <QString>

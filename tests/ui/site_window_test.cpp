@@ -250,7 +250,8 @@ class SiteWindowTest : public QObject {
     QCOMPARE(likely->child(0)->text(0), u"shot.jpeg → sub/shot.jpg"_s);
     QCOMPARE(tree.pathOf(likely->child(0)), std::optional<std::u16string>(u"sub/shot.jpg"));
     QCOMPARE(likely->child(0)->child(0)->text(0), u"← sub/page.html"_s);
-    QCOMPARE(tree.pathOf(likely->child(0)->child(0)), std::optional<std::u16string>(u"sub/page.html"));
+    QCOMPARE(tree.pathOf(likely->child(0)->child(0)),
+             std::optional<std::u16string>(u"sub/page.html"));
     QCOMPARE(tree.rowCount(), 8);
     // External links start folded, the rest open; each row's hint is its whole text.
     QVERIFY(!group(KeptTree::Group::External)->isExpanded());
