@@ -461,9 +461,8 @@ void TForm1::createSiteControls() {
   Edit4 = new QLineEdit(m_canvas);
   Edit4->setObjectName(u"Edit4"_s);
   Edit4->setPlaceholderText(u"サイトのアドレス（例 https://www.example.jp/）"_s);
-  Edit4->setToolTip(
-      u"このアドレスで始まるリンクを、サイトのファイルへのリンクとして調査する（フォルダごとに記憶）"_s);
   Edit4->setClearButtonEnabled(true);
+  markSiteAddressGuessed({});
   m_anchors.add(Edit4, kSiteAddressPlace, kLeftTop);
 
   Edit5 = new QLineEdit(m_canvas);
@@ -559,9 +558,61 @@ void TForm1::showSiteAddress() {
   QSettings store = settingsStore();
   store.beginGroup(kSiteAddressGroup);
   Edit4->setText(store.value(folderKey(state().KIJUNDIR)).toString());
+  markSiteAddressGuessed({});
+}
+
+namespace {
+
+// Where a guessed site address came from, in the window's words.
+QString addressSourceWords(site::AddressSource source) {
+  switch (source) {
+    case site::AddressSource::Given:
+      break;
+    case site::AddressSource::Cname:
+      return u"CNAME ファイルから"_s;
+    case site::AddressSource::Canonical:
+      return u"ページの canonical の指定から"_s;
+    case site::AddressSource::Base:
+      return u"ページの base の指定から"_s;
+    case site::AddressSource::OgUrl:
+      return u"ページの og:url から"_s;
+    case site::AddressSource::Links:
+      return u"リンクに多く書かれているアドレスから"_s;
+  }
+  return u"指定されたもの"_s;
+}
+
+}  // namespace
+
+void TForm1::markSiteAddressGuessed(const QString& hint) {
+  m_siteAddressGuessed = !hint.isEmpty();
+  QFont font = Edit4->font();
+  font.setItalic(m_siteAddressGuessed);
+  Edit4->setFont(font);
+  Edit4->setToolTip(
+      m_siteAddressGuessed
+          ? u"調査が推定したアドレス（"_s + hint + u"）。書き換えると、そのアドレスで調査する"_s
+          : u"このアドレスで始まるリンクを、サイトのファイルへのリンクとして調査する（フォルダごとに記憶）"_s);
+}
+
+void TForm1::showGuessedSiteAddress() {
+  if (!m_siteAddressGuessed && !Edit4->text().trimmed().isEmpty()) return;
+  QStringList addresses;
+  QStringList sources;
+  for (const SiteRow& row : m_session.siteRows()) {
+    if (row.kind != SiteRowKind::SiteAddress || row.addressSource == site::AddressSource::Given) {
+      continue;
+    }
+    addresses << toQString(row.path);
+    const QString words = addressSourceWords(row.addressSource);
+    if (!sources.contains(words)) sources << words;
+  }
+  Edit4->setText(addresses.join(u' '));
+  markSiteAddressGuessed(sources.join(u"、"_s));
 }
 
 void TForm1::rememberSiteAddress() {
+  if (m_siteAddressGuessed) return;
   QSettings store = settingsStore();
   store.beginGroup(kSiteAddressGroup);
   const QString address = Edit4->text().trimmed();
@@ -613,6 +664,8 @@ void TForm1::connectHandlers() {
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TForm1::TreeView1DblClick);
   connect(Edit5, &QLineEdit::textChanged, TreeView1, &KeptTree::setFilter);
   connect(Edit4, &QLineEdit::editingFinished, this, &TForm1::rememberSiteAddress);
+  // What the user types replaces the survey's guess.
+  connect(Edit4, &QLineEdit::textEdited, this, [this] { markSiteAddressGuessed({}); });
   pairBrokenLinkScrolling();
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::BitBtn5Click);
@@ -826,7 +879,8 @@ void TForm1::runSiteSurvey() {
     // is done.
     rememberSiteAddress();
     SiteSurveyOptions options;
-    options.siteUrls = siteAddresses(Edit4->text());
+    // The survey's own guess is not given back to it: it guesses again.
+    if (!m_siteAddressGuessed) options.siteUrls = siteAddresses(Edit4->text());
     QueuedSiteProgress progress(
         this,
         [this](std::size_t done, std::size_t total) {
@@ -852,6 +906,7 @@ void TForm1::runSiteSurvey() {
     // check ends only the check: the survey and what was found are shown.
     if (!result || result->cancelled) return;
     m_session.showSiteResult(std::move(*result));
+    showGuessedSiteAddress();
     for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
     // Nothing is garbage when part of the site could not be read: say so.
     const std::vector<SiteRow>& rows = m_session.siteRows();

@@ -127,7 +127,10 @@ class TForm1 : public QWidget {
   QLineEdit* Edit5;
   // Right of the whole-site check box, shown with it: the site's own address
   // (one or more, separated by spaces), so that links written with it are
-  // checked as the site's files. Remembered for each folder.
+  // checked as the site's files. Remembered for each folder. Left empty, it
+  // shows the address the survey found by itself (in italics, its hint saying
+  // where from); that guess is never remembered nor given back to the survey,
+  // and typing in the field replaces it.
   QLineEdit* Edit4;
   // True once Esc (or closing the window) asked the running whole-site survey to stop.
   bool siteSurveyStopRequested() const { return m_siteStop; }
@@ -273,6 +276,8 @@ class TForm1 : public QWidget {
   // Set while a whole-site survey runs (user input other than Esc is held
   // back), and once Esc asked it to stop.
   bool m_siteSurveying = false;
+  // The site's address field holds the survey's guess, not what the user gave.
+  bool m_siteAddressGuessed = false;
   std::atomic<bool> m_siteStop{false};  // read by the survey's worker
   // The kept list: its lines, and the index in the session's site rows of each.
   ItemList m_keptLines;
@@ -297,8 +302,14 @@ class TForm1 : public QWidget {
   void showSiteCounts();
   // The site's address field shows what was last given for the base folder.
   void showSiteAddress();
-  // Keeps what the site's address field holds for the base folder.
+  // Keeps what the site's address field holds for the base folder, unless it
+  // holds the survey's own guess.
   void rememberSiteAddress();
+  // Fills an empty site's address field with the address the survey guessed.
+  void showGuessedSiteAddress();
+  // Marks the address field as holding the survey's guess (`hint` says from
+  // where) or, with an empty hint, what the user gave.
+  void markSiteAddressGuessed(const QString& hint);
   // Scrolls the broken-link page list and the broken-link list together.
   void pairBrokenLinkScrolling();
   // The whole-site survey command, between holding input back and letting it go.

@@ -226,7 +226,12 @@ class SiteWindowTest : public QObject {
     m_fs->addFile(u"C:\\site\\robots.txt", "");
     m_fs->addFile(u"C:\\site\\sub\\page.html",
                   "<a href=\"../\">top</a><a href=\"https://example.org/a\">a</a>"
-                  "<a href=\"https://example.org/b\">b</a>\nremember named.gif");
+                  "<a href=\"https://example.org/b\">b</a>"
+                  "<img src=\"shot.jpeg\"><a href=\"run.cgi\">r</a>\nremember named.gif");
+    // Two programs the server runs, one linked; a picture a broken link means.
+    m_fs->addFile(u"C:\\site\\sub\\run.cgi", "#!/bin/sh");
+    m_fs->addFile(u"C:\\site\\sub\\form.cgi", "#!/bin/sh");
+    m_fs->addFile(u"C:\\site\\sub\\shot.jpg", "JPG");
     TForm1& form = showWholeSite();
     form.BitBtn5Click();
     KeptTree& tree = *form.TreeView1;
@@ -235,8 +240,19 @@ class SiteWindowTest : public QObject {
     QCOMPARE(group(KeptTree::Group::Unreached)->text(0), u"リンクの無いページ（1）"_s);
     QCOMPARE(group(KeptTree::Group::External)->text(0), u"外部リンク（3）"_s);
     QCOMPARE(group(KeptTree::Group::Convention)->text(0), u"慣例で残すファイル（1）"_s);
+    QCOMPARE(group(KeptTree::Group::ServerProgram)->text(0), u"サーバーのプログラム（1）"_s);
+    QCOMPARE(group(KeptTree::Group::ServerProgram)->child(0)->text(0), u"sub/form.cgi"_s);
     QCOMPARE(group(KeptTree::Group::Unreadable)->text(0), u"読めないもの（0）"_s);
-    QCOMPARE(tree.rowCount(), 6);
+    // The file a broken link probably means shows under that link, with its
+    // page below; the letter-case slip reaches its file and is not there.
+    QTreeWidgetItem* likely = group(KeptTree::Group::LikelyTarget);
+    QCOMPARE(likely->text(0), u"リンク切れの元らしいファイル（1）"_s);
+    QCOMPARE(likely->child(0)->text(0), u"shot.jpeg → sub/shot.jpg"_s);
+    QCOMPARE(tree.pathOf(likely->child(0)), std::optional<std::u16string>(u"sub/shot.jpg"));
+    QCOMPARE(likely->child(0)->child(0)->text(0), u"← sub/page.html"_s);
+    QCOMPARE(tree.pathOf(likely->child(0)->child(0)),
+             std::optional<std::u16string>(u"sub/page.html"));
+    QCOMPARE(tree.rowCount(), 8);
     // External links start folded, the rest open; each row's hint is its whole text.
     QVERIFY(!group(KeptTree::Group::External)->isExpanded());
     QVERIFY(group(KeptTree::Group::Mentioned)->isExpanded());
@@ -248,7 +264,7 @@ class SiteWindowTest : public QObject {
              u"http://example.com/ ← index.html"_s);
     // The garbage and broken-link headings count their lists.
     QCOMPARE(form.Label2->text(), u"ゴミファイル 3 件"_s);
-    QCOMPARE(form.Label6->text(), u"リンク切れ 2 件"_s);
+    QCOMPARE(form.Label6->text(), u"リンク切れ 3 件"_s);
 
     // The filter keeps the rows that contain its text, in any letter case;
     // a mentioned file also by the file that names it.
@@ -341,6 +357,35 @@ class SiteWindowTest : public QObject {
     // And in the next window.
     m_form.reset();
     QCOMPARE(show().Edit4->text(), u"http://www.example.jp/"_s);
+  }
+
+  // Left empty, the address field shows the survey's own guess and where it
+  // came from; the guess is not remembered, and what the user types wins.
+  void theSiteAddressFieldShowsTheSurveysGuess() {
+    m_fs->addFile(u"C:\\site\\CNAME", "www.example.jp\n");
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    QCOMPARE(form.Edit4->text(), u"http://www.example.jp https://www.example.jp"_s);
+    QVERIFY(form.Edit4->font().italic());
+    QVERIFY(form.Edit4->toolTip().contains(u"CNAME ファイルから"_s));
+    // Surveyed again, it is guessed again; leaving the field keeps nothing.
+    form.Edit4->setFocus();
+    form.FileListBox1->setFocus();
+    form.BitBtn5Click();
+    QVERIFY(form.Edit4->font().italic());
+    form.DirectoryListBox1->setCurrentRow(1);
+    form.DirectoryListBox1Change();
+    QVERIFY(form.Edit4->text().isEmpty());
+
+    // Typed, the address is the user's: upright, remembered, kept over the survey.
+    form.Edit4->setFocus();
+    QTest::keyClicks(form.Edit4, u"http://mine.example/"_s);
+    QVERIFY(!form.Edit4->font().italic());
+    form.BitBtn5Click();
+    QCOMPARE(form.Edit4->text(), u"http://mine.example/"_s);
+    QVERIFY(!form.Edit4->toolTip().contains(u"CNAME"_s));
+    m_form.reset();
+    QCOMPARE(show().Edit4->text(), u"http://mine.example/"_s);
   }
 
   void garbageDeletionMovesExactlyTheSelectedRelativePaths() {
