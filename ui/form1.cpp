@@ -50,7 +50,7 @@ constexpr QRect kExternalBoxPlace{569, 489, 145, 20};
 // kept list take in the whole-site survey.
 constexpr QRect kKeptFilterPlace{951, 512, 242, 20};
 constexpr QRect kKeptListPlace{951, 534, 242, 323};
-// Where the site's address field sits: right of the whole-site check box, up
+// Where the site's address field sits: right of the external-link check box, up
 // to the broken-link list's right edge.
 constexpr QRect kSiteAddressPlace{718, 489, 227, 20};
 
