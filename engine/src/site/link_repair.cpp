@@ -180,8 +180,8 @@ LinkRepair repairLink(std::string_view pageBytes, View page, View link, View tar
   std::string escapeConverter;
   const std::string escapes = escapedBytes(oldPath);
   if (std::any_of(escapes.begin(), escapes.end(), [](char b) { return b & 0x80; })) {
-    escapeConverter = isWellFormedUtf8(escapes) || !charset.isLegacy() ? kUtf8Converter
-                                                                        : charset.converter;
+    escapeConverter =
+        isWellFormedUtf8(escapes) || !charset.isLegacy() ? kUtf8Converter : charset.converter;
   }
   repair.newLink = writtenPath(relativeLink(page, target), charset.converter, escapeConverter);
   const std::optional<std::string> newPath =
@@ -232,7 +232,8 @@ LinkRepair repairLink(std::string_view pageBytes, View page, View link, View tar
     repair.bytes.append(pageBytes.substr(copied, place.at - copied));
     repair.bytes.append(*newPath);
     // The query and fragment as they were written, escapes and all.
-    repair.bytes.append(pageBytes.substr(place.at + place.pathLength, place.length - place.pathLength));
+    repair.bytes.append(
+        pageBytes.substr(place.at + place.pathLength, place.length - place.pathLength));
     copied = place.at + place.length;
     ++repair.rewritten;
   }
