@@ -231,13 +231,13 @@ void TForm1::openEntry(ListBox& list, bool joinToBaseFolder) {
   std::u16string entry;
   if (!entryAtItemIndex(list, entry)) return;
   const std::u16string S = entryPath(entry, joinToBaseFolder);
-  m_shell.execute(this, kOpenVerb, quoted(S), u"", u"", SW_SHOW);
+  m_shell.execute(this, kOpenVerb, shell::quoted(S), u"", u"", SW_SHOW);
 }
 
 void TForm1::TreeView1DblClick(QTreeWidgetItem* item) {
   const std::optional<std::u16string> path = TreeView1->pathOf(item);
   if (!path || !m_session.siteResult()) return;
-  m_shell.execute(this, kOpenVerb, quoted(m_session.sitePath(*path)), u"", u"", SW_SHOW);
+  m_shell.execute(this, kOpenVerb, shell::quoted(m_session.sitePath(*path)), u"", u"", SW_SHOW);
 }
 
 void TForm1::FileListBox1DblClick() { openPageInEditor(*FileListBox1); }

@@ -889,7 +889,7 @@ void TForm1::runSiteSurvey() {
   runCommand([this] {
     // The survey reads on a worker; this thread waits in its own event loop,
     // painting, showing the queued progress and taking Esc, until the worker
-    // is done. A stop asked for before the result is shown leaves the lists.
+    // is done.
     rememberSiteAddress();
     SiteSurveyOptions options;
     // The survey's own guess is not given back to it: it guesses again.
@@ -915,7 +915,9 @@ void TForm1::runSiteSurvey() {
     worker.join();
     m_host.progress(0, 0);
     if (failure) std::rethrow_exception(failure);
-    if (!result || result->cancelled || m_siteStop) return;
+    // Stopped during the survey: the lists stay. A stop during the external
+    // check ends only the check: the survey and what was found are shown.
+    if (!result || result->cancelled) return;
     m_session.showSiteResult(std::move(*result));
     showGuessedSiteAddress();
     for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
