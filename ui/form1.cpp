@@ -675,6 +675,19 @@ void TForm1::createShortcuts() {
   withKey(SpeedButton2, SpeedButton2->toolTip(), kSurveyKey);
   withKey(SpeedButton1, SpeedButton1->toolTip(), kGarbageMoveKey);
   withKey(SpeedButton3, u"ゴミ箱に移動したファイルを元の場所に戻す"_s, kUndoKey);
+
+  // Link repair, from the broken-link lists' menu or key while one of them has the focus.
+  RepairLinkAction = new QAction(u"リンクを候補のファイルに修復"_s, this);
+  RepairLinkAction->setObjectName(u"RepairLinkAction"_s);
+  RepairLinkAction->setShortcut(QKeySequence(kRepairLinkKey));
+  RepairLinkAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  RepairLinkAction->setToolTip(
+      u"選んだリンク切れを「→」の候補のファイルへのリンクに書き換える（元のページはゴミ箱へ。元に戻せる）"_s);
+  for (ListBox* list : {ListBox2, ListBox4}) {
+    list->addAction(RepairLinkAction);
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  }
+  connect(RepairLinkAction, &QAction::triggered, this, &TForm1::RepairLinkClick);
 }
 
 void TForm1::connectHandlers() {
