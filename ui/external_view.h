@@ -20,9 +20,9 @@ inline constexpr std::u16string_view kExternalCheckStoppedMessage =
     u"確かめられたリンクの状態だけを表示しています（残りは「未確認」）。";
 
 struct CheckedLink {
-  std::u16string link;                    // as written
+  std::u16string link;                     // as written
   std::optional<links::LinkResult> check;  // none: not checked (another scheme, excluded, stopped)
-  std::vector<std::u16string> pages;      // the pages holding it, in the rows' order
+  std::vector<std::u16string> pages;       // the pages holding it, in the rows' order
 };
 
 // True when the check ran on some external row of `rows`.

@@ -41,9 +41,7 @@ namespace {
 // Keeps the largest progress total reported, which the window's bar shows.
 class ProgressHost : public RecordingHost {
  public:
-  void progress(std::size_t, std::size_t total) override {
-    mostTotal = std::max(mostTotal, total);
-  }
+  void progress(std::size_t, std::size_t total) override { mostTotal = std::max(mostTotal, total); }
   std::size_t mostTotal = 0;
 };
 
@@ -117,9 +115,8 @@ class ExternalWindowTest : public QObject {
     }
     form.BitBtn5Click();
     QCOMPARE(m_server->requests(), std::size_t{0});
-    QCOMPARE(externalRows(form),
-             QStringList({link(m_server->url("/missing")) + u" ← index.html"_s,
-                          link(m_server->url("/ok")) + u" ← index.html"_s}));
+    QCOMPARE(externalRows(form), QStringList({link(m_server->url("/missing")) + u" ← index.html"_s,
+                                              link(m_server->url("/ok")) + u" ← index.html"_s}));
 
     QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
     QVERIFY(form.checkExternal());
@@ -138,9 +135,9 @@ class ExternalWindowTest : public QObject {
     const std::string missing = m_server->url("/missing");
     const std::string closed = LoopbackHttpServer::closedPortUrl();
     addPage(u"index.html",
-            {ok, m_server->url("/moved"), missing, m_server->url("/gone"),
-             m_server->url("/error"), m_server->url("/slow"), closed,
-             m_server->tlsUrl("/ok"), "http://no-such-host.invalid/", "http://:80/"});
+            {ok, m_server->url("/moved"), missing, m_server->url("/gone"), m_server->url("/error"),
+             m_server->url("/slow"), closed, m_server->tlsUrl("/ok"),
+             "http://no-such-host.invalid/", "http://:80/"});
     addPage(u"sub\\page.html", {missing, ok});
     TForm1& form = showWholeSite();
     form.externalCheckOptions().check.timeout = std::chrono::milliseconds(1000);
