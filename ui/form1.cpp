@@ -608,6 +608,7 @@ void TForm1::showGuessedSiteAddress() {
     if (!sources.contains(words)) sources << words;
   }
   Edit4->setText(addresses.join(u' '));
+  Edit4->setCursorPosition(0);  // the address from its start, not its cut end
   markSiteAddressGuessed(sources.join(u"、"_s));
 }
 
