@@ -3,6 +3,7 @@
 // state in the kept tree with the pages holding it, and Esc during the check,
 // all against an HTTP server on 127.0.0.1 inside the test.
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,11 +39,21 @@ using sweepkit::ui::test::RecordingShell;
 
 namespace {
 
-// Keeps the largest progress total reported, which the window's bar shows.
+// Keeps the largest progress total reported, which the window's bar shows,
+// and for each message whether typing reached a field while it was shown
+// (a message box that cannot take its keys leaves the window stuck).
 class ProgressHost : public RecordingHost {
  public:
   void progress(std::size_t, std::size_t total) override { mostTotal = std::max(mostTotal, total); }
+  void showMessage(std::u16string_view text) override {
+    RecordingHost::showMessage(text);
+    QLineEdit field;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+    QCoreApplication::sendEvent(&field, &key);
+    typedDuringMessage.push_back(field.text() == u"a"_s);
+  }
   std::size_t mostTotal = 0;
+  std::vector<bool> typedDuringMessage;
 };
 
 // The system's client, recording each address asked; at the request numbered
@@ -190,6 +201,7 @@ class ExternalWindowTest : public QObject {
     QVERIFY(form.siteSurveyStopRequested());
     QVERIFY(form.session().siteResult());
     QCOMPARE(m_host->messages, QStringList{toQString(sweepkit::ui::kExternalCheckStoppedMessage)});
+    QCOMPARE(m_host->typedDuringMessage, std::vector<bool>{true});
     QCOMPARE(transport.asked.size(), std::size_t{3});
     const QStringList answered = {link(transport.asked[0]), link(transport.asked[1])};
     const QStringList rows = externalRows(form);
