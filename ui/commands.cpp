@@ -183,11 +183,11 @@ void TForm1::RepairLinkClick() {
     // The broken link chosen in either of the paired lists: the n-th broken row.
     const ListBox* chosen = ListBox4->hasFocus() ? ListBox4 : ListBox2;
     const int index = chosen->itemIndex();
-    const SiteRow* broken = nullptr;
+    std::optional<SiteRow> broken;
     int n = 0;
     for (const SiteRow& row : m_session.siteRows()) {
       if (row.kind != SiteRowKind::Broken) continue;
-      if (n++ == index) broken = &row;
+      if (n++ == index) broken = row;
     }
     if (!broken || broken->suggest.empty() || broken->where.empty()) {
       m_host.showMessage(kNothingToRepair);
@@ -197,12 +197,12 @@ void TForm1::RepairLinkClick() {
       m_host.showMessage(u"この環境ではリンクの修復はまだできません。");
       return;
     }
-    const std::u16string& page = broken->where.front();
+    const std::u16string page(broken->where.front());
     const std::u16string path = m_session.sitePath(page);
     const LinkRepair repair =
         repairLink(m_fs.readFile(path), page, broken->detail, broken->suggest);
     if (repair.failure != LinkRepairFailure::None) {
-      m_host.showMessage(u"「" + page + u"」の中にリンク「" + broken->detail +
+      m_host.showMessage(u"「" + page + u"」の中にリンク「" + std::u16string(broken->detail) +
                          (repair.failure == LinkRepairFailure::Utf16Page
                               ? u"」がありますが、UTF-16 のページは書き換えられません。"
                               : u"」がそのままの形で見つからないため、書き換えられません。"));

@@ -39,25 +39,25 @@ int rank(const std::optional<links::LinkResult>& check) {
 
 }  // namespace
 
-bool externalLinksChecked(const std::vector<SiteRow>& rows) {
+bool externalLinksChecked(const SiteRows& rows) {
   return std::any_of(rows.begin(), rows.end(), [](const SiteRow& row) {
     return row.kind == SiteRowKind::External && row.check.has_value();
   });
 }
 
-std::vector<CheckedLink> checkedLinks(const std::vector<SiteRow>& rows) {
+std::vector<CheckedLink> checkedLinks(const SiteRows& rows) {
   std::vector<CheckedLink> links;
-  std::unordered_map<std::u16string, std::size_t> index;
+  std::unordered_map<std::u16string_view, std::size_t> index;
   for (const SiteRow& row : rows) {
     if (row.kind != SiteRowKind::External) continue;
     const auto [at, added] = index.try_emplace(row.detail, links.size());
-    if (added) links.push_back({row.detail, row.check, {}});
+    if (added) links.push_back({std::u16string(row.detail), row.check, {}});
     CheckedLink& link = links[at->second];
     // The same link is checked once; a page's row may still say more.
     if (!link.check && row.check) link.check = row.check;
-    for (const std::u16string& page : row.where) {
+    for (const std::u16string_view page : row.where) {
       if (std::find(link.pages.begin(), link.pages.end(), page) == link.pages.end()) {
-        link.pages.push_back(page);
+        link.pages.emplace_back(page);
       }
     }
   }

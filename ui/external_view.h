@@ -26,12 +26,12 @@ struct CheckedLink {
 };
 
 // True when the check ran on some external row of `rows`.
-bool externalLinksChecked(const std::vector<SiteRow>& rows);
+bool externalLinksChecked(const SiteRows& rows);
 
 // The External rows of `rows` as one entry per distinct link, ordered by
 // state: broken, dns, refused, tls, timeout, invalid, redirect, ok, unchecked;
 // links of the same state in the order they first appear.
-std::vector<CheckedLink> checkedLinks(const std::vector<SiteRow>& rows);
+std::vector<CheckedLink> checkedLinks(const SiteRows& rows);
 
 // True for a state the link's pages need looking at for: every kind but ok
 // and redirect (a moved link still reaches its page); false for a link not

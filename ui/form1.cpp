@@ -538,20 +538,20 @@ std::u16string_view brokenTag(site::BrokenReason reason) {
 }  // namespace
 
 void TForm1::showSiteRows() {
-  const std::vector<SiteRow>& rows = m_session.siteRows();
+  const SiteRows rows = m_session.siteRows();
   if (!rows.empty()) {
     // Each broken link led by its reason, and followed by the file it
     // probably means when there is one.
     std::vector<std::u16string> broken;
     for (const SiteRow& row : rows) {
       if (row.kind != SiteRowKind::Broken) continue;
-      std::u16string line = std::u16string(brokenTag(row.reason)) + row.detail;
-      if (!row.suggest.empty()) line += std::u16string(kSuggestSeparator) + row.suggest;
+      std::u16string line = std::u16string(brokenTag(row.reason)).append(row.detail);
+      if (!row.suggest.empty()) line.append(kSuggestSeparator).append(row.suggest);
       broken.push_back(std::move(line));
     }
     state().brokenLinks.replaceAll(std::move(broken));
   }
-  TreeView1->showRows(rows, [this](const std::u16string& relative) {
+  TreeView1->showRows(rows, [this](std::u16string_view relative) {
     try {
       return loadPageText(m_fs, m_session.sitePath(relative));
     } catch (const EngineError&) {
@@ -951,7 +951,7 @@ void TForm1::runSiteSurvey() {
     showGuessedSiteAddress();
     for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
     // Nothing is garbage when part of the site could not be read: say so.
-    const std::vector<SiteRow>& rows = m_session.siteRows();
+    const SiteRows rows = m_session.siteRows();
     if (std::any_of(rows.begin(), rows.end(),
                     [](const SiteRow& row) { return row.kind == SiteRowKind::Unreadable; })) {
       m_host.showMessage(kIncompleteSurveyMessage);

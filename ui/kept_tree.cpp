@@ -51,7 +51,7 @@ class RowDelegate : public QStyledItemDelegate {
   }
 };
 
-QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, const std::u16string& path) {
+QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, std::u16string_view path) {
   auto* item = new QTreeWidgetItem(parent, {text});
   item->setToolTip(0, shell::visibleText(text));
   item->setData(0, kPathRole, toQString(path));
@@ -68,12 +68,12 @@ void likelyTarget(QTreeWidgetItem* group, const SiteRow& broken) {
     if (group->child(i)->text(0) == text) target = group->child(i);
   }
   if (!target) target = row(group, text, broken.suggest);
-  for (const std::u16string& page : broken.where) row(target, u"← "_s + toQString(page), page);
+  for (const std::u16string_view page : broken.where) row(target, u"← "_s + toQString(page), page);
 }
 
 // The checked external links, the failed first, each with its state and the
 // pages holding it below it; the link opens its first page.
-void checkedExternal(QTreeWidgetItem* group, const std::vector<SiteRow>& rows) {
+void checkedExternal(QTreeWidgetItem* group, const SiteRows& rows) {
   for (const CheckedLink& link : checkedLinks(rows)) {
     QTreeWidgetItem* item = row(group, checkedLinkText(link), link.pages.front());
     item->setData(0, kFailedRole, isFailure(link.check));
@@ -145,7 +145,7 @@ KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
   connect(this, &QTreeWidget::itemExpanded, this, [this] { fitColumn(); });
 }
 
-void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& readText) {
+void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
   setUpdatesEnabled(false);
   for (int g = 0; g < kGroups; ++g) qDeleteAll(topLevelItem(g)->takeChildren());
   m_rows = 0;
@@ -154,7 +154,7 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
   const bool checked = externalLinksChecked(rows);
   // The files kept because a broken link probably means them; a link that
   // only slips in letter case still reaches its file, which is not kept.
-  std::set<std::u16string> likelyTargets;
+  std::set<std::u16string_view> likelyTargets;
   for (const SiteRow& kept : rows) {
     if (kept.kind == SiteRowKind::Kept && kept.keptReason == site::KeptReason::LikelyTarget) {
       likelyTargets.insert(kept.path);
@@ -164,7 +164,7 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
     switch (kept.kind) {
       case SiteRowKind::Mentioned: {
         QTreeWidgetItem* file = row(groupItem(Group::Mentioned), toQString(kept.path), kept.path);
-        for (const std::u16string& in : kept.where) {
+        for (const std::u16string_view in : kept.where) {
           QString text = u"← "_s + toQString(in);
           if (readText && contexts < kMaxContexts) {
             ++contexts;
@@ -180,7 +180,7 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
         break;
       case SiteRowKind::External:
         if (checked) break;
-        for (const std::u16string& page : kept.where) {
+        for (const std::u16string_view page : kept.where) {
           row(groupItem(Group::External), toQString(kept.detail) + u" ← "_s + toQString(page),
               page);
         }

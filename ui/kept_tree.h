@@ -48,7 +48,7 @@ class KeptTree : public QTreeWidget {
 
   // The decoded text of a file of the site, by its relative path; empty when
   // it cannot be read.
-  using TextReader = std::function<std::u16string(const std::u16string& relativePath)>;
+  using TextReader = std::function<std::u16string(std::u16string_view relativePath)>;
 
   // Shows what the whole-site survey's `rows` keep (site_rows.h), each kind
   // in its group in the rows' order; the other kinds are not shown. A server
@@ -60,7 +60,7 @@ class KeptTree : public QTreeWidget {
   // the heading, with the pages holding it below it. The
   // filter stays. `readText`, when given, reads the files that name a
   // mentioned file, for the words around the name (at most kMaxContexts of them).
-  void showRows(const std::vector<SiteRow>& rows, const TextReader& readText = {});
+  void showRows(const SiteRows& rows, const TextReader& readText = {});
   static constexpr int kMaxContexts = 500;
   // Shows only the rows whose text contains `text` in any letter case (a
   // mentioned file also when one of the files naming it does); an empty text

@@ -545,7 +545,7 @@ class SiteWindowTest : public QObject {
     m_form->BitBtn5Click();
 
     QVERIFY(m_host->errors.empty());
-    const std::vector<sweepkit::SiteRow>& rows = m_form->session().siteRows();
+    const sweepkit::SiteRows rows = m_form->session().siteRows();
     QCOMPARE(rows.size(), reportSession.siteRows().size());
     QVERIFY(rows == reportSession.siteRows());
   }

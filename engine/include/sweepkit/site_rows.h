@@ -2,11 +2,18 @@
 // them in: each row a kind, a path, a detail and where it was found, all as
 // data. The window and the report each turn rows into their own words in one
 // place; nothing reads a row's text back.
+//
+// Rows are views: a row's texts point into the survey's result, and the rows
+// of a result are made one at a time as they are read, so listing a site's
+// findings costs no copy of its paths.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sweepkit/site_survey.h"
@@ -30,19 +37,21 @@ enum class SiteRowKind : std::uint8_t {
   SiteAddress,      // an address that stands for the site's folder: path the address
 };
 
+// One finding. Its texts are views into the result it was made from (or into
+// whatever the maker of a row points them at) and live as long as that.
 struct SiteRow {
   SiteRowKind kind = SiteRowKind::Reached;
   // Relative to the surveyed folder, "/"-separated (a Broken target climbing
   // out starts with "../"); empty for an External row.
-  std::u16string path;
-  std::u16string detail;  // the link as written, or the reason a read failed
+  std::u16string_view path;
+  std::u16string_view detail;  // the link as written, or the reason a read failed
   // Where it was found: the page holding a Broken or External link, the texts
   // naming a Mentioned file; empty for the other kinds.
-  std::vector<std::u16string> where;
+  std::vector<std::u16string_view> where;
   site::BrokenReason reason = site::BrokenReason::Missing;  // Broken rows only
   // Broken rows: the file the link probably means and how the two differ;
   // suggest empty when there is none.
-  std::u16string suggest;
+  std::u16string_view suggest;
   site::NearMissKind suggestKind = site::NearMissKind::LetterCase;
   site::KeptReason keptReason = site::KeptReason::Robots;          // Kept rows only
   bool reached = false;                                            // ServerProgram rows only
@@ -53,14 +62,90 @@ struct SiteRow {
   bool operator==(const SiteRow&) const = default;
 };
 
-// The rows of `result`, kind by kind in the order of SiteRowKind, each kind in
+// The rows of a result, kind by kind in the order of SiteRowKind, each kind in
 // the result's own (path) order. Every list of the result has its kind, so a
 // front end needs nothing else but the result's summary (base folder, counts).
-std::vector<SiteRow> siteRowsOf(const site::SiteResult& result);
+// A range over the result, not a copy: each row is made when it is read, and
+// the range follows the result's lists as they are now. Default-made, it is
+// empty. REQUIRES: the result outlives the range and every row read from it.
+class SiteRows {
+ public:
+  class const_iterator {
+   public:
+    using iterator_concept = std::random_access_iterator_tag;
+    using iterator_category = std::input_iterator_tag;  // rows are made, not referred to
+    using value_type = SiteRow;
+    using difference_type = std::ptrdiff_t;
+    using reference = SiteRow;
+    const_iterator() = default;
+    SiteRow operator*() const;
+    SiteRow operator[](difference_type n) const { return *(*this + n); }
+    const_iterator& operator++() {
+      ++m_at;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++m_at;
+      return before;
+    }
+    const_iterator& operator--() {
+      --m_at;
+      return *this;
+    }
+    const_iterator operator--(int) {
+      const_iterator before = *this;
+      --m_at;
+      return before;
+    }
+    const_iterator& operator+=(difference_type n) {
+      m_at += n;
+      return *this;
+    }
+    const_iterator& operator-=(difference_type n) {
+      m_at -= n;
+      return *this;
+    }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+      return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
+    }
+    bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+    auto operator<=>(const const_iterator& other) const { return m_at <=> other.m_at; }
+
+   private:
+    friend class SiteRows;
+    const_iterator(const site::SiteResult* result, std::size_t at) : m_result(result), m_at(at) {}
+    const site::SiteResult* m_result = nullptr;
+    std::size_t m_at = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = SiteRow;
+
+  SiteRows() = default;
+  explicit SiteRows(const site::SiteResult& result) : m_result(&result) {}
+
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  // REQUIRES: i < size().
+  SiteRow operator[](std::size_t i) const;
+  const_iterator begin() const { return const_iterator(m_result, 0); }
+  const_iterator end() const { return const_iterator(m_result, size()); }
+
+  // Row by row, by what the rows say (not by the result they come from).
+  friend bool operator==(const SiteRows& a, const SiteRows& b);
+
+ private:
+  const site::SiteResult* m_result = nullptr;
+};
+
+inline SiteRows siteRowsOf(const site::SiteResult& result) { return SiteRows(result); }
 
 // The relative path a row's file is opened by: the file itself, or the page
 // that holds an External link; none for a Broken link (its target is not
 // there), a site address, a file outside the site or a row with no path.
-std::optional<std::u16string> openedPathOf(const SiteRow& row);
+std::optional<std::u16string_view> openedPathOf(const SiteRow& row);
 
 }  // namespace sweepkit

@@ -142,9 +142,9 @@ class SurveySession {
   // The last whole-site survey's result while its lists are shown; none after
   // a folder-survey's refill, a folder change or forgetSite().
   const std::optional<site::SiteResult>& siteResult() const { return m_site; }
-  // The last whole-site survey's findings as rows (siteRowsOf its result);
-  // empty when siteResult() is none.
-  const std::vector<SiteRow>& siteRows() const { return m_siteRows; }
+  // The last whole-site survey's findings as rows (a view of its result,
+  // valid while the result is kept); empty when siteResult() is none.
+  SiteRows siteRows() const { return m_site ? SiteRows(*m_site) : SiteRows(); }
   // Called whenever siteRows() is filled or emptied (not when dropMovedGarbage
   // takes garbage rows out: no other row changes then).
   void setOnSiteRowsChanged(std::function<void()> onChanged) {
@@ -253,7 +253,6 @@ class SurveySession {
   Survey m_survey;
   std::function<void(Count)> m_onCountWritten;
   std::optional<site::SiteResult> m_site;
-  std::vector<SiteRow> m_siteRows;
   std::function<void()> m_onSiteRowsChanged;
   // Sets the whole-site result (none: drops it) and its rows, and tells the observer.
   void setSite(std::optional<site::SiteResult> result);

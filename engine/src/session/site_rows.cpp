@@ -1,54 +1,142 @@
 #include "sweepkit/site_rows.h"
 
 namespace sweepkit {
+namespace {
 
-std::vector<SiteRow> siteRowsOf(const site::SiteResult& result) {
-  std::vector<SiteRow> rows;
-  auto add = [&](SiteRowKind kind, const std::u16string& path) -> SiteRow& {
-    SiteRow& row = rows.emplace_back();
-    row.kind = kind;
-    row.path = path;
-    return row;
-  };
-  for (const std::u16string& path : result.reached) add(SiteRowKind::Reached, path);
-  for (const site::BrokenLink& link : result.broken) {
-    SiteRow& row = add(SiteRowKind::Broken, link.target);
-    row.detail = link.link;
-    row.where = {link.page};
-    row.reason = link.reason;
-    row.suggest = link.suggest;
-    row.suggestKind = link.suggestKind;
+// The result's lists in the order of SiteRowKind, by how many rows each gives.
+std::size_t countOf(const site::SiteResult& result, SiteRowKind kind) {
+  switch (kind) {
+    case SiteRowKind::Reached:
+      return result.reached.size();
+    case SiteRowKind::Broken:
+      return result.broken.size();
+    case SiteRowKind::External:
+      return result.external.size();
+    case SiteRowKind::Garbage:
+      return result.garbage.size();
+    case SiteRowKind::Mentioned:
+      return result.mentioned.size();
+    case SiteRowKind::Unreached:
+      return result.unreached.size();
+    case SiteRowKind::Kept:
+      return result.kept.size();
+    case SiteRowKind::Unreadable:
+      return result.unreadable.size();
+    case SiteRowKind::NotFollowed:
+      return result.linkedFolders.size();
+    case SiteRowKind::EditorFile:
+      return result.editorFiles.size();
+    case SiteRowKind::ServerProgram:
+      return result.serverPrograms.size();
+    case SiteRowKind::OutsideFileLink:
+      return result.linkedFiles.size();
+    case SiteRowKind::SiteAddress:
+      return result.siteUrls.size();
   }
-  for (const site::ExternalLink& link : result.external) {
-    SiteRow& row = add(SiteRowKind::External, {});
-    row.detail = link.link;
-    row.where = {link.page};
-    row.check = link.check;
-  }
-  for (const std::u16string& path : result.garbage) add(SiteRowKind::Garbage, path);
-  for (const site::Mention& mention : result.mentioned) {
-    add(SiteRowKind::Mentioned, mention.file).where = mention.in;
-  }
-  for (const std::u16string& path : result.unreached) add(SiteRowKind::Unreached, path);
-  for (const site::KeptFile& file : result.kept) {
-    add(SiteRowKind::Kept, file.path).keptReason = file.reason;
-  }
-  for (const site::UnreadableEntry& entry : result.unreadable) {
-    add(SiteRowKind::Unreadable, entry.path).detail = entry.message;
-  }
-  for (const std::u16string& path : result.linkedFolders) add(SiteRowKind::NotFollowed, path);
-  for (const std::u16string& path : result.editorFiles) add(SiteRowKind::EditorFile, path);
-  for (const site::ServerProgram& program : result.serverPrograms) {
-    add(SiteRowKind::ServerProgram, program.path).reached = program.reached;
-  }
-  for (const std::u16string& path : result.linkedFiles) add(SiteRowKind::OutsideFileLink, path);
-  for (const site::SiteUrl& url : result.siteUrls) {
-    add(SiteRowKind::SiteAddress, url.url).addressSource = url.source;
-  }
-  return rows;
+  return 0;
 }
 
-std::optional<std::u16string> openedPathOf(const SiteRow& row) {
+constexpr int kKinds = static_cast<int>(SiteRowKind::SiteAddress) + 1;
+
+// The `i`-th row of `kind`. REQUIRES: i < countOf(result, kind).
+SiteRow rowOf(const site::SiteResult& result, SiteRowKind kind, std::size_t i) {
+  SiteRow row;
+  row.kind = kind;
+  switch (kind) {
+    case SiteRowKind::Reached:
+      row.path = result.reached[i];
+      break;
+    case SiteRowKind::Broken: {
+      const site::BrokenLink& link = result.broken[i];
+      row.path = link.target;
+      row.detail = link.link;
+      row.where = {link.page};
+      row.reason = link.reason;
+      row.suggest = link.suggest;
+      row.suggestKind = link.suggestKind;
+      break;
+    }
+    case SiteRowKind::External: {
+      const site::ExternalLink& link = result.external[i];
+      row.detail = link.link;
+      row.where = {link.page};
+      row.check = link.check;
+      break;
+    }
+    case SiteRowKind::Garbage:
+      row.path = result.garbage[i];
+      break;
+    case SiteRowKind::Mentioned: {
+      const site::Mention& mention = result.mentioned[i];
+      row.path = mention.file;
+      row.where.assign(mention.in.begin(), mention.in.end());
+      break;
+    }
+    case SiteRowKind::Unreached:
+      row.path = result.unreached[i];
+      break;
+    case SiteRowKind::Kept:
+      row.path = result.kept[i].path;
+      row.keptReason = result.kept[i].reason;
+      break;
+    case SiteRowKind::Unreadable:
+      row.path = result.unreadable[i].path;
+      row.detail = result.unreadable[i].message;
+      break;
+    case SiteRowKind::NotFollowed:
+      row.path = result.linkedFolders[i];
+      break;
+    case SiteRowKind::EditorFile:
+      row.path = result.editorFiles[i];
+      break;
+    case SiteRowKind::ServerProgram:
+      row.path = result.serverPrograms[i].path;
+      row.reached = result.serverPrograms[i].reached;
+      break;
+    case SiteRowKind::OutsideFileLink:
+      row.path = result.linkedFiles[i];
+      break;
+    case SiteRowKind::SiteAddress:
+      row.path = result.siteUrls[i].url;
+      row.addressSource = result.siteUrls[i].source;
+      break;
+  }
+  return row;
+}
+
+SiteRow rowAt(const site::SiteResult& result, std::size_t i) {
+  for (int k = 0; k < kKinds; ++k) {
+    const auto kind = static_cast<SiteRowKind>(k);
+    const std::size_t count = countOf(result, kind);
+    if (i < count) return rowOf(result, kind, i);
+    i -= count;
+  }
+  return {};
+}
+
+}  // namespace
+
+SiteRow SiteRows::const_iterator::operator*() const { return rowAt(*m_result, m_at); }
+
+std::size_t SiteRows::size() const {
+  if (!m_result) return 0;
+  std::size_t total = 0;
+  for (int k = 0; k < kKinds; ++k) total += countOf(*m_result, static_cast<SiteRowKind>(k));
+  return total;
+}
+
+SiteRow SiteRows::operator[](std::size_t i) const { return rowAt(*m_result, i); }
+
+bool operator==(const SiteRows& a, const SiteRows& b) {
+  const std::size_t size = a.size();
+  if (b.size() != size) return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<std::u16string_view> openedPathOf(const SiteRow& row) {
   switch (row.kind) {
     case SiteRowKind::Broken:
     case SiteRowKind::SiteAddress:

@@ -178,7 +178,6 @@ void SurveySession::showSiteResult(site::SiteResult result) {
 void SurveySession::setSite(std::optional<site::SiteResult> result) {
   const bool had = m_site.has_value();
   m_site = std::move(result);
-  m_siteRows = m_site ? siteRowsOf(*m_site) : std::vector<SiteRow>();
   if ((had || m_site) && m_onSiteRowsChanged) m_onSiteRowsChanged();
 }
 
@@ -197,7 +196,7 @@ std::u16string SurveySession::sitePath(std::u16string_view relative) const {
 }
 
 std::optional<std::u16string> SurveySession::openedPath(const SiteRow& row) const {
-  const std::optional<std::u16string> relative = openedPathOf(row);
+  const std::optional<std::u16string_view> relative = openedPathOf(row);
   if (!relative) return std::nullopt;
   return sitePath(*relative);
 }
@@ -219,9 +218,6 @@ void SurveySession::dropMovedGarbage() {
   if (gone == 0) return;
   const std::unordered_set<std::u16string> kept(left.begin(), left.end());
   std::erase_if(m_site->garbage, [&](const std::u16string& file) { return !kept.contains(file); });
-  std::erase_if(m_siteRows, [&](const SiteRow& row) {
-    return row.kind == SiteRowKind::Garbage && !kept.contains(row.path);
-  });
   m_site->files -= std::min(gone, m_site->files);
   m_state.orphans.replaceAll(std::move(left));
   for (std::size_t i = 0; i < selected.size(); ++i) {

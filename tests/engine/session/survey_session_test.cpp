@@ -22,12 +22,14 @@ namespace {
 
 using Texts = std::vector<std::u16string>;
 
-// A row of `kind` with the fields most rows use; the others as a default row has them.
-SiteRow rowOf(SiteRowKind kind, std::u16string path, std::u16string detail = {}, Texts where = {}) {
+// A row of `kind` with the fields most rows use; the others as a default row
+// has them. The texts are views: pass literals.
+SiteRow rowOf(SiteRowKind kind, std::u16string_view path, std::u16string_view detail = {},
+              std::vector<std::u16string_view> where = {}) {
   SiteRow row;
   row.kind = kind;
-  row.path = std::move(path);
-  row.detail = std::move(detail);
+  row.path = path;
+  row.detail = detail;
   row.where = std::move(where);
   return row;
 }
@@ -191,7 +193,7 @@ TEST(SurveySession, WholeSiteRowsAndSiteAddresses) {
       rowOf(K::Kept, u"robots.txt"),
       rowOf(K::SiteAddress, u"http://example.org/me"),
   };
-  const std::vector<SiteRow>& rows = session.siteRows();
+  const SiteRows rows = session.siteRows();
   ASSERT_EQ(rows.size(), want.size());
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == want[i]) << i;
 
@@ -231,7 +233,7 @@ TEST(SurveySession, AnIncompleteWholeSiteSurveySelectsNothingAndSaysWhy) {
   ASSERT_TRUE(session.siteSurveyCommand());
   EXPECT_TRUE(session.state().orphans.empty());
   EXPECT_EQ(session.state().brokenLinks.items(), Texts{u"Photo.jpeg"});
-  const std::vector<SiteRow>& rows = session.siteRows();
+  const SiteRows rows = session.siteRows();
   const auto has = [&rows](const SiteRow& want) {
     return std::find(rows.begin(), rows.end(), want) != rows.end();
   };
