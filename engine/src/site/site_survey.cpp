@@ -1024,6 +1024,17 @@ class SiteSurvey {
     };
 
     result.files = m_fileRecs.size();
+    // The links move from each file's outcome into lists sized once, and each
+    // file's own list is let go as it is emptied: the links are never held
+    // twice, nor in a list that grows by copying itself.
+    std::size_t brokenCount = 0;
+    std::size_t externalCount = 0;
+    for (const FileOutcome& out : m_outcomes) {
+      brokenCount += out.broken.size();
+      externalCount += out.external.size();
+    }
+    result.broken.reserve(brokenCount);
+    result.external.reserve(externalCount);
     for (std::uint32_t i : order) {
       const FileRec& file = m_fileRecs[i];
       FileOutcome& out = m_outcomes[i];
@@ -1031,6 +1042,9 @@ class SiteSurvey {
       if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
       appendSorted(out.broken, result.broken);
       appendSorted(out.external, result.external);
+      out.broken = {};
+      out.external = {};
+      out.otherDecodings = {};
       if (m_reached[i]) result.reached.push_back(file.path);
       if (file.kind == FileKind::ServerProgram) {
         result.serverPrograms.push_back(ServerProgram{file.path, m_reached[i]});
