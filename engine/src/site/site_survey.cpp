@@ -100,6 +100,8 @@ struct PendingAnchor {
 };
 
 struct FileOutcome {
+  // Its links, with `page` left empty: every link of the file has the file's
+  // path there, written in once the links move into the result.
   std::vector<BrokenLink> broken;
   std::vector<ExternalLink> external;
   std::vector<PendingAnchor> anchorsToCheck;
@@ -791,7 +793,7 @@ class SiteSurvey {
     ++out.references;
     switch (r.kind) {
       case Resolved::Kind::External:
-        out.external.push_back(ExternalLink{file.path, ref.value, std::nullopt});
+        out.external.push_back(ExternalLink{{}, ref.value, std::nullopt});
         return;
       case Resolved::Kind::Empty:
         if (file.kind == FileKind::Page && r.hasFragment) {
@@ -799,8 +801,7 @@ class SiteSurvey {
         }
         return;
       case Resolved::Kind::Outside:
-        out.broken.push_back(
-            BrokenLink{file.path, ref.value, r.path, BrokenReason::Outside, {}, {}});
+        out.broken.push_back(BrokenLink{{}, ref.value, r.path, BrokenReason::Outside, {}, {}});
         return;
       case Resolved::Kind::Local:
         break;
@@ -815,8 +816,7 @@ class SiteSurvey {
         return;
       case Target::Kind::Folder:
         if (m_folderRecs[t.index].index == kNone) {
-          out.broken.push_back(
-              BrokenLink{file.path, ref.value, r.path, BrokenReason::Missing, {}, {}});
+          out.broken.push_back(BrokenLink{{}, ref.value, r.path, BrokenReason::Missing, {}, {}});
         }
         return;
       case Target::Kind::CaseFile:
@@ -829,8 +829,7 @@ class SiteSurvey {
         return;
       }
       case Target::Kind::None:
-        out.broken.push_back(
-            BrokenLink{file.path, ref.value, r.path, BrokenReason::Missing, {}, {}});
+        out.broken.push_back(BrokenLink{{}, ref.value, r.path, BrokenReason::Missing, {}, {}});
         keepOtherDecodings(ref.value, base, out);
         return;
     }
@@ -870,12 +869,8 @@ class SiteSurvey {
         for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
       }
       if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
-        out.broken.push_back(BrokenLink{m_fileRecs[page].path,
-                                        link,
-                                        m_fileRecs[page].path + u'#' + fragment,
-                                        BrokenReason::Anchor,
-                                        {},
-                                        {}});
+        out.broken.push_back(BrokenLink{
+            {}, link, m_fileRecs[page].path + u'#' + fragment, BrokenReason::Anchor, {}, {}});
       }
       return;
     }
@@ -936,7 +931,7 @@ class SiteSurvey {
             anchors.find(p.fragment) != kNone || (!p.raw.empty() && anchors.find(p.raw) != kNone);
         if (!found) {
           m_outcomes[p.page].broken.push_back(
-              BrokenLink{m_fileRecs[p.page].path,
+              BrokenLink{{},
                          p.link,
                          m_fileRecs[target].path + u'#' + (p.raw.empty() ? p.fragment : p.raw),
                          BrokenReason::Anchor,
@@ -944,6 +939,13 @@ class SiteSurvey {
                          {}});
         }
       }
+    }
+    // Every fragment is checked: the anchors and the fragments go before the
+    // result is built beside the outcomes.
+    pending = {};
+    for (FileOutcome& out : m_outcomes) {
+      out.anchorsToCheck = {};
+      out.anchors = {};
     }
 
     reachClassesOfApplets();
@@ -1040,8 +1042,8 @@ class SiteSurvey {
       FileOutcome& out = m_outcomes[i];
       result.references += out.references;
       if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
-      appendSorted(out.broken, result.broken);
-      appendSorted(out.external, result.external);
+      appendSorted(out.broken, file.path, result.broken);
+      appendSorted(out.external, file.path, result.external);
       out.broken = {};
       out.external = {};
       out.otherDecodings = {};
@@ -1128,15 +1130,18 @@ class SiteSurvey {
     return likely;
   }
 
-  // One file's links sorted by link, each written twice listed once, after `into`.
+  // One file's links sorted by link, each written twice listed once, after
+  // `into`, each with `page` as its page.
   template <typename Link>
-  static void appendSorted(std::vector<Link>& links, std::vector<Link>& into) {
+  static void appendSorted(std::vector<Link>& links, const std::u16string& page,
+                           std::vector<Link>& into) {
     std::sort(links.begin(), links.end(),
               [](const Link& a, const Link& b) { return lessByNameIgnoringCase(a.link, b.link); });
     const std::size_t start = into.size();
     for (Link& link : links) {
       if (into.size() > start && sameLink(into.back(), link)) continue;
       into.push_back(std::move(link));
+      into.back().page = page;
     }
   }
   static bool sameLink(const BrokenLink& a, const BrokenLink& b) {
