@@ -99,11 +99,26 @@ struct PendingAnchor {
   std::u16string raw;       // as written, when that differs; else empty
 };
 
+// A broken link as a file's outcome holds it until the result is built: the
+// page is the file itself, and the file the link probably means a number, so
+// the many links of a survey cost no copy of either path.
+struct FoundBroken {
+  std::u16string link;            // as written
+  std::u16string target;          // the resolved path ("../" in front when it climbs out)
+  std::uint32_t suggest = kNone;  // in m_folderRecs when suggestFolder, else m_fileRecs
+  BrokenReason reason = BrokenReason::Missing;
+  NearMissKind suggestKind = NearMissKind::LetterCase;
+  bool suggestFolder = false;
+};
+
+// An external link as a file's outcome holds it: the page is the file.
+struct FoundExternal {
+  std::u16string link;
+};
+
 struct FileOutcome {
-  // Its links, with `page` left empty: every link of the file has the file's
-  // path there, written in once the links move into the result.
-  std::vector<BrokenLink> broken;
-  std::vector<ExternalLink> external;
+  std::vector<FoundBroken> broken;
+  std::vector<FoundExternal> external;
   std::vector<PendingAnchor> anchorsToCheck;
   std::vector<std::u16string> anchors;  // of a page
   std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
@@ -427,7 +442,7 @@ class SiteSurvey {
       const FileOutcome& out = m_outcomes[i];
       if (!out.cname.empty()) guess.addCname(out.cname);
       if (out.addresses) guess.addPage(m_fileRecs[i].path, *out.addresses);
-      for (const ExternalLink& link : out.external) guess.addLink(link.link);
+      for (const FoundExternal& link : out.external) guess.addLink(link.link);
     }
     return guess.guess([&](View path) {
       const Target t = lookup(std::u16string(path), false, std::string());
@@ -445,7 +460,7 @@ class SiteSurvey {
       if (out.addresses && !out.addresses->base.empty() && underSite(out.addresses->base)) {
         return true;
       }
-      for (const ExternalLink& link : out.external) {
+      for (const FoundExternal& link : out.external) {
         if (hasScheme(link.link) && underSite(link.link)) return true;
       }
     }
@@ -793,7 +808,7 @@ class SiteSurvey {
     ++out.references;
     switch (r.kind) {
       case Resolved::Kind::External:
-        out.external.push_back(ExternalLink{{}, ref.value, std::nullopt});
+        out.external.push_back(FoundExternal{ref.value});
         return;
       case Resolved::Kind::Empty:
         if (file.kind == FileKind::Page && r.hasFragment) {
@@ -801,7 +816,7 @@ class SiteSurvey {
         }
         return;
       case Resolved::Kind::Outside:
-        out.broken.push_back(BrokenLink{{}, ref.value, r.path, BrokenReason::Outside, {}, {}});
+        out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Outside});
         return;
       case Resolved::Kind::Local:
         break;
@@ -816,20 +831,19 @@ class SiteSurvey {
         return;
       case Target::Kind::Folder:
         if (m_folderRecs[t.index].index == kNone) {
-          out.broken.push_back(BrokenLink{{}, ref.value, r.path, BrokenReason::Missing, {}, {}});
+          out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Missing});
         }
         return;
       case Target::Kind::CaseFile:
       case Target::Kind::CaseFolder: {
-        BrokenLink broken{file.path, ref.value, r.path, BrokenReason::Case, {}, {}};
-        broken.suggest = t.kind == Target::Kind::CaseFile ? m_fileRecs[t.index].path
-                                                          : m_folderRecs[t.index].path;
+        FoundBroken broken{ref.value, r.path, t.index, BrokenReason::Case};
+        broken.suggestFolder = t.kind == Target::Kind::CaseFolder;
         broken.suggestKind = NearMissKind::LetterCase;
         out.broken.push_back(std::move(broken));
         return;
       }
       case Target::Kind::None:
-        out.broken.push_back(BrokenLink{{}, ref.value, r.path, BrokenReason::Missing, {}, {}});
+        out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Missing});
         keepOtherDecodings(ref.value, base, out);
         return;
     }
@@ -869,8 +883,8 @@ class SiteSurvey {
         for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
       }
       if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
-        out.broken.push_back(BrokenLink{
-            {}, link, m_fileRecs[page].path + u'#' + fragment, BrokenReason::Anchor, {}, {}});
+        out.broken.push_back(FoundBroken{link, m_fileRecs[page].path + u'#' + fragment, kNone,
+                                         BrokenReason::Anchor});
       }
       return;
     }
@@ -930,13 +944,9 @@ class SiteSurvey {
         const bool found =
             anchors.find(p.fragment) != kNone || (!p.raw.empty() && anchors.find(p.raw) != kNone);
         if (!found) {
-          m_outcomes[p.page].broken.push_back(
-              BrokenLink{{},
-                         p.link,
-                         m_fileRecs[target].path + u'#' + (p.raw.empty() ? p.fragment : p.raw),
-                         BrokenReason::Anchor,
-                         {},
-                         {}});
+          m_outcomes[p.page].broken.push_back(FoundBroken{
+              p.link, m_fileRecs[target].path + u'#' + (p.raw.empty() ? p.fragment : p.raw), kNone,
+              BrokenReason::Anchor});
         }
       }
     }
@@ -1042,8 +1052,18 @@ class SiteSurvey {
       FileOutcome& out = m_outcomes[i];
       result.references += out.references;
       if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
-      appendSorted(out.broken, file.path, result.broken);
-      appendSorted(out.external, file.path, result.external);
+      appendSorted(out.broken, result.broken, [&](FoundBroken&& found) {
+        BrokenLink link{file.path, std::move(found.link), std::move(found.target), found.reason,
+                        {},        found.suggestKind};
+        if (found.suggest != kNone) {
+          link.suggest = found.suggestFolder ? m_folderRecs[found.suggest].path
+                                             : m_fileRecs[found.suggest].path;
+        }
+        return link;
+      });
+      appendSorted(out.external, result.external, [&](FoundExternal&& found) {
+        return ExternalLink{file.path, std::move(found.link), std::nullopt};
+      });
       out.broken = {};
       out.external = {};
       out.otherDecodings = {};
@@ -1109,20 +1129,21 @@ class SiteSurvey {
       any = true;
     }
     if (!any) return likely;
-    static const std::vector<std::u16string> kNone;
+    static const std::vector<std::u16string> kNoDecodings;
     for (FileOutcome& out : m_outcomes) {
       std::size_t next = 0;  // into out.otherDecodings, which is in the order of `broken`
       for (std::size_t b = 0; b < out.broken.size(); ++b) {
-        BrokenLink& broken = out.broken[b];
-        const std::vector<std::u16string>* others = &kNone;
+        FoundBroken& broken = out.broken[b];
+        const std::vector<std::u16string>* others = &kNoDecodings;
         while (next < out.otherDecodings.size() && out.otherDecodings[next].first < b) ++next;
         if (next < out.otherDecodings.size() && out.otherDecodings[next].first == b) {
           others = &out.otherDecodings[next].second;
         }
-        if (broken.reason != BrokenReason::Missing || !broken.suggest.empty()) continue;
+        if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
         const std::optional<NearMiss> hit = index.match(broken.target, *others);
         if (!hit) continue;
-        broken.suggest = m_fileRecs[hit->file].path;
+        broken.suggest = hit->file;
+        broken.suggestFolder = false;
         broken.suggestKind = hit->kind;
         likely[hit->file] = true;
       }
@@ -1131,23 +1152,22 @@ class SiteSurvey {
   }
 
   // One file's links sorted by link, each written twice listed once, after
-  // `into`, each with `page` as its page.
-  template <typename Link>
-  static void appendSorted(std::vector<Link>& links, const std::u16string& page,
-                           std::vector<Link>& into) {
-    std::sort(links.begin(), links.end(),
-              [](const Link& a, const Link& b) { return lessByNameIgnoringCase(a.link, b.link); });
+  // `into`, each made by `make` from what the file found.
+  template <typename Found, typename Link, typename Make>
+  static void appendSorted(std::vector<Found>& found, std::vector<Link>& into, Make make) {
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+      return lessByNameIgnoringCase(a.link, b.link);
+    });
     const std::size_t start = into.size();
-    for (Link& link : links) {
+    for (Found& link : found) {
       if (into.size() > start && sameLink(into.back(), link)) continue;
-      into.push_back(std::move(link));
-      into.back().page = page;
+      into.push_back(make(std::move(link)));
     }
   }
-  static bool sameLink(const BrokenLink& a, const BrokenLink& b) {
+  static bool sameLink(const BrokenLink& a, const FoundBroken& b) {
     return a.link == b.link && a.target == b.target && a.reason == b.reason;
   }
-  static bool sameLink(const ExternalLink& a, const ExternalLink& b) { return a.link == b.link; }
+  static bool sameLink(const ExternalLink& a, const FoundExternal& b) { return a.link == b.link; }
 
   static constexpr std::uint32_t kFolderBit = 0x80000000u;
 
