@@ -142,12 +142,6 @@ TEST(SurveySession, WholeSiteSurveyTrashPathsAndCancel) {
 // With a part of the site unread, the window is told so in its own words and
 // nothing is offered for deletion; a near miss shows the file it probably means.
 TEST(SurveySession, AnIncompleteWholeSiteSurveySelectsNothingAndSaysWhy) {
-#ifdef _WIN32
-  // Known fault, not yet understood: on the Windows build this session reports
-  // neither the unread folder nor the near miss (the engine's own site tests
-  // of both pass there).
-  GTEST_SKIP() << "the Windows build's session misses the unread folder";
-#endif
   MemoryFileSystem fs(PathStyle::Posix, u"/");
   fs.addFile(u"/site/index.html", "<img src=\"Photo.jpeg\">");
   fs.addFile(u"/site/photo.jpg");
