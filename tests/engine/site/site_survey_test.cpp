@@ -231,6 +231,68 @@ TEST(SiteSurvey, SameNamedFilesEachListTheOthersThatNameThem) {
                       }));
 }
 
+TEST(SiteSurvey, LongTextsSearchedInPartsNameWhatTheyNameWhole) {
+  // Texts longer than a part (8192 bytes at the least), with names across the
+  // cuts: each is searched in parts and whole, and both find the same names.
+  auto spaced = [](std::size_t bytes) {
+    std::string s;
+    while (s.size() + 2 <= bytes) s += "a ";
+    return s;
+  };
+  const std::string lines = [] {
+    std::string s;
+    for (int i = 0; i < 900; ++i) s += "line " + std::to_string(i) + "\n";
+    return s;
+  }();
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : spaced(8190) + "xx far.gif yy\n") utf16 += std::string{c, '\0'};
+  const std::string sjis = "\x93\xFA\x96\x7B.gif";  // 日本.gif in Shift_JIS
+  struct Case {
+    const char* what;
+    std::string text;
+    Texts named;
+  };
+  const std::vector<Case> cases{
+      // "my photo.jpg" holds a space: the cut falls inside it.
+      {"name across a cut", spaced(8180) + "my photo.jpg rest\n" + lines, {u"my photo.jpg"}},
+      {"escaped name across a cut", spaced(8186) + "my%20song.mid " + lines, {u"my song.mid"}},
+      {"name at the very end", lines + lines + "end.png", {u"end.png"}},
+      {"text ends at a NUL", lines + lines + "far.gif\n" + std::string(1, '\0') + "zzz.gif",
+       {u"far.gif"}},
+      {"Shift_JIS after a long UTF-8-looking start", lines + lines + sjis + " \x82\xA0\n",
+       {u"日本.gif"}},
+      {"UTF-16 with its mark", utf16, {u"far.gif"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(c.text.size(), 8192u) << c.what;
+    std::map<std::u16string, std::string> files{
+        {u"index.html", "<a href=\"long.txt\">notes</a>"},
+        {u"long.txt", c.text},
+        {u"my photo.jpg", "\0"s},
+        {u"my song.mid", "\0"s},
+        {u"end.png", "\0"s},
+        {u"far.gif", "\0"s},
+        {u"zzz.gif", "\0"s},
+        {u"日本.gif", "\0"s},
+    };
+    Tree site(files);
+    SiteOptions parts;
+    parts.textPartBytes = 1;  // the least: 8192 bytes
+    SiteOptions whole;
+    whole.textPartBytes = std::size_t{1} << 30;
+    const SiteResult inParts = site.survey(parts);
+    const SiteResult asWhole = site.survey(whole);
+    auto mentionedOf = [](const SiteResult& r) {
+      Texts out;
+      for (const Mention& m : r.mentioned) out.push_back(m.file);
+      return out;
+    };
+    EXPECT_EQ(mentionedOf(inParts), c.named) << c.what;
+    EXPECT_EQ(mentionedOf(asWhole), c.named) << c.what;
+    EXPECT_EQ(inParts.garbage, asWhole.garbage) << c.what;
+  }
+}
+
 TEST(SiteSurvey, NamesThatShareAPrefixAreToldApart) {
   // 36 names branching after "x": the name search picks the one named.
   std::map<std::u16string, std::string> files{{u"index.htm", "see Xq.GIF and x7.gif"}};
