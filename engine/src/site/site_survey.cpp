@@ -556,9 +556,9 @@ class SiteSurvey {
           if (bytes.size() == part && !equalIgnoringCase(file.path, u"CNAME", CaseRule::Ascii)) {
             bytes = std::string();
             out.text = true;
-            searchTextFileInParts(m_fs, m_root, file.path, m_finder, stamps, index + 1,
-                                  [&](std::uint32_t name) { out.mentions.push_back(name); },
-                                  part);
+            searchTextFileInParts(
+                m_fs, m_root, file.path, m_finder, stamps, index + 1,
+                [&](std::uint32_t name) { out.mentions.push_back(name); }, part);
             return;
           }
           if (bytes.size() == part) bytes = m_fs.readFileBelow(m_root, file.path);

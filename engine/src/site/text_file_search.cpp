@@ -91,10 +91,9 @@ bool cutAtNul(std::u16string& text) {
 
 }  // namespace
 
-void searchTextFileInParts(FileSystem& fs, std::u16string_view root,
-                           std::u16string_view relative, const WholeNameFinder& finder,
-                           std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
-                           const std::function<void(std::uint32_t)>& found,
+void searchTextFileInParts(FileSystem& fs, std::u16string_view root, std::u16string_view relative,
+                           const WholeNameFinder& finder, std::vector<std::uint32_t>& stamps,
+                           std::uint32_t stamp, const std::function<void(std::uint32_t)>& found,
                            std::size_t partBytes) {
   partBytes = std::max<std::size_t>(partBytes, 16);
   const std::string start = fs.readFileBelow(root, relative, 0, 1024);
@@ -111,17 +110,16 @@ void searchTextFileInParts(FileSystem& fs, std::u16string_view root,
     Utf8Share share;
     bool wellFormed = true;
     bool ended = false;  // the text ended: at a NUL, or at the end
-    readParts(fs, root, relative, 0, partBytes, Units::Utf8,
-              [&](std::string_view part, bool last) {
-                share.add(part);
-                wellFormed = wellFormed && isWellFormedUtf8(part);
-                if (wellFormed && !ended) {
-                  std::u16string text = utf8ToUtf16(part);
-                  ended = cutAtNul(text) || last;
-                  search.add(text, ended);
-                }
-                return true;
-              });
+    readParts(fs, root, relative, 0, partBytes, Units::Utf8, [&](std::string_view part, bool last) {
+      share.add(part);
+      wellFormed = wellFormed && isWellFormedUtf8(part);
+      if (wellFormed && !ended) {
+        std::u16string text = utf8ToUtf16(part);
+        ended = cutAtNul(text) || last;
+        search.add(text, ended);
+      }
+      return true;
+    });
     if (wellFormed) {
       for (const std::uint32_t name : named) found(name);
       return;

@@ -30,10 +30,9 @@ namespace sweepkit::site {
 // is missed only where a part of `partBytes` bytes holds none of the cutting
 // characters and the name spans its cut.
 // Throws EngineError as FileSystem::readFileBelow.
-void searchTextFileInParts(FileSystem& fs, std::u16string_view root,
-                           std::u16string_view relative, const WholeNameFinder& finder,
-                           std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
-                           const std::function<void(std::uint32_t)>& found,
+void searchTextFileInParts(FileSystem& fs, std::u16string_view root, std::u16string_view relative,
+                           const WholeNameFinder& finder, std::vector<std::uint32_t>& stamps,
+                           std::uint32_t stamp, const std::function<void(std::uint32_t)>& found,
                            std::size_t partBytes);
 
 }  // namespace sweepkit::site

@@ -104,9 +104,8 @@ class WholeNameFinder {
     bool last = true;
     bool startCut = false;
   };
-  void searchPart(std::u16string_view text, std::vector<std::uint32_t>& stamps,
-                  std::uint32_t stamp, const std::function<void(std::uint32_t)>& found,
-                  Part part) const;
+  void searchPart(std::u16string_view text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+                  const std::function<void(std::uint32_t)>& found, Part part) const;
   std::size_t longestName() const;
 
   struct Table;

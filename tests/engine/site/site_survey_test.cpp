@@ -257,9 +257,11 @@ TEST(SiteSurvey, LongTextsSearchedInPartsNameWhatTheyNameWhole) {
       {"name across a cut", spaced(8180) + "my photo.jpg rest\n" + lines, {u"my photo.jpg"}},
       {"escaped name across a cut", spaced(8186) + "my%20song.mid " + lines, {u"my song.mid"}},
       {"name at the very end", lines + lines + "end.png", {u"end.png"}},
-      {"text ends at a NUL", lines + lines + "far.gif\n" + std::string(1, '\0') + "zzz.gif",
+      {"text ends at a NUL",
+       lines + lines + "far.gif\n" + std::string(1, '\0') + "zzz.gif",
        {u"far.gif"}},
-      {"Shift_JIS after a long UTF-8-looking start", lines + lines + sjis + " \x82\xA0\n",
+      {"Shift_JIS after a long UTF-8-looking start",
+       lines + lines + sjis + " \x82\xA0\n",
        {u"日本.gif"}},
       {"UTF-16 with its mark", utf16, {u"far.gif"}},
   };
