@@ -1,5 +1,5 @@
 // The report's progress bar on a terminal, and the callbacks that feed it: the
-// folder survey's SurveyHost, the site survey's SiteProgress and the
+// two survey hosts (the folder survey's and the whole-site survey's) and the
 // external-link check's CheckProgress.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "sweepkit/linkcheck/link_checker.h"
-#include "sweepkit/site_survey.h"
 #include "sweepkit/survey_host.h"
 
 namespace sweepkit::report {
@@ -50,7 +49,7 @@ class ReportHost : public SurveyHost {
  public:
   // Writes to `err`; draws the bar only when `progressBar` is set.
   ReportHost(std::ostream& err, bool progressBar)
-      : m_err(err), m_bar(err, progressBar, {kBarFrom, true, true}) {}
+      : ReportHost(err, progressBar, {kBarFrom, true, true}) {}
 
   void beep() override {}
   void showError(std::u16string_view title, std::u16string_view text) override;
@@ -61,25 +60,21 @@ class ReportHost : public SurveyHost {
   // Takes the bar off the terminal line, if it is shown.
   void clearBar() { m_bar.clear(); }
 
+ protected:
+  ReportHost(std::ostream& err, bool progressBar, ProgressBar::Behaviour behaviour)
+      : m_err(err), m_bar(err, progressBar, behaviour) {}
+
  private:
   static constexpr std::size_t kBarFrom = 20;  // pages: fewer finish before a bar is seen
   std::ostream& m_err;
   ProgressBar m_bar;
 };
 
-// The site survey's progress: the same bar, left on the line at the end of a
-// phase until the caller clears it.
-class SiteBar : public site::SiteProgress {
+// The whole-site survey's host: the same, but its bar is drawn from the first
+// file on and left on the line at the end of a phase until the caller clears it.
+class SiteBar : public ReportHost {
  public:
-  SiteBar(std::ostream& err, bool progressBar) : m_bar(err, progressBar, {1, false, false}) {}
-
-  void progress(std::size_t done, std::size_t total) override { m_bar.update(done, total); }
-
-  // Takes the bar off the terminal line, if it is shown.
-  void clearBar() { m_bar.clear(); }
-
- private:
-  ProgressBar m_bar;
+  SiteBar(std::ostream& err, bool progressBar) : ReportHost(err, progressBar, {1, false, false}) {}
 };
 
 // The external-link check's progress: the same bar, counting addresses.

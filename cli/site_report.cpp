@@ -1,6 +1,7 @@
 #include "site_report.h"
 
 #include <ostream>
+#include <vector>
 
 #include "external_report.h"
 #include "json_writer.h"
@@ -9,6 +10,7 @@
 #include "sweepkit/error.h"
 #include "sweepkit/site_external.h"
 #include "sweepkit/site_survey.h"
+#include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
 #include "text_writer.h"
 
@@ -207,21 +209,34 @@ void writeText(const site::SiteResult& r, bool externalChecked, std::ostream& ou
 
 }  // namespace
 
-int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
-            bool progressBar, links::HttpTransport* transport) {
-  SiteBar progress(err, progressBar);
-  site::SiteOptions siteOptions;
+void surveySite(const Options& options, SurveySession& session) {
+  FileSystem& fs = session.fileSystem();
+  // The folder becomes the session's as at the window's start; its lists are
+  // not read (the survey lists the whole site itself) and the current
+  // directory stays as it is.
+  const std::u16string folder = resolvePath(fs.currentDirectory(), options.folder, fs.style());
+  session.startIn(folder);
+  session.takeStartFolder(folder);
+  SurveySession::SiteSurveyOptions siteOptions;
   siteOptions.siteUrls = options.siteUrls;
   siteOptions.guessSiteUrl = options.guessSiteUrl;
-  site::SiteResult result;
+  session.siteSurveyCommand(siteOptions);
+}
+
+int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
+            bool progressBar, links::HttpTransport* transport) {
+  SiteBar host(err, progressBar);
+  SurveySession session(fs, host);
   try {
-    result = site::surveySite(fs, options.folder, siteOptions, &progress);
+    surveySite(options, session);
   } catch (const EngineError& e) {
-    progress.clearBar();
+    host.clearBar();
     err << native(e.message()) << '\n';
     return kExitFailed;
   }
-  progress.clearBar();
+  host.clearBar();
+  // A copy: the external-link check writes its findings into it.
+  site::SiteResult result = *session.siteResult();
   for (const site::UnreadableEntry& u : result.unreadable) {
     err << native(u.path) << ": " << native(u.message) << '\n';
   }

@@ -17,8 +17,15 @@
 #include "arguments.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/linkcheck/http_transport.h"
+#include "sweepkit/survey_session.h"
 
 namespace sweepkit::report {
+
+// The report's whole-site survey on `session`: the folder of `options` made
+// the base folder and the session's whole-site command run with the options'
+// site addresses and address guess, the command the window runs. Throws
+// EngineError when the folder cannot be listed.
+void surveySite(const Options& options, SurveySession& session);
 
 // Runs the whole-site report on `fs`; the report to `out`, errors, read
 // failures and the progress bar (when `progressBar`) to `err`. With

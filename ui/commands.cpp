@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,19 +50,55 @@ FileOperationRecord trashMove(QWidget* owner, std::u16string pathList, std::uint
   return record;
 }
 
+using MoveRefresh = TForm1::MoveRefresh;
+
+// What each move command refreshes after its move, in order: declared here
+// once, run by refreshAfterMove.
+constexpr MoveRefresh kAfterGarbageMove[] = {
+    // After a whole-site survey the moved files leave the list; otherwise the
+    // moved files stay listed, and selected, until the next survey or folder change.
+    MoveRefresh::DropMovedGarbage,  MoveRefresh::PendingMessages, MoveRefresh::RepaintOrphans,
+    MoveRefresh::RereadFolderFiles, MoveRefresh::PendingMessages, MoveRefresh::Beep};
+constexpr MoveRefresh kAfterPageMove[] = {MoveRefresh::RereadPages};
+// Re-lists the base folder through the tree's change notification.
+constexpr MoveRefresh kAfterFolderMove[] = {MoveRefresh::RereadTree};
+// What came back may be anywhere below the folder: every list is read afresh.
+constexpr MoveRefresh kAfterUndo[] = {MoveRefresh::RereadTree, MoveRefresh::Beep};
+
 }  // namespace
+
+void TForm1::refreshAfterMove(std::span<const MoveRefresh> steps) {
+  for (MoveRefresh step : steps) {
+    switch (step) {
+      case MoveRefresh::DropMovedGarbage:
+        m_session.dropMovedGarbage();
+        break;
+      case MoveRefresh::PendingMessages:
+        m_host.processPendingMessages();
+        break;
+      case MoveRefresh::RepaintOrphans:
+        ListBox3->viewport()->update();
+        break;
+      case MoveRefresh::RereadFolderFiles:
+        FileListBox3->Update();
+        break;
+      case MoveRefresh::RereadPages:
+        FileListBox1->Update();
+        break;
+      case MoveRefresh::RereadTree:
+        DirectoryListBox1->Update();
+        break;
+      case MoveRefresh::Beep:
+        m_host.beep();
+        break;
+    }
+  }
+}
 
 void TForm1::SpeedButton1Click() {
   runCommand([this] {
     GOMIBAKO();
-    // After a whole-site survey the moved files leave the list; otherwise it stays as it is.
-    m_session.dropMovedGarbage();
-    m_host.processPendingMessages();
-    // The moved files stay listed, and selected, until the next survey or folder change.
-    ListBox3->viewport()->update();
-    FileListBox3->Update();
-    m_host.processPendingMessages();
-    m_host.beep();
+    refreshAfterMove(kAfterGarbageMove);
   });
 }
 
@@ -86,7 +123,7 @@ void TForm1::BitBtn8Click() {
     if (MoveMultiToRecycleBin(FileBuffer)) {
       m_host.showMessage(utf8ToUtf16(std::to_string(SelectedCount)) +
                          std::u16string(kPagesMovedSuffix));
-      FileListBox1->Update();
+      refreshAfterMove(kAfterPageMove);
     } else {
       m_host.showMessage(kMoveFailed);
     }
@@ -120,8 +157,7 @@ void TForm1::N1Click() {
     } else {
       m_host.showMessage(kChooseSubfolder);
     }
-    // Re-lists the base folder through the tree's change notification.
-    DirectoryListBox1->Update();
+    refreshAfterMove(kAfterFolderMove);
   });
 }
 
@@ -133,9 +169,7 @@ void TForm1::UndoClick() {
     }
     const UndoOutcome outcome = m_shell.undoLastMove(this);
     if (outcome.restored.empty()) return;
-    // What came back may be anywhere below the folder: every list is read afresh.
-    DirectoryListBox1->Update();
-    m_host.beep();
+    refreshAfterMove(kAfterUndo);
   });
 }
 
@@ -169,8 +203,7 @@ void TForm1::ListBox4DblClick() { openPageInEditor(*ListBox4); }
 void TForm1::FileListBox3DblClick() { openEntry(*FileListBox3, false); }
 void TForm1::ListBox3DblClick() { openEntry(*ListBox3, false); }
 void TForm1::ListBox2Click() {
-  // A whole-site broken link names nothing that exists (its line leads with the reason): nothing to
-  // open.
+  // A whole-site broken link names nothing that exists: its row opens nothing.
   if (m_session.siteResult()) return;
   openEntry(*ListBox2, false);
 }

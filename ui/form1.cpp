@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
@@ -14,8 +16,11 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -174,6 +179,7 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
   connectHandlers();
   if (m_qtHost) m_qtHost->setProgressBar(m_progress);
   m_session.setOnCountWritten([this](SurveySession::Count count) { showCount(count); });
+  m_session.setOnSiteRowsChanged([this] { showSiteRows(); });
 
   resize(kDesignedClientSize);
   move(kDesignedPosition);
@@ -455,9 +461,8 @@ void TForm1::createSiteControls() {
   Edit4 = new QLineEdit(m_canvas);
   Edit4->setObjectName(u"Edit4"_s);
   Edit4->setPlaceholderText(u"サイトのアドレス（例 https://www.example.jp/）"_s);
-  Edit4->setToolTip(
-      u"このアドレスで始まるリンクを、サイトのファイルへのリンクとして調査する（フォルダごとに記憶）"_s);
   Edit4->setClearButtonEnabled(true);
+  markSiteAddressGuessed({});
   m_anchors.add(Edit4, kSiteAddressPlace, kLeftTop);
 
   Edit5 = new QLineEdit(m_canvas);
@@ -495,10 +500,52 @@ void TForm1::showSurveyMode() {
   Edit3->setToolTip(site ? u"サイト全体のファイルの数"_s : QString());
 }
 
+namespace {
+
+std::u16string_view brokenTag(site::BrokenReason reason) {
+  switch (reason) {
+    case site::BrokenReason::Missing:
+      return kBrokenMissingTag;
+    case site::BrokenReason::Anchor:
+      return kBrokenAnchorTag;
+    case site::BrokenReason::Case:
+      return kBrokenCaseTag;
+    case site::BrokenReason::Outside:
+      return kBrokenOutsideTag;
+  }
+  return kBrokenMissingTag;
+}
+
+}  // namespace
+
+void TForm1::showSiteRows() {
+  const std::vector<SiteRow>& rows = m_session.siteRows();
+  if (!rows.empty()) {
+    // Each broken link led by its reason, and followed by the file it
+    // probably means when there is one.
+    std::vector<std::u16string> broken;
+    for (const SiteRow& row : rows) {
+      if (row.kind != SiteRowKind::Broken) continue;
+      std::u16string line = std::u16string(brokenTag(row.reason)) + row.detail;
+      if (!row.suggest.empty()) line += std::u16string(kSuggestSeparator) + row.suggest;
+      broken.push_back(std::move(line));
+    }
+    state().brokenLinks.replaceAll(std::move(broken));
+  }
+  TreeView1->showRows(rows, [this](const std::u16string& relative) {
+    try {
+      return loadPageText(m_fs, m_session.sitePath(relative));
+    } catch (const EngineError&) {
+      return std::u16string();
+    }
+  });
+  TreeView1->scrollToTop();
+  showSiteCounts();
+}
+
 void TForm1::showSiteCounts() {
   const auto& site = m_session.siteResult();
   if (!site) {
-    if (TreeView1->rowCount() > 0) TreeView1->showResult(nullptr);
     Label2->setText(toQString(kOrphansHeading));
     Label6->setText(toQString(kBrokenLinksHeading));
     return;
@@ -511,9 +558,61 @@ void TForm1::showSiteAddress() {
   QSettings store = settingsStore();
   store.beginGroup(kSiteAddressGroup);
   Edit4->setText(store.value(folderKey(state().KIJUNDIR)).toString());
+  markSiteAddressGuessed({});
+}
+
+namespace {
+
+// Where a guessed site address came from, in the window's words.
+QString addressSourceWords(site::AddressSource source) {
+  switch (source) {
+    case site::AddressSource::Given:
+      break;
+    case site::AddressSource::Cname:
+      return u"CNAME ファイルから"_s;
+    case site::AddressSource::Canonical:
+      return u"ページの canonical の指定から"_s;
+    case site::AddressSource::Base:
+      return u"ページの base の指定から"_s;
+    case site::AddressSource::OgUrl:
+      return u"ページの og:url から"_s;
+    case site::AddressSource::Links:
+      return u"リンクに多く書かれているアドレスから"_s;
+  }
+  return u"指定されたもの"_s;
+}
+
+}  // namespace
+
+void TForm1::markSiteAddressGuessed(const QString& hint) {
+  m_siteAddressGuessed = !hint.isEmpty();
+  QFont font = Edit4->font();
+  font.setItalic(m_siteAddressGuessed);
+  Edit4->setFont(font);
+  Edit4->setToolTip(
+      m_siteAddressGuessed
+          ? u"調査が推定したアドレス（"_s + hint + u"）。書き換えると、そのアドレスで調査する"_s
+          : u"このアドレスで始まるリンクを、サイトのファイルへのリンクとして調査する（フォルダごとに記憶）"_s);
+}
+
+void TForm1::showGuessedSiteAddress() {
+  if (!m_siteAddressGuessed && !Edit4->text().trimmed().isEmpty()) return;
+  QStringList addresses;
+  QStringList sources;
+  for (const SiteRow& row : m_session.siteRows()) {
+    if (row.kind != SiteRowKind::SiteAddress || row.addressSource == site::AddressSource::Given) {
+      continue;
+    }
+    addresses << toQString(row.path);
+    const QString words = addressSourceWords(row.addressSource);
+    if (!sources.contains(words)) sources << words;
+  }
+  Edit4->setText(addresses.join(u' '));
+  markSiteAddressGuessed(sources.join(u"、"_s));
 }
 
 void TForm1::rememberSiteAddress() {
+  if (m_siteAddressGuessed) return;
   QSettings store = settingsStore();
   store.beginGroup(kSiteAddressGroup);
   const QString address = Edit4->text().trimmed();
@@ -565,6 +664,8 @@ void TForm1::connectHandlers() {
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TForm1::TreeView1DblClick);
   connect(Edit5, &QLineEdit::textChanged, TreeView1, &KeptTree::setFilter);
   connect(Edit4, &QLineEdit::editingFinished, this, &TForm1::rememberSiteAddress);
+  // What the user types replaces the survey's guess.
+  connect(Edit4, &QLineEdit::textEdited, this, [this] { markSiteAddressGuessed({}); });
   pairBrokenLinkScrolling();
   connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::BitBtn5Click);
@@ -668,13 +769,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (m_siteSurveying) {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      m_siteCancelled = true;
+      m_siteStop = true;
       return true;
     }
     if (isUserInput(event->type())) return true;
     if (watched == this && event->type() == QEvent::Close) {
       // Closing the window stops the survey; the window stays until it has stopped.
-      m_siteCancelled = true;
+      m_siteStop = true;
       event->ignore();
       return true;
     }
@@ -743,25 +844,73 @@ void TForm1::reportMissingPages() {
   runCommand([this] { m_session.rereadPages(); });
 }
 
+namespace {
+
+// The whole-site survey's progress as its worker thread reports it: each
+// report queued to the window's thread, the stop request read from a flag
+// the window's thread sets.
+class QueuedSiteProgress : public site::SiteProgress {
+ public:
+  QueuedSiteProgress(QObject* receiver, std::function<void(std::size_t, std::size_t)> show,
+                     const std::atomic<bool>& stop)
+      : m_receiver(receiver), m_show(std::move(show)), m_stop(stop) {}
+  void progress(std::size_t done, std::size_t total) override {
+    QMetaObject::invokeMethod(
+        m_receiver, [show = m_show, done, total] { show(done, total); }, Qt::QueuedConnection);
+  }
+  bool cancelled() override { return m_stop.load(); }
+
+ private:
+  QObject* m_receiver;
+  std::function<void(std::size_t, std::size_t)> m_show;
+  const std::atomic<bool>& m_stop;
+};
+
+}  // namespace
+
 void TForm1::runSiteSurvey() {
   if (m_siteSurveying) return;
   m_siteSurveying = true;
-  m_siteCancelled = false;
+  m_siteStop = false;
   qApp->installEventFilter(this);
   runCommand([this] {
+    // The survey reads on a worker; this thread waits in its own event loop,
+    // painting, showing the queued progress and taking Esc, until the worker
+    // is done. A stop asked for before the result is shown leaves the lists.
     rememberSiteAddress();
-    m_session.setSiteUrls(siteAddresses(Edit4->text()));
-    if (m_session.siteSurveyCommand([this] { return m_siteCancelled; })) {
-      for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
-      TreeView1->showResult(&*m_session.siteResult(), [this](const std::u16string& relative) {
-        try {
-          return loadPageText(m_fs, m_session.sitePath(relative));
-        } catch (const EngineError&) {
-          return std::u16string();
-        }
-      });
-      TreeView1->scrollToTop();
-      showSiteCounts();
+    SiteSurveyOptions options;
+    // The survey's own guess is not given back to it: it guesses again.
+    if (!m_siteAddressGuessed) options.siteUrls = siteAddresses(Edit4->text());
+    QueuedSiteProgress progress(
+        this,
+        [this](std::size_t done, std::size_t total) {
+          if (m_siteSurveying) m_host.progress(done, total);
+        },
+        m_siteStop);
+    std::optional<site::SiteResult> result;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+      try {
+        result = m_session.surveyWholeSite(options, &progress);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    m_host.progress(0, 0);
+    if (failure) std::rethrow_exception(failure);
+    if (!result || result->cancelled || m_siteStop) return;
+    m_session.showSiteResult(std::move(*result));
+    showGuessedSiteAddress();
+    for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
+    // Nothing is garbage when part of the site could not be read: say so.
+    const std::vector<SiteRow>& rows = m_session.siteRows();
+    if (std::any_of(rows.begin(), rows.end(),
+                    [](const SiteRow& row) { return row.kind == SiteRowKind::Unreadable; })) {
+      m_host.showMessage(kIncompleteSurveyMessage);
     }
   });
   qApp->removeEventFilter(this);

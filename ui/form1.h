@@ -25,9 +25,13 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "anchor_layout.h"
 #include "directory_list_box.h"
@@ -71,6 +75,17 @@ class TForm1 : public QWidget {
   TForm1(FileSystem& fs, SurveyHost& host, shell::Shell& shell, QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // One step of what a command refreshes after its move to the trash.
+  enum class MoveRefresh {
+    DropMovedGarbage,   // the whole-site garbage that is gone leaves its list
+    PendingMessages,    // a pending-message step
+    RepaintOrphans,     // the orphan list repainted (its entries stay)
+    RereadFolderFiles,  // the folder file list re-read
+    RereadPages,        // the page list re-read
+    RereadTree,         // the directory tree rebuilt, re-listing the base folder
+    Beep,
+  };
+
   SurveyState& state() { return m_session.state(); }
   SurveySession& session() { return m_session; }
   // Shows the survey's progress; hidden while no survey runs.
@@ -112,8 +127,13 @@ class TForm1 : public QWidget {
   QLineEdit* Edit5;
   // Right of the whole-site check box, shown with it: the site's own address
   // (one or more, separated by spaces), so that links written with it are
-  // checked as the site's files. Remembered for each folder.
+  // checked as the site's files. Remembered for each folder. Left empty, it
+  // shows the address the survey found by itself (in italics, its hint saying
+  // where from); that guess is never remembered nor given back to the survey,
+  // and typing in the field replaces it.
   QLineEdit* Edit4;
+  // True once Esc (or closing the window) asked the running whole-site survey to stop.
+  bool siteSurveyStopRequested() const { return m_siteStop; }
   // Undo "元に戻す": puts the last batch moved to the trash back (UndoClick).
   QToolButton* SpeedButton3;
 
@@ -256,7 +276,16 @@ class TForm1 : public QWidget {
   // Set while a whole-site survey runs (user input other than Esc is held
   // back), and once Esc asked it to stop.
   bool m_siteSurveying = false;
-  bool m_siteCancelled = false;
+  // The site's address field holds the survey's guess, not what the user gave.
+  bool m_siteAddressGuessed = false;
+  std::atomic<bool> m_siteStop{false};  // read by the survey's worker
+  // The kept list: its lines, and the index in the session's site rows of each.
+  ItemList m_keptLines;
+  std::vector<std::size_t> m_keptRows;
+  // The whole-site survey's rows in the window's words, in one place: the
+  // broken links led by their reason, and the kept list. Run whenever the
+  // session's rows are filled or emptied.
+  void showSiteRows();
   // Makes the whole-site check box and the kept list, from the stored choice.
   void createSiteControls();
   // Gives the survey, the garbage move and the undo their keys.
@@ -266,13 +295,21 @@ class TForm1 : public QWidget {
   void reportMissingPages();
   // Shows the controls of the chosen survey.
   void showSurveyMode();
+  // Runs `steps` in order; each command declares its steps once (commands.cpp).
+  void refreshAfterMove(std::span<const MoveRefresh> steps);
   // The headings of the garbage and broken-link lists count their entries
   // after a whole-site survey; the kept list shows what the survey kept.
   void showSiteCounts();
   // The site's address field shows what was last given for the base folder.
   void showSiteAddress();
-  // Keeps what the site's address field holds for the base folder.
+  // Keeps what the site's address field holds for the base folder, unless it
+  // holds the survey's own guess.
   void rememberSiteAddress();
+  // Fills an empty site's address field with the address the survey guessed.
+  void showGuessedSiteAddress();
+  // Marks the address field as holding the survey's guess (`hint` says from
+  // where) or, with an empty hint, what the user gave.
+  void markSiteAddressGuessed(const QString& hint);
   // Scrolls the broken-link page list and the broken-link list together.
   void pairBrokenLinkScrolling();
   // The whole-site survey command, between holding input back and letting it go.

@@ -5,10 +5,12 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "qt_text.h"
 #include "readable_selection.h"
 #include "sweepkit/shell/message_box.h"
+#include "sweepkit/texts.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,8 +24,9 @@ constexpr int kMaxColumnWidth = 900;
 
 QString heading(KeptTree::Group group) {
   static const std::array<QString, KeptTree::kGroups> headings = {
-      u"名前だけ書かれているファイル"_s, u"リンクの無いページ"_s, u"外部リンク"_s,
-      u"慣例で残すファイル"_s, u"読めないもの"_s};
+      u"名前だけ書かれているファイル"_s, u"リンクの無いページ"_s,   u"外部リンク"_s,
+      u"慣例で残すファイル"_s,           u"サーバーのプログラム"_s, u"読めないもの"_s,
+      u"リンク切れの元らしいファイル"_s};
   return headings[static_cast<std::size_t>(group)];
 }
 
@@ -50,6 +53,19 @@ QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, const std::u1
   item->setToolTip(0, shell::visibleText(text));
   item->setData(0, kPathRole, toQString(path));
   return item;
+}
+
+// A broken link's likely target: "link → file", opening the file, above the
+// pages that hold the link. The same link in several pages is one row.
+void likelyTarget(QTreeWidgetItem* group, const SiteRow& broken) {
+  const QString text =
+      toQString(broken.detail) + toQString(kSuggestSeparator) + toQString(broken.suggest);
+  QTreeWidgetItem* target = nullptr;
+  for (int i = group->childCount() - 1; i >= 0 && !target; --i) {
+    if (group->child(i)->text(0) == text) target = group->child(i);
+  }
+  if (!target) target = row(group, text, broken.suggest);
+  for (const std::u16string& page : broken.where) row(target, u"← "_s + toQString(page), page);
 }
 
 char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
@@ -113,38 +129,63 @@ KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
   showCounts();
 }
 
-void KeptTree::showResult(const site::SiteResult* result, const TextReader& readText) {
+void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& readText) {
   setUpdatesEnabled(false);
   for (int g = 0; g < kGroups; ++g) qDeleteAll(topLevelItem(g)->takeChildren());
   m_rows = 0;
-  if (result) {
-    QTreeWidgetItem* mentioned = groupItem(Group::Mentioned);
-    int contexts = 0;
-    for (const site::Mention& mention : result->mentioned) {
-      QTreeWidgetItem* file = row(mentioned, toQString(mention.file), mention.file);
-      for (const std::u16string& in : mention.in) {
-        QString text = u"← "_s + toQString(in);
-        if (readText && contexts < kMaxContexts) {
-          ++contexts;
-          const std::u16string words = wordsAround(readText(in), ownName(mention.file), 24);
-          if (!words.empty()) text += u"：「"_s + toQString(words) + u"」"_s;
+  int contexts = 0;
+  // The files kept because a broken link probably means them; a link that
+  // only slips in letter case still reaches its file, which is not kept.
+  std::set<std::u16string> likelyTargets;
+  for (const SiteRow& kept : rows) {
+    if (kept.kind == SiteRowKind::Kept && kept.keptReason == site::KeptReason::LikelyTarget) {
+      likelyTargets.insert(kept.path);
+    }
+  }
+  for (const SiteRow& kept : rows) {
+    switch (kept.kind) {
+      case SiteRowKind::Mentioned: {
+        QTreeWidgetItem* file = row(groupItem(Group::Mentioned), toQString(kept.path), kept.path);
+        for (const std::u16string& in : kept.where) {
+          QString text = u"← "_s + toQString(in);
+          if (readText && contexts < kMaxContexts) {
+            ++contexts;
+            const std::u16string words = wordsAround(readText(in), ownName(kept.path), 24);
+            if (!words.empty()) text += u"：「"_s + toQString(words) + u"」"_s;
+          }
+          row(file, text, in);
         }
-        row(file, text, in);
+        break;
       }
-    }
-    for (const std::u16string& page : result->unreached) {
-      row(groupItem(Group::Unreached), toQString(page), page);
-    }
-    for (const site::ExternalLink& link : result->external) {
-      row(groupItem(Group::External), toQString(link.link) + u" ← "_s + toQString(link.page),
-          link.page);
-    }
-    for (const site::KeptFile& file : result->kept) {
-      row(groupItem(Group::Convention), toQString(file.path), file.path);
-    }
-    for (const site::UnreadableEntry& entry : result->unreadable) {
-      row(groupItem(Group::Unreadable),
-          toQString(entry.path) + u"（"_s + toQString(entry.message) + u"）"_s, entry.path);
+      case SiteRowKind::Unreached:
+        row(groupItem(Group::Unreached), toQString(kept.path), kept.path);
+        break;
+      case SiteRowKind::External:
+        for (const std::u16string& page : kept.where) {
+          row(groupItem(Group::External), toQString(kept.detail) + u" ← "_s + toQString(page),
+              page);
+        }
+        break;
+      case SiteRowKind::Kept:
+        // A likely target shows under the broken link that misses it.
+        if (kept.keptReason != site::KeptReason::LikelyTarget) {
+          row(groupItem(Group::Convention), toQString(kept.path), kept.path);
+        }
+        break;
+      case SiteRowKind::ServerProgram:
+        if (!kept.reached) row(groupItem(Group::ServerProgram), toQString(kept.path), kept.path);
+        break;
+      case SiteRowKind::Broken:
+        if (likelyTargets.contains(kept.suggest)) {
+          likelyTarget(groupItem(Group::LikelyTarget), kept);
+        }
+        break;
+      case SiteRowKind::Unreadable:
+        row(groupItem(Group::Unreadable),
+            toQString(kept.path) + u"（"_s + toQString(kept.detail) + u"）"_s, kept.path);
+        break;
+      default:
+        break;
     }
   }
   for (int g = 0; g < kGroups; ++g) m_rows += topLevelItem(g)->childCount();

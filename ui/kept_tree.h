@@ -1,13 +1,13 @@
 // KeptTree: what the whole-site survey keeps, as a person reads it. One group
 // for each reason a file stays, under a short heading with its count: files
 // only named in some text (each with the files that name it below it), pages
-// nothing links to, external links, files kept by convention and what could
-// not be read. Below a mentioned file, each file that names it, with the words
-// around the name there. Groups fold and unfold; the external links, usually by far the
-// most, start folded. A filter shows only the rows that contain a text. Each
-// row holds its full relative path: elided in the middle when it is longer
-// than the column, whole in its hint, and the column scrolls sideways up to a
-// limit.
+// nothing links to, external links, files kept by convention, programs the
+// server runs that nothing links to, what could not be read, and the files a
+// broken link probably means (each under the link that misses it). Below a mentioned file, each
+// file that names it, with the words around the name there. Groups fold and unfold; the external
+// links, usually by far the most, start folded. A filter shows only the rows that contain a text.
+// Each row holds its full relative path: elided in the middle when it is longer than the column,
+// whole in its hint, and the column scrolls sideways up to a limit.
 #pragma once
 
 #include <QString>
@@ -16,8 +16,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "sweepkit/site_survey.h"
+#include "sweepkit/site_rows.h"
 
 namespace sweepkit::ui {
 
@@ -32,8 +33,16 @@ class KeptTree : public QTreeWidget {
 
  public:
   // The groups, in the order shown.
-  enum class Group { Mentioned, Unreached, External, Convention, Unreadable };
-  static constexpr int kGroups = 5;
+  enum class Group {
+    Mentioned,
+    Unreached,
+    External,
+    Convention,
+    ServerProgram,
+    Unreadable,
+    LikelyTarget
+  };
+  static constexpr int kGroups = 7;
 
   explicit KeptTree(QWidget* parent = nullptr);
 
@@ -41,10 +50,14 @@ class KeptTree : public QTreeWidget {
   // it cannot be read.
   using TextReader = std::function<std::u16string(const std::u16string& relativePath)>;
 
-  // Shows what `result` keeps; with no result, nothing. The filter stays.
-  // `readText`, when given, reads the files that name a mentioned file, for
-  // the words around the name (at most kMaxContexts of them).
-  void showResult(const site::SiteResult* result, const TextReader& readText = {});
+  // Shows what the whole-site survey's `rows` keep (site_rows.h), each kind
+  // in its group in the rows' order; the other kinds are not shown. A server
+  // program shows when nothing links to it. A likely target shows as the
+  // broken link that misses it, "link → file", with the pages holding the
+  // link below it; it is not shown again among the files kept by convention. The
+  // filter stays. `readText`, when given, reads the files that name a
+  // mentioned file, for the words around the name (at most kMaxContexts of them).
+  void showRows(const std::vector<SiteRow>& rows, const TextReader& readText = {});
   static constexpr int kMaxContexts = 500;
   // Shows only the rows whose text contains `text` in any letter case (a
   // mentioned file also when one of the files naming it does); an empty text

@@ -11,15 +11,24 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "form1.h"
 #include "recording_shell.h"
+#include "site_report.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/shell/file_operation.h"
 #include "sweepkit/shell/shell.h"
+#include "sweepkit/site_rows.h"
+#include "sweepkit/survey_host.h"
+#include "sweepkit/text.h"
 #include "sweepkit/texts.h"
 #include "ui_test_support.h"
 
@@ -163,10 +172,21 @@ class SiteWindowTest : public QObject {
                      tagged(sweepkit::kBrokenMissingTag, u"missing.html"_s)}));
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(selectedEntries(form.state().orphans), kTreeGarbage);
-    QCOMPARE(entries(form.session().keptList()),
-             QStringList({tagged(sweepkit::kMentionedTag, u"images/named.gif ← sub/page.html"_s),
-                          tagged(sweepkit::kUnreachedTag, u"sub/old.html"_s),
-                          tagged(sweepkit::kExternalTag, u"http://example.com/ ← index.html"_s)}));
+    // What the survey keeps, each in its group of the kept tree.
+    const auto rowsOf = [&form](KeptTree::Group g) {
+      QStringList texts;
+      const QTreeWidgetItem* group = form.TreeView1->groupItem(g);
+      for (int i = 0; i < group->childCount(); ++i) texts << group->child(i)->text(0);
+      return texts;
+    };
+    QCOMPARE(rowsOf(KeptTree::Group::Mentioned), QStringList{u"images/named.gif"_s});
+    QVERIFY(form.TreeView1->groupItem(KeptTree::Group::Mentioned)
+                ->child(0)
+                ->child(0)
+                ->text(0)
+                .startsWith(u"← sub/page.html"_s));
+    QCOMPARE(rowsOf(KeptTree::Group::Unreached), QStringList{u"sub/old.html"_s});
+    QCOMPARE(rowsOf(KeptTree::Group::External), QStringList{u"http://example.com/ ← index.html"_s});
     // The letter-case slip still reaches its file: it is linked, not garbage.
     QCOMPARE(form.Edit2->text(), u"6"_s);
     QCOMPARE(form.Edit3->text(), u"11"_s);  // every file of the site
@@ -195,7 +215,6 @@ class SiteWindowTest : public QObject {
     // Back to the folder survey: the whole-site findings go, the folder's own lists come back.
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
     QVERIFY(form.state().orphans.empty());
-    QVERIFY(form.session().keptList().empty());
     QCOMPARE(form.TreeView1->rowCount(), 0);
     QCOMPARE(form.Label2->text(), toQString(sweepkit::kOrphansHeading));
     QCOMPARE(form.Edit3->text(), u"2"_s);
@@ -207,7 +226,12 @@ class SiteWindowTest : public QObject {
     m_fs->addFile(u"C:\\site\\robots.txt", "");
     m_fs->addFile(u"C:\\site\\sub\\page.html",
                   "<a href=\"../\">top</a><a href=\"https://example.org/a\">a</a>"
-                  "<a href=\"https://example.org/b\">b</a>\nremember named.gif");
+                  "<a href=\"https://example.org/b\">b</a>"
+                  "<img src=\"shot.jpeg\"><a href=\"run.cgi\">r</a>\nremember named.gif");
+    // Two programs the server runs, one linked; a picture a broken link means.
+    m_fs->addFile(u"C:\\site\\sub\\run.cgi", "#!/bin/sh");
+    m_fs->addFile(u"C:\\site\\sub\\form.cgi", "#!/bin/sh");
+    m_fs->addFile(u"C:\\site\\sub\\shot.jpg", "JPG");
     TForm1& form = showWholeSite();
     form.BitBtn5Click();
     KeptTree& tree = *form.TreeView1;
@@ -216,8 +240,19 @@ class SiteWindowTest : public QObject {
     QCOMPARE(group(KeptTree::Group::Unreached)->text(0), u"リンクの無いページ（1）"_s);
     QCOMPARE(group(KeptTree::Group::External)->text(0), u"外部リンク（3）"_s);
     QCOMPARE(group(KeptTree::Group::Convention)->text(0), u"慣例で残すファイル（1）"_s);
+    QCOMPARE(group(KeptTree::Group::ServerProgram)->text(0), u"サーバーのプログラム（1）"_s);
+    QCOMPARE(group(KeptTree::Group::ServerProgram)->child(0)->text(0), u"sub/form.cgi"_s);
     QCOMPARE(group(KeptTree::Group::Unreadable)->text(0), u"読めないもの（0）"_s);
-    QCOMPARE(tree.rowCount(), 6);
+    // The file a broken link probably means shows under that link, with its
+    // page below; the letter-case slip reaches its file and is not there.
+    QTreeWidgetItem* likely = group(KeptTree::Group::LikelyTarget);
+    QCOMPARE(likely->text(0), u"リンク切れの元らしいファイル（1）"_s);
+    QCOMPARE(likely->child(0)->text(0), u"shot.jpeg → sub/shot.jpg"_s);
+    QCOMPARE(tree.pathOf(likely->child(0)), std::optional<std::u16string>(u"sub/shot.jpg"));
+    QCOMPARE(likely->child(0)->child(0)->text(0), u"← sub/page.html"_s);
+    QCOMPARE(tree.pathOf(likely->child(0)->child(0)),
+             std::optional<std::u16string>(u"sub/page.html"));
+    QCOMPARE(tree.rowCount(), 8);
     // External links start folded, the rest open; each row's hint is its whole text.
     QVERIFY(!group(KeptTree::Group::External)->isExpanded());
     QVERIFY(group(KeptTree::Group::Mentioned)->isExpanded());
@@ -229,7 +264,7 @@ class SiteWindowTest : public QObject {
              u"http://example.com/ ← index.html"_s);
     // The garbage and broken-link headings count their lists.
     QCOMPARE(form.Label2->text(), u"ゴミファイル 3 件"_s);
-    QCOMPARE(form.Label6->text(), u"リンク切れ 2 件"_s);
+    QCOMPARE(form.Label6->text(), u"リンク切れ 3 件"_s);
 
     // The filter keeps the rows that contain its text, in any letter case;
     // a mentioned file also by the file that names it.
@@ -280,6 +315,24 @@ class SiteWindowTest : public QObject {
     QCOMPARE(form.ListBox2->topIndex(), 50);
   }
 
+  // A folder that cannot be listed: the window says in one box that nothing
+  // was chosen as garbage, and the kept tree names what could not be read.
+  void anIncompleteSurveySaysWhyAndSelectsNothing() {
+    m_fs->addFile(u"C:\\site\\locked\\a.html");
+    m_fs->denyEnter(u"C:\\site\\locked");
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    QVERIFY(form.state().orphans.empty());
+    QCOMPARE(m_host->messages, QStringList{toQString(sweepkit::kIncompleteSurveyMessage)});
+    const QTreeWidgetItem* unreadable = form.TreeView1->groupItem(KeptTree::Group::Unreadable);
+    QCOMPARE(unreadable->childCount(), 1);
+    QVERIFY(unreadable->child(0)->text(0).startsWith(u"locked（"_s));
+    // The folder survey says nothing of the kind.
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    form.BitBtn5Click();
+    QCOMPARE(m_host->messages.size(), 1);
+  }
+
   void theSiteAddressIsRememberedForEachFolderAndChecksSelfLinks() {
     m_fs->addFile(u"C:\\site\\sub\\page.html",
                   "<a href=\"../\">top</a><a href=\"http://www.example.jp/sub/x.txt\">x</a>");
@@ -304,6 +357,35 @@ class SiteWindowTest : public QObject {
     // And in the next window.
     m_form.reset();
     QCOMPARE(show().Edit4->text(), u"http://www.example.jp/"_s);
+  }
+
+  // Left empty, the address field shows the survey's own guess and where it
+  // came from; the guess is not remembered, and what the user types wins.
+  void theSiteAddressFieldShowsTheSurveysGuess() {
+    m_fs->addFile(u"C:\\site\\CNAME", "www.example.jp\n");
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    QCOMPARE(form.Edit4->text(), u"http://www.example.jp https://www.example.jp"_s);
+    QVERIFY(form.Edit4->font().italic());
+    QVERIFY(form.Edit4->toolTip().contains(u"CNAME ファイルから"_s));
+    // Surveyed again, it is guessed again; leaving the field keeps nothing.
+    form.Edit4->setFocus();
+    form.FileListBox1->setFocus();
+    form.BitBtn5Click();
+    QVERIFY(form.Edit4->font().italic());
+    form.DirectoryListBox1->setCurrentRow(1);
+    form.DirectoryListBox1Change();
+    QVERIFY(form.Edit4->text().isEmpty());
+
+    // Typed, the address is the user's: upright, remembered, kept over the survey.
+    form.Edit4->setFocus();
+    QTest::keyClicks(form.Edit4, u"http://mine.example/"_s);
+    QVERIFY(!form.Edit4->font().italic());
+    form.BitBtn5Click();
+    QCOMPARE(form.Edit4->text(), u"http://mine.example/"_s);
+    QVERIFY(!form.Edit4->toolTip().contains(u"CNAME"_s));
+    m_form.reset();
+    QCOMPARE(show().Edit4->text(), u"http://mine.example/"_s);
   }
 
   void garbageDeletionMovesExactlyTheSelectedRelativePaths() {
@@ -361,6 +443,59 @@ class SiteWindowTest : public QObject {
     QVERIFY(!form.wholeSite());
   }
 
+  // The survey reads on a worker: Esc reaches it from whichever control has
+  // the focus, while it is still reading, and it stops before the last file.
+  void escStopsTheSurveyWhateverHasTheFocus_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"Edit1", "ListBox3", "DirectoryListBox1", "FileListBox1"}) {
+      QTest::newRow(name) << QString::fromLatin1(name);
+    }
+  }
+
+  void escStopsTheSurveyWhateverHasTheFocus() {
+    QFETCH(QString, control);
+    m_fs = std::make_unique<MemoryFileSystem>(PathStyle::Windows, u"C:\\site");
+    constexpr int kPages = 40;
+    const auto page = [](int i) {
+      return u"C:\\site\\p" + sweepkit::utf8ToUtf16(std::to_string(100 + i)) + u".html";
+    };
+    for (int i = 0; i < kPages; ++i) m_fs->addFile(page(i), "<a href=\"p100.html\">x</a>");
+    TForm1& form = showWholeSite();
+    QWidget* focus = form.findChild<QWidget*>(control);
+    QVERIFY(focus);
+    focus->setFocus();
+
+    // At the first read (on the worker), Esc is pressed on the control; the
+    // read goes on once the window has taken it, or after ten seconds.
+    std::mutex mutex;
+    std::vector<std::u16string> reads;
+    m_fs->setHook([&](MemoryFileSystem::Call call, std::u16string_view path) {
+      if (call != MemoryFileSystem::Call::ReadFile) return;
+      bool first = false;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        reads.emplace_back(path);
+        first = reads.size() == 1;
+      }
+      if (!first) return;
+      QCoreApplication::postEvent(focus,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      for (int waited = 0; waited < 10000 && !form.siteSurveyStopRequested(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    form.BitBtn5Click();
+    m_fs->setHook({});
+
+    QVERIFY(form.siteSurveyStopRequested());
+    QVERIFY(!form.session().siteResult());
+    QVERIFY(form.state().linkedList.empty());
+    QCOMPARE(m_host->beeps, 0);
+    QVERIFY(reads.size() < std::size_t{kPages});
+    QVERIFY(std::find(reads.begin(), reads.end(), page(kPages - 1)) == reads.end());
+    QVERIFY(m_host->errors.empty());
+  }
+
   void garbageListEqualsTheReportsOnRealSites_data() {
     QTest::addColumn<QString>("folder");
     QTest::newRow("sample site") << QStringLiteral(SWEEPKIT_SOURCE_DIR "/sample-site");
@@ -386,6 +521,33 @@ class SiteWindowTest : public QObject {
     QVERIFY(m_host->errors.empty());
     QCOMPARE(entries(m_form->state().orphans), reported);
     QCOMPARE(selectedEntries(m_form->state().orphans), reported);
+  }
+
+  // Every row, not the garbage alone: the report's whole-site survey (the one
+  // sweepkit-report --site runs) and the window's give the same rows.
+  void rowsEqualTheReportsOnRealSites_data() { garbageListEqualsTheReportsOnRealSites_data(); }
+
+  void rowsEqualTheReportsOnRealSites() {
+    QFETCH(QString, folder);
+    QVERIFY(QDir::setCurrent(folder));
+    m_nativeFs = sweepkit::newNativeFileSystem();
+    sweepkit::NullSurveyHost reportHost;
+    sweepkit::SurveySession reportSession(*m_nativeFs, reportHost);
+    sweepkit::report::Options options;
+    options.site = true;
+    options.folder = toU16(folder);
+    sweepkit::report::surveySite(options, reportSession);
+    QVERIFY(!reportSession.siteRows().empty());
+
+    m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *m_shell);
+    m_form->show();
+    if (!m_form->wholeSite()) m_form->CheckBox1->click();
+    m_form->BitBtn5Click();
+
+    QVERIFY(m_host->errors.empty());
+    const std::vector<sweepkit::SiteRow>& rows = m_form->session().siteRows();
+    QCOMPARE(rows.size(), reportSession.siteRows().size());
+    QVERIFY(rows == reportSession.siteRows());
   }
 
 #ifdef SWEEPKIT_REAL_TRASH_TESTS

@@ -6,7 +6,6 @@
 // follow a list through its observers, any number of them. Each change is
 // announced twice: "about to" while the list still holds its old entries,
 // and after it is done, so a Qt model can bracket the change exactly.
-// `generation()` changes whenever the list is emptied or replaced.
 #pragma once
 
 #include <cstddef>
@@ -63,8 +62,6 @@ class ItemList {
   // The selected entries' texts, in list order.
   std::vector<std::u16string> selectedItems() const;
 
-  std::uint64_t generation() const { return m_generation; }
-
   // Observers are told of every change in the order they were added. The
   // list does not own them; one must be removed before it is destroyed.
   // Watching is no change of the list, so a const list can be watched too.
@@ -74,7 +71,6 @@ class ItemList {
  private:
   std::vector<std::u16string> m_items;
   std::vector<unsigned char> m_selected;
-  std::uint64_t m_generation = 0;
   mutable std::vector<Observer*> m_observers;
 };
 

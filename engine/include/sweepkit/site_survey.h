@@ -195,7 +195,10 @@ struct SiteResult {
 };
 
 // The caller's view of a running survey. Both calls come from the thread that
-// called surveySite, a few times a second at most and once at each phase's end.
+// called surveySite: progress a few times a second at most and once at each
+// phase's end; cancelled after each folder listed and each file read (or
+// between waits while other threads read), so it must be cheap, such as the
+// load of an atomic flag another thread sets.
 class SiteProgress {
  public:
   virtual ~SiteProgress() = default;

@@ -20,8 +20,8 @@
 //   garbagePaths, pagePaths, folderPaths
 //                               what the three deletion commands move
 // The whole-site survey fills the same lists with paths relative to the base
-// folder ("/"-separated); what it keeps but does not delete goes to a list of
-// its own, apart from the garbage.
+// folder ("/"-separated), and gives all it found as typed rows (site_rows.h)
+// for each front end to word in its own way.
 #pragma once
 
 #include <functional>
@@ -32,11 +32,23 @@
 
 #include "sweepkit/file_system.h"
 #include "sweepkit/item_list.h"
+#include "sweepkit/site_rows.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/survey.h"
 #include "sweepkit/survey_host.h"
 
 namespace sweepkit {
+
+// What the whole-site survey command is told besides the base folder.
+struct SiteSurveyOptions {
+  // URL prefixes that stand for the base folder (the site's own addresses).
+  std::vector<std::u16string> siteUrls;
+  // Without siteUrls: guess the site's address from the site itself
+  // (site::SiteOptions::guessSiteUrl).
+  bool guessSiteUrl = true;
+  // Worker threads; 0: one per core.
+  unsigned threads = 0;
+};
 
 class SurveySession {
  public:
@@ -81,38 +93,57 @@ class SurveySession {
   // Throws EngineError when a page cannot be read; the lists keep what they got.
   void surveyCommand();
 
+  using SiteSurveyOptions = sweepkit::SiteSurveyOptions;
+
   // The survey command on the whole site below the base folder: every page,
-  // style sheet and script of every folder. On success the linked list holds
-  // each file some reference reaches, the broken-link page list and the
-  // broken-link list pair each broken link with its page (the link led by its
-  // reason), the orphan list holds the garbage files, all selected, and the
-  // kept list what is neither linked nor garbage (files only named in some
-  // text, pages nothing links to, files kept by convention, external links,
-  // files that could not be read); all as paths relative to the base folder.
-  // Both counts are written (the file count is the whole site's) and one beep
-  // given. Progress goes to the host, with a pending-message step at each
-  // report; `cancelled` is asked after each step and, when it answers true,
-  // the survey stops, every list stays as it was and false is returned.
+  // style sheet and script of every folder, pages by the page list's mask. On
+  // success siteRows() holds every finding; the linked list holds each file
+  // some reference reaches, the broken-link page list and the broken-link
+  // list pair each broken link's page with the link as written, and the
+  // orphan list holds the garbage files, all selected; all as paths relative
+  // to the base folder (when part of the site could not be read, nothing is
+  // garbage: the rows say why). Both counts are written (the file count is
+  // the whole site's) and one beep given. Progress goes to the host, with a
+  // pending-message step at each report; `cancelled` is asked after each step
+  // and, when it answers true, the survey stops, every list stays as it was
+  // and false is returned.
   // Throws EngineError when the base folder cannot be listed.
-  bool siteSurveyCommand(const std::function<bool()>& cancelled = {});
-  // The site's own addresses for the next whole-site surveys (SiteOptions::siteUrls).
-  void setSiteUrls(std::vector<std::u16string> siteUrls) { m_siteUrls = std::move(siteUrls); }
+  bool siteSurveyCommand(const SiteSurveyOptions& options = {},
+                         const std::function<bool()>& cancelled = {});
+  // The two halves of siteSurveyCommand, for a caller that runs the survey on
+  // another thread. surveyWholeSite is the survey alone: the site below the
+  // base folder read with `options`, progress and the stop request through
+  // `progress` (may be null); it touches no list and reads nothing of the
+  // session but the base folder, so it may run on any thread while the
+  // session is otherwise left alone. Throws EngineError when the base folder
+  // cannot be listed.
+  site::SiteResult surveyWholeSite(const SiteSurveyOptions& options,
+                                   site::SiteProgress* progress) const;
+  // The other half, on the session's own thread: a finished (not cancelled)
+  // result shown as siteSurveyCommand shows it: lists, rows, both counts, one beep.
+  void showSiteResult(site::SiteResult result);
   // The last whole-site survey's result while its lists are shown; none after
   // a folder-survey's refill, a folder change or forgetSite().
   const std::optional<site::SiteResult>& siteResult() const { return m_site; }
-  // Lines of the kept list: what the whole-site survey leaves alone.
-  ItemList& keptList() { return m_kept; }
+  // The last whole-site survey's findings as rows (siteRowsOf its result);
+  // empty when siteResult() is none.
+  const std::vector<SiteRow>& siteRows() const { return m_siteRows; }
+  // Called whenever siteRows() is filled or emptied (not when dropMovedGarbage
+  // takes garbage rows out: no other row changes then).
+  void setOnSiteRowsChanged(std::function<void()> onChanged) {
+    m_onSiteRowsChanged = std::move(onChanged);
+  }
   // Drops the whole-site result and empties the lists it filled (the linked
-  // list, both broken-link lists, the orphan list and the kept list); the
-  // counts are written afresh. For a switch between the two surveys.
+  // list, both broken-link lists and the orphan list); the counts are written
+  // afresh. For a switch between the two surveys.
   void forgetSite();
   // The full path of a path relative to the base folder of the whole-site survey.
   std::u16string sitePath(std::u16string_view relative) const;
-  // What a double click on row `row` of the kept list opens: the file, or the
-  // page that holds an external link. None for a row out of range.
-  std::optional<std::u16string> keptPathAt(std::size_t row) const;
-  // After a move to the trash: the garbage files no longer there leave the
-  // orphan list (the others keep their selection) and the file count.
+  // The full path a row opens (openedPathOf), none when it opens nothing.
+  std::optional<std::u16string> openedPath(const SiteRow& row) const;
+  // After a move to the trash, following a whole-site survey: the garbage
+  // files no longer there leave the orphan list (the others keep their
+  // selection), the rows and the file count.
   void dropMovedGarbage();
 
   // The marker-only pass: the marker column refilled for the selected pages.
@@ -205,12 +236,10 @@ class SurveySession {
   Survey m_survey;
   std::function<void(Count)> m_onCountWritten;
   std::optional<site::SiteResult> m_site;
-  // The orphan list's generation when the whole-site survey filled it: the
-  // garbage paths are the site's only while the list is still that filling.
-  std::uint64_t m_siteOrphans = 0;
-  ItemList m_kept;
-  std::vector<std::u16string> m_siteUrls;
-  std::vector<std::u16string> m_keptPaths;  // what each kept line opens, relative
+  std::vector<SiteRow> m_siteRows;
+  std::function<void()> m_onSiteRowsChanged;
+  // Sets the whole-site result (none: drops it) and its rows, and tells the observer.
+  void setSite(std::optional<site::SiteResult> result);
 };
 
 }  // namespace sweepkit

@@ -23,27 +23,17 @@ inline constexpr std::u16string_view kFolderFilesHeading = u"フォルダにあ�
 inline constexpr std::u16string_view kMarkerHeading = u"検索";
 
 // The whole-site survey: the heading of what it keeps, and the tag that leads
-// each line of the broken-link list (by reason) and of the kept list (by kind).
+// each line of the broken-link list (by reason).
 inline constexpr std::u16string_view kKeptHeading = u"削除しないファイル";
 inline constexpr std::u16string_view kBrokenMissingTag = u"〔ファイルが無い〕";
 inline constexpr std::u16string_view kBrokenAnchorTag = u"〔ページ内の位置が無い〕";
 inline constexpr std::u16string_view kBrokenCaseTag = u"〔大文字・小文字の違い〕";
 inline constexpr std::u16string_view kBrokenOutsideTag = u"〔サイトの外〕";
-inline constexpr std::u16string_view kMentionedTag = u"〔名前の記載あり〕";
-inline constexpr std::u16string_view kUnreachedTag = u"〔リンクの無いページ〕";
-inline constexpr std::u16string_view kKeptTag = u"〔慣例で残す〕";
-inline constexpr std::u16string_view kExternalTag = u"〔外部リンク〕";
-inline constexpr std::u16string_view kUnreadableTag = u"〔読めない〕";
-inline constexpr std::u16string_view kLikelyTargetTag = u"〔リンク切れの元らしい〕";
-inline constexpr std::u16string_view kIncompleteTag = u"〔調査が不完全なため保留〕";
-inline constexpr std::u16string_view kServerProgramTag = u"〔サーバーのプログラム〕";
 // Between a broken link and the file it probably means.
 inline constexpr std::u16string_view kSuggestSeparator = u" → ";
 // Said instead of selecting garbage when part of the site could not be read.
 inline constexpr std::u16string_view kIncompleteSurveyMessage =
     u"サイトの一部が読めなかったため、ゴミファイルは選んでいません。"
-    u"読めなかったものは「削除しないファイル」に〔読めない〕として挙げています。";
-// Between a kept line's entry and where it is named or linked.
-inline constexpr std::u16string_view kInSeparator = u" ← ";
+    u"読めなかったものは「削除しないファイル」の「読めないもの」に挙げています。";
 
 }  // namespace sweepkit

@@ -25,7 +25,6 @@ void ItemList::replaceAll(std::vector<std::u16string> texts) {
   for (Observer* o : m_observers) o->itemsAboutToBeReset();
   m_items = std::move(texts);
   m_selected.assign(m_items.size(), 0);
-  ++m_generation;
   for (Observer* o : m_observers) o->itemsReset();
 }
 

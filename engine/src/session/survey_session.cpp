@@ -14,26 +14,6 @@ namespace {
 
 std::u16string decimal(std::size_t count) { return utf8ToUtf16(std::to_string(count)); }
 
-std::u16string_view brokenTag(site::BrokenReason reason) {
-  switch (reason) {
-    case site::BrokenReason::Missing:
-      return kBrokenMissingTag;
-    case site::BrokenReason::Anchor:
-      return kBrokenAnchorTag;
-    case site::BrokenReason::Case:
-      return kBrokenCaseTag;
-    case site::BrokenReason::Outside:
-      return kBrokenOutsideTag;
-  }
-  return kBrokenMissingTag;
-}
-
-std::u16string concat(std::initializer_list<std::u16string_view> parts) {
-  std::u16string out;
-  for (std::u16string_view part : parts) out += part;
-  return out;
-}
-
 // The whole-site survey's view of the session's host: each progress report is
 // shown and followed by a pending-message step, then the caller is asked
 // whether to stop.
@@ -79,9 +59,7 @@ void SurveySession::openFolder(std::u16string_view folder) {
 }
 
 void SurveySession::changeFolder(std::u16string_view folder) {
-  m_site.reset();
-  m_kept.clear();
-  m_keptPaths.clear();
+  setSite(std::nullopt);
   m_state.markerColumn.clear();
   m_state.brokenLinks.clear();
   m_state.orphans.clear();
@@ -102,7 +80,7 @@ void SurveySession::changeFolder(std::u16string_view folder) {
 }
 
 void SurveySession::surveyCommand() {
-  m_site.reset();
+  setSite(std::nullopt);
   m_missing.clear();
   m_recordingMissing = true;
   try {
@@ -127,14 +105,12 @@ void SurveySession::surveyCommand() {
 
 void SurveySession::markerPass() { m_survey.HTMLALL0(); }
 
-bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
-  site::SiteOptions options;
-  options.pageMask = std::u16string(kPageMask);
-  options.siteUrls = m_siteUrls;
+bool SurveySession::siteSurveyCommand(const SiteSurveyOptions& options,
+                                      const std::function<bool()>& cancelled) {
   SiteHook hook(m_host, cancelled);
   site::SiteResult result;
   try {
-    result = site::surveySite(m_fs, m_state.KIJUNDIR, options, &hook);
+    result = surveyWholeSite(options, &hook);
   } catch (...) {
     m_host.progress(0, 0);
     throw;
@@ -142,68 +118,48 @@ bool SurveySession::siteSurveyCommand(const std::function<bool()>& cancelled) {
   // A survey stopped before its last report leaves the progress shown: close it.
   m_host.progress(0, 0);
   if (result.cancelled || hook.cancelled()) return false;
+  showSiteResult(std::move(result));
+  return true;
+}
 
+site::SiteResult SurveySession::surveyWholeSite(const SiteSurveyOptions& options,
+                                                site::SiteProgress* progress) const {
+  site::SiteOptions siteOptions;
+  siteOptions.pageMask = std::u16string(kPageMask);
+  siteOptions.siteUrls = options.siteUrls;
+  siteOptions.guessSiteUrl = options.guessSiteUrl;
+  siteOptions.threads = options.threads;
+  return site::surveySite(m_fs, m_state.KIJUNDIR, siteOptions, progress);
+}
+
+void SurveySession::showSiteResult(site::SiteResult result) {
   m_state.linkedList.replaceAll(result.reached);
   std::vector<std::u16string> pages;
   std::vector<std::u16string> links;
   for (const site::BrokenLink& broken : result.broken) {
     pages.push_back(broken.page);
-    links.push_back(broken.suggest.empty() ? concat({brokenTag(broken.reason), broken.link})
-                                           : concat({brokenTag(broken.reason), broken.link,
-                                                     kSuggestSeparator, broken.suggest}));
+    links.push_back(broken.link);
   }
   m_state.brokenLinkPages.replaceAll(std::move(pages));
   m_state.brokenLinks.replaceAll(std::move(links));
   m_state.orphans.replaceAll(result.garbage);
   m_state.orphans.selectAll();
-  m_siteOrphans = m_state.orphans.generation();
-
-  std::vector<std::u16string> lines;
-  std::vector<std::u16string> paths;
-  auto add = [&](std::u16string line, const std::u16string& path) {
-    lines.push_back(std::move(line));
-    paths.push_back(path);
-  };
-  for (const site::Mention& mention : result.mentioned) {
-    std::u16string in;
-    for (const std::u16string& file : mention.in) {
-      if (!in.empty()) in += u"、";
-      in += file;
-    }
-    add(concat({kMentionedTag, mention.file, kInSeparator, in}), mention.file);
-  }
-  for (const std::u16string& page : result.unreached) add(concat({kUnreachedTag, page}), page);
-  for (const site::KeptFile& file : result.kept) {
-    const std::u16string_view tag = file.reason == site::KeptReason::LikelyTarget ? kLikelyTargetTag
-                                    : file.reason == site::KeptReason::IncompleteSurvey
-                                        ? kIncompleteTag
-                                        : kKeptTag;
-    add(concat({tag, file.path}), file.path);
-  }
-  for (const site::ServerProgram& program : result.serverPrograms) {
-    if (!program.reached) add(concat({kServerProgramTag, program.path}), program.path);
-  }
-  for (const site::UnreadableEntry& entry : result.unreadable) {
-    add(concat({kUnreadableTag, entry.path, u"（", entry.message, u"）"}), entry.path);
-  }
-  for (const site::ExternalLink& link : result.external) {
-    add(concat({kExternalTag, link.link, kInSeparator, link.page}), link.page);
-  }
-  m_kept.replaceAll(std::move(lines));
-  m_keptPaths = std::move(paths);
-  m_site = std::move(result);
+  setSite(std::move(result));
 
   writeLinkedCount();
   writeFileCount();
   m_host.beep();
-  if (!m_site->unreadable.empty()) m_host.showMessage(kIncompleteSurveyMessage);
-  return true;
+}
+
+void SurveySession::setSite(std::optional<site::SiteResult> result) {
+  const bool had = m_site.has_value();
+  m_site = std::move(result);
+  m_siteRows = m_site ? siteRowsOf(*m_site) : std::vector<SiteRow>();
+  if ((had || m_site) && m_onSiteRowsChanged) m_onSiteRowsChanged();
 }
 
 void SurveySession::forgetSite() {
-  m_site.reset();
-  m_kept.clear();
-  m_keptPaths.clear();
+  setSite(std::nullopt);
   m_state.linkedList.clear();
   m_state.brokenLinkPages.clear();
   m_state.brokenLinks.clear();
@@ -216,13 +172,14 @@ std::u16string SurveySession::sitePath(std::u16string_view relative) const {
   return joinRelative(m_site ? m_site->base : m_state.KIJUNDIR, relative, m_fs.style());
 }
 
-std::optional<std::u16string> SurveySession::keptPathAt(std::size_t row) const {
-  if (row >= m_keptPaths.size() || row >= m_kept.size()) return std::nullopt;
-  return sitePath(m_keptPaths[row]);
+std::optional<std::u16string> SurveySession::openedPath(const SiteRow& row) const {
+  const std::optional<std::u16string> relative = openedPathOf(row);
+  if (!relative) return std::nullopt;
+  return sitePath(*relative);
 }
 
 void SurveySession::dropMovedGarbage() {
-  if (!m_site || m_state.orphans.generation() != m_siteOrphans) return;
+  if (!m_site) return;
   const ItemList& orphans = m_state.orphans;
   std::vector<std::u16string> left;
   std::vector<bool> selected;
@@ -238,12 +195,14 @@ void SurveySession::dropMovedGarbage() {
   if (gone == 0) return;
   const std::unordered_set<std::u16string> kept(left.begin(), left.end());
   std::erase_if(m_site->garbage, [&](const std::u16string& file) { return !kept.contains(file); });
+  std::erase_if(m_siteRows, [&](const SiteRow& row) {
+    return row.kind == SiteRowKind::Garbage && !kept.contains(row.path);
+  });
   m_site->files -= std::min(gone, m_site->files);
   m_state.orphans.replaceAll(std::move(left));
   for (std::size_t i = 0; i < selected.size(); ++i) {
     if (selected[i]) m_state.orphans.setSelected(i, true);
   }
-  m_siteOrphans = m_state.orphans.generation();
   writeFileCount();
 }
 
@@ -299,11 +258,10 @@ std::u16string SurveySession::joinToBase(std::u16string_view name) const {
 std::optional<std::vector<std::u16string>> SurveySession::garbagePaths() const {
   const ItemList& orphans = m_state.orphans;
   if (orphans.empty()) return std::nullopt;
-  const bool site = m_site && orphans.generation() == m_siteOrphans;
   std::vector<std::u16string> paths;
   for (std::size_t i = 0; i < orphans.size(); ++i) {
     if (!orphans.isSelected(i)) continue;
-    paths.push_back(site ? sitePath(orphans.at(i)) : joinToBase(orphans.at(i)));
+    paths.push_back(m_site ? sitePath(orphans.at(i)) : joinToBase(orphans.at(i)));
   }
   return paths;
 }

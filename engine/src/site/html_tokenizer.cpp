@@ -1,6 +1,7 @@
 // The HTML tokenizer: tags, attributes and the raw text of script and style
 // elements, read in one pass; what names a resource becomes a reference.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,15 +81,17 @@ class HtmlScanner {
     std::u16string value;
   };
 
-  // A start or end tag from its name's first letter; returns where the text goes on.
+  // A start or end tag from its name's first letter; returns where the text
+  // goes on. The tag's name and attributes go into buffers kept from tag to
+  // tag, so a page's tags allocate only while their texts outgrow them.
   std::size_t tag(std::size_t at, bool end) {
     const std::size_t n = m_text.size();
     std::size_t p = at;
-    std::u16string name;
+    m_name.clear();
     while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>') {
-      name.push_back(lowerAscii(m_text[p++]));
+      m_name.push_back(lowerAscii(m_text[p++]));
     }
-    m_attributes.clear();
+    m_count = 0;
     for (;;) {
       while (p < n && (isSpace(m_text[p]) || m_text[p] == u'/')) ++p;
       if (p >= n) return n;  // a tag cut off by the end of the text is dropped
@@ -96,7 +99,10 @@ class HtmlScanner {
         ++p;
         break;
       }
-      Attribute attribute;
+      if (m_count == m_attributes.size()) m_attributes.emplace_back();
+      Attribute& attribute = m_attributes[m_count];
+      attribute.name.clear();
+      attribute.value.clear();
       // The first character may be "=", which then belongs to the name.
       attribute.name.push_back(lowerAscii(m_text[p++]));
       while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>' &&
@@ -114,53 +120,87 @@ class HtmlScanner {
         if (quote == u'"' || quote == u'\'') {
           valueEnd = m_text.find(quote, p + 1);
           if (valueEnd == npos) return n;
-          attribute.value = decodeCharacterReferences(m_text.substr(p + 1, valueEnd - p - 1));
+          setValue(attribute, m_text.substr(p + 1, valueEnd - p - 1));
           p = valueEnd + 1;
         } else {
           valueEnd = p;
           while (valueEnd < n && !isSpace(m_text[valueEnd]) && m_text[valueEnd] != u'>') {
             ++valueEnd;
           }
-          attribute.value = decodeCharacterReferences(m_text.substr(p, valueEnd - p));
+          setValue(attribute, m_text.substr(p, valueEnd - p));
           p = valueEnd;
         }
       } else {
         p = q;
       }
-      m_attributes.push_back(std::move(attribute));
+      ++m_count;
     }
     dropRepeatedAttributes();
     if (end) return p;
-    startTag(name);
-    return textContent(name, p);
+    startTag(m_name);
+    return textContent(m_name, p);
   }
 
-  // A repeated attribute is dropped: the first one counts. A tag has a few
-  // attributes, but a crafted one may have millions: sorted, never pairwise.
-  void dropRepeatedAttributes() {
-    const std::size_t n = m_attributes.size();
-    if (n < 2) return;
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return m_attributes[a].name < m_attributes[b].name;
-    });
-    std::vector<bool> drop(n, false);
-    bool any = false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if (m_attributes[order[k]].name == m_attributes[order[k - 1]].name) {
-        drop[order[k]] = true;
-        any = true;
-      }
+  // The value, its character references decoded; copied into the buffer it
+  // had when it holds none.
+  static void setValue(Attribute& attribute, View written) {
+    if (written.find(u'&') == npos) {
+      attribute.value.assign(written);
+    } else {
+      attribute.value = decodeCharacterReferences(written);
     }
-    if (!any) return;
+  }
+
+  // The tag's attributes, m_count of them.
+  struct Attributes {
+    const Attribute* first;
+    const Attribute* last;
+    const Attribute* begin() const { return first; }
+    const Attribute* end() const { return last; }
+  };
+  Attributes attributes() const { return {m_attributes.data(), m_attributes.data() + m_count}; }
+
+  // A repeated attribute is dropped: the first one counts. A tag has a few
+  // attributes, compared pairwise; a crafted one may have millions, sorted.
+  void dropRepeatedAttributes() {
+    const std::size_t n = m_count;
+    if (n < 2) return;
+    constexpr std::size_t kPairwise = 16;
+    std::vector<bool> drop;
+    bool any = false;
+    if (n <= kPairwise) {
+      std::array<bool, kPairwise> dropSmall{};
+      for (std::size_t i = 1; i < n; ++i) {
+        for (std::size_t j = 0; j < i && !dropSmall[i]; ++j) {
+          dropSmall[i] = !dropSmall[j] && m_attributes[i].name == m_attributes[j].name;
+        }
+        any = any || dropSmall[i];
+      }
+      if (!any) return;
+      drop.assign(dropSmall.begin(), dropSmall.begin() + n);
+    } else {
+      std::vector<std::size_t> order(n);
+      for (std::size_t i = 0; i < n; ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return m_attributes[a].name < m_attributes[b].name;
+      });
+      drop.assign(n, false);
+      for (std::size_t k = 1; k < n; ++k) {
+        if (m_attributes[order[k]].name == m_attributes[order[k - 1]].name) {
+          drop[order[k]] = true;
+          any = true;
+        }
+      }
+      if (!any) return;
+    }
+    // Swapped, not moved, so every slot keeps a buffer for the next tag.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (drop[i]) continue;
-      if (kept != i) m_attributes[kept] = std::move(m_attributes[i]);
+      if (kept != i) std::swap(m_attributes[kept], m_attributes[i]);
       ++kept;
     }
-    m_attributes.resize(kept);
+    m_count = kept;
   }
 
   // Where the text goes on after the start tag `name` ending at `p`: past the
@@ -195,7 +235,7 @@ class HtmlScanner {
   }
 
   const std::u16string* attribute(View name) const {
-    for (const Attribute& a : m_attributes) {
+    for (const Attribute& a : attributes()) {
       if (a.name == name) return &a.value;
     }
     return nullptr;
@@ -208,7 +248,7 @@ class HtmlScanner {
 
   void startTag(const std::u16string& name) {
     if (m_visit) {
-      for (const Attribute& a : m_attributes) (*m_visit)(name, a.name, a.value);
+      for (const Attribute& a : attributes()) (*m_visit)(name, a.name, a.value);
     }
     const bool applet = name == u"applet";
     const bool object = name == u"object";
@@ -233,7 +273,7 @@ class HtmlScanner {
       if (equiv && content && equalIgnoringCase(*equiv, u"refresh", CaseRule::Ascii))
         refresh(*content);
     }
-    for (const Attribute& a : m_attributes) {
+    for (const Attribute& a : attributes()) {
       const std::u16string& n = a.name;
       if (n == u"id" || (n == u"name" && (name == u"a" || name == u"map"))) {
         m_out.anchors.push_back(a.value);
@@ -364,7 +404,9 @@ class HtmlScanner {
   View m_text;
   MarkupScan& m_out;
   const Visit* m_visit;
-  std::vector<Attribute> m_attributes;
+  std::u16string m_name;                // the tag's name, lower case
+  std::vector<Attribute> m_attributes;  // the first m_count are the tag's
+  std::size_t m_count = 0;
 };
 
 }  // namespace

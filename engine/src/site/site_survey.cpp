@@ -243,10 +243,8 @@ class SiteSurvey {
           m_fileRecs.push_back(std::move(file));
         }
       }
-      if (throttle.due()) {
-        if (m_progress) m_progress->progress(0, m_fileRecs.size());
-        if (stopRequested()) return false;
-      }
+      if (throttle.due() && m_progress) m_progress->progress(0, m_fileRecs.size());
+      if (stopRequested()) return false;
     }
     readSettings();
     assignKinds();
@@ -387,23 +385,23 @@ class SiteSurvey {
       out.error = e.message();
       return;
     }
-    const PageCharset charset = choosePageCharset(bytes);
+    PageCharset charset;
+    const std::u16string text = decodePageText(bytes, &charset);
     const std::string converter = charset.isLegacy() ? charset.converter : std::string();
-    const std::u16string text = decodePageText(bytes);
     const auto legacy = legacyDecoder(converter);
     MarkupScan scan;
     scanHtml(text, scan);
     out.includes.clear();
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
-    resolveDirectives(index, text, folder, converter, legacy, out);
+    if (text.find(u"<!--#") != npos) resolveDirectives(index, text, folder, converter, legacy, out);
   }
 
   // The include and exec directives of a page, resolved by the server against
-  // the page's own folder whatever its <base> says.
+  // the page's own folder whatever its <base> says. Called only for a text that
+  // holds "<!--#".
   void resolveDirectives(std::uint32_t index, View text, View folder, const std::string& converter,
                          const std::function<std::u16string(std::string_view)>& legacy,
                          FileOutcome& out) {
-    if (text.find(u"<!--#") == npos) return;
     MarkupScan directives;
     for (SsiReference& ref : scanSsiDirectives(text)) {
       if (ref.kind != SsiReference::Kind::Cgi) {
@@ -506,10 +504,8 @@ class SiteSurvey {
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
-        if (throttle.due()) {
-          if (m_progress) m_progress->progress(i + 1, total);
-          if (stopRequested()) return false;
-        }
+        if (throttle.due() && m_progress) m_progress->progress(i + 1, total);
+        if (stopRequested()) return false;
       }
     } else {
       {
@@ -572,9 +568,17 @@ class SiteSurvey {
       return;
     }
     out.text = isText(std::string_view(bytes).substr(0, kTextProbe));
-    const PageCharset charset = choosePageCharset(bytes);
+    PageCharset charset;
+    const std::u16string text = decodePageText(bytes, &charset);
     const std::string converter = charset.isLegacy() ? charset.converter : std::string();
-    const std::u16string text = decodePageText(bytes);
+    // Cheap tests for rare markup, on the bytes when they are UTF-8 (where an
+    // ASCII text in the page text is the same ASCII in the bytes; bytes after
+    // a NUL can only add a false hit, which the full reading then drops).
+    const bool utf8 = charset.converter == kUtf8Converter;
+    const bool mayHoldDirectives = utf8 ? holds(bytes, "<!--#") : text.find(u"<!--#") != npos;
+    const bool wantAddresses =
+        file.kind == FileKind::Page && m_siteUrls.empty() && m_options.guessSiteUrl &&
+        (utf8 ? mayGiveOwnAddress(std::string_view(bytes)) : mayGiveOwnAddress(View(text)));
     bytes = std::string();
     const auto legacy = legacyDecoder(converter);
     const View folder = m_folderRecs[file.folder].path;
@@ -583,7 +587,7 @@ class SiteSurvey {
     if (file.kind == FileKind::Page) {
       scanHtml(text, scan);
       out.anchors = std::move(scan.anchors);
-      if (m_siteUrls.empty() && m_options.guessSiteUrl && mayGiveOwnAddress(text)) {
+      if (wantAddresses) {
         out.addresses = std::make_unique<PageAddresses>(readPageAddresses(text));
       }
     } else if (file.kind == FileKind::StyleSheet) {
@@ -598,7 +602,9 @@ class SiteSurvey {
       out.cname = text;
     }
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
-    if (file.kind == FileKind::Page) resolveDirectives(index, text, folder, converter, legacy, out);
+    if (file.kind == FileKind::Page && mayHoldDirectives) {
+      resolveDirectives(index, text, folder, converter, legacy, out);
+    }
     out.ownAnchors.reset();
     // Only pages that other pages point into need their anchors kept; which
     // those are is known only at the end, so all pages keep theirs, compactly.
@@ -616,11 +622,25 @@ class SiteSurvey {
     return bytes.substr(0, kTextProbe).find('\0') == std::string_view::npos;
   }
 
-  // A cheap test before the page is read for its own address.
-  static bool mayGiveOwnAddress(View text) {
-    return text.find(u"anonical") != npos || text.find(u"ANONICAL") != npos ||
-           text.find(u"og:url") != npos || text.find(u"<base") != npos ||
-           text.find(u"<BASE") != npos || text.find(u"<Base") != npos;
+  // A cheap test before the page is read for its own address, on its text or
+  // on its bytes.
+  template <typename Text>
+  static bool mayGiveOwnAddress(Text text) {
+    static constexpr const char* kHints[] = {"anonical", "ANONICAL", "og:url",
+                                             "<base",    "<BASE",    "<Base"};
+    for (const char* hint : kHints) {
+      if (holds(text, hint)) return true;
+    }
+    return false;
+  }
+
+  // True when `text` holds the ASCII `needle`.
+  static bool holds(std::string_view bytes, std::string_view needle) {
+    return bytes.find(needle) != std::string_view::npos;
+  }
+  static bool holds(View text, std::string_view needle) {
+    const std::u16string wide(needle.begin(), needle.end());
+    return text.find(wide) != npos;
   }
 
   // What a resolved path names in the inventory.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "site/markup_chars.h"
 #include "sweepkit/site_markup.h"
 
 namespace sweepkit::site {
@@ -17,23 +18,75 @@ char16_t foldAscii(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
-bool hasCharacterReference(View text) {
-  for (std::size_t at = text.find(u'&'); at != View::npos; at = text.find(u'&', at + 1)) {
-    if (at + 1 < text.size()) {
-      const char16_t c = text[at + 1];
-      if (c == u'#' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
-    }
+// The places a decoding changes, each as [start, end): every maximal run of
+// percent escapes, and every "&" with what may follow it as a character
+// reference (a run of letters, digits and "#", and the one character read
+// after it).
+std::vector<std::pair<std::size_t, std::size_t>> percentEscapeRuns(View text) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  const std::size_t n = text.size();
+  auto escapeAt = [&](std::size_t i) {
+    return i + 2 < n && text[i] == u'%' && markup::hexValue(text[i + 1]) >= 0 &&
+           markup::hexValue(text[i + 2]) >= 0;
+  };
+  for (std::size_t at = text.find(u'%'); at != View::npos; at = text.find(u'%', at + 1)) {
+    if (!escapeAt(at)) continue;
+    const std::size_t start = at;
+    while (escapeAt(at)) at += 3;
+    runs.emplace_back(start, at);
+    if (at >= n) break;
+    --at;  // the find goes on at `at`
   }
-  return false;
+  return runs;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ampersands(View text, bool* anyReference) {
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  const std::size_t n = text.size();
+  *anyReference = false;
+  for (std::size_t at = text.find(u'&'); at != View::npos; at = text.find(u'&', at + 1)) {
+    if (at + 1 < n) {
+      const char16_t c = text[at + 1];
+      if (c == u'#' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) *anyReference = true;
+    }
+    std::size_t end = at + 1;
+    while (end < n && (markup::isAlnum(text[end]) || text[end] == u'#')) ++end;
+    places.emplace_back(at, std::min(n, end + 1));
+  }
+  return places;
+}
+
+// Calls search(window) for each part of `text` that a name changed by a
+// decoding can stand in: the places widened by `margin` on each side and
+// then to the nearest character that is no name character, merged where they
+// meet. Each part starts at the text's start or right after such a
+// character and ends at its end or right before one.
+template <typename Search>
+void forEachWindow(View text, const std::vector<std::pair<std::size_t, std::size_t>>& places,
+                   std::size_t margin, const Search& search) {
+  const std::size_t n = text.size();
+  std::size_t from = 0, to = 0;
+  bool open = false;
+  for (const auto& [start, end] : places) {
+    std::size_t a = start > margin ? start - margin : 0;
+    while (a > 0 && isNameCharacter(text[a - 1])) --a;
+    std::size_t b = std::min(n, end + margin);
+    while (b < n && isNameCharacter(text[b])) ++b;
+    if (open && a < to) {
+      to = std::max(to, b);
+      continue;
+    }
+    if (open) search(text.substr(from, to - from));
+    from = a;
+    to = b;
+    open = true;
+  }
+  if (open) search(text.substr(from, to - from));
 }
 
 }  // namespace
 
-bool isNameCharacter(char16_t c) {
-  if (c < 0x80) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           c == u'-' || c == u'_' || c == u'.';
-  }
+bool detail::isNameCharacterBeyondAscii(char16_t c) {
   switch (c) {
     case 0x00A0:  // no-break space
     case 0x00AB:  // guillemets
@@ -76,9 +129,13 @@ struct WholeNameFinder::Table {
   // Names of name characters only: which lengths occur.
   std::bitset<kLengthBits> plainLengths;
   bool longPlain = false;
+  // Which folded characters begin and end them.
+  std::bitset<65536> plainFirst;
+  std::bitset<65536> plainLast;
   // Names holding other characters: their distinct lengths, and which folded
   // characters begin and end them.
   std::vector<std::size_t> mixedLengths;
+  std::size_t longestMixed = 0;
   std::vector<bool> mixedFirst = std::vector<bool>(65536, false);
   std::vector<bool> mixedLast = std::vector<bool>(65536, false);
 
@@ -137,10 +194,13 @@ std::uint32_t WholeNameFinder::add(View name) {
       } else {
         t.longPlain = true;
       }
+      t.plainFirst.set(folded.front());
+      t.plainLast.set(folded.back());
     } else {
       if (std::find(t.mixedLengths.begin(), t.mixedLengths.end(), folded.size()) ==
           t.mixedLengths.end()) {
         t.mixedLengths.push_back(folded.size());
+        t.longestMixed = std::max(t.longestMixed, folded.size());
       }
       t.mixedFirst[folded.front()] = true;
       t.mixedLast[folded.back()] = true;
@@ -159,8 +219,10 @@ void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std:
   searchPart(text, stamps, stamp, found, Part{});
 }
 
-void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
-                                 const std::function<void(std::uint32_t)>& found, Part part) const {
+void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps,
+                                 std::uint32_t stamp,
+                                 const std::function<void(std::uint32_t)>& found,
+                                 Part part) const {
   const Table& t = *m_table;
   if (t.keys.empty()) return;
   std::u16string buffer;
@@ -169,8 +231,12 @@ void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, 
     stamps[name] = stamp;
     found(name);
   };
-  auto plainLength = [&](std::size_t length) {
-    return length < kLengthBits ? t.plainLengths.test(length) : t.longPlain;
+  // A run that some name of name characters could be: by its length and its
+  // first and last characters.
+  auto plainCandidate = [&](std::size_t start, std::size_t end) {
+    const std::size_t length = end - start;
+    return (length < kLengthBits ? t.plainLengths.test(length) : t.longPlain) &&
+           t.plainFirst.test(foldAscii(text[start])) && t.plainLast.test(foldAscii(text[end - 1]));
   };
   const std::size_t n = text.size();
   // Names of name characters only: each maximal run, and the run without the
@@ -188,10 +254,10 @@ void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, 
       i = end;
       continue;
     }
-    if (plainLength(end - i)) report(t.probe(text.substr(i, end - i), buffer));
+    if (plainCandidate(i, end)) report(t.probe(text.substr(i, end - i), buffer));
     std::size_t trimmed = end;
     while (trimmed > i && text[trimmed - 1] == u'.') --trimmed;
-    if (trimmed != end && trimmed > i && plainLength(trimmed - i)) {
+    if (trimmed != end && trimmed > i && plainCandidate(i, trimmed)) {
       report(t.probe(text.substr(i, trimmed - i), buffer));
     }
     i = end;
@@ -217,11 +283,22 @@ void WholeNameFinder::searchWithDecodedForms(
     View text, const std::function<std::u16string(std::string_view)>& legacy,
     std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
     const std::function<void(std::uint32_t)>& found) const {
+  const Table& t = *m_table;
+  if (t.keys.empty()) return;
   search(text, stamps, stamp, found);
-  if (hasPercentEscape(text)) search(percentDecode(text, legacy), stamps, stamp, found);
-  if (hasCharacterReference(text)) {
-    search(decodeCharacterReferences(text), stamps, stamp, found);
-  }
+  // A name that stands whole in a decoded form but not in the text touches
+  // a decoded place or the characters right beside it, and so lies within
+  // its longest length of one.
+  const std::size_t margin = t.longestMixed + 1;
+  const auto runs = percentEscapeRuns(text);
+  forEachWindow(text, runs, margin,
+                [&](View window) { search(percentDecode(window, legacy), stamps, stamp, found); });
+  bool anyReference = false;
+  const auto places = ampersands(text, &anyReference);
+  if (!anyReference) return;
+  forEachWindow(text, places, margin, [&](View window) {
+    search(decodeCharacterReferences(window), stamps, stamp, found);
+  });
 }
 
 std::size_t WholeNameFinder::longestName() const {
@@ -245,9 +322,10 @@ void WholeNameFinder::PartSearch::add(View part, bool last) {
   searchForm(m_raw, part, last, true);
   // A decoded form is searched only for parts that hold what it decodes;
   // elsewhere it reads as the part itself, which the search above covers.
-  const bool percent = hasPercentEscape(part);
+  const bool percent = !percentEscapeRuns(part).empty();
   searchForm(m_percent, percent ? View(percentDecode(part, m_legacy)) : part, last, percent);
-  const bool references = hasCharacterReference(part);
+  bool references = false;
+  ampersands(part, &references);
   searchForm(m_references, references ? View(decodeCharacterReferences(part)) : part, last,
              references);
 }

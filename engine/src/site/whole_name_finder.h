@@ -26,7 +26,17 @@ namespace sweepkit::site {
 // ASCII letters and digits, "-", "_", ".", and any character outside ASCII but
 // for spaces, quotation marks and the CJK and full-width punctuation that
 // close or open a phrase.
-bool isNameCharacter(char16_t c);
+namespace detail {
+bool isNameCharacterBeyondAscii(char16_t c);
+}  // namespace detail
+
+inline bool isNameCharacter(char16_t c) {
+  if (c < 0x80) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'-' || c == u'_' || c == u'.';
+  }
+  return detail::isNameCharacterBeyondAscii(c);
+}
 
 class WholeNameFinder {
  public:
@@ -55,7 +65,10 @@ class WholeNameFinder {
   // search() over `text` and, where it holds a percent escape, its
   // percent-decoded form (escapes that are not UTF-8 read through `legacy`
   // when given), and, where it holds a character reference, its
-  // character-reference-decoded form.
+  // character-reference-decoded form. A decoded form is built and searched
+  // only around its escapes or references: wide enough for every name that
+  // stands whole there, and bounded where the text holds no name character,
+  // so what it finds is what a search of the whole decoded form finds.
   void searchWithDecodedForms(std::u16string_view text,
                               const std::function<std::u16string(std::string_view)>& legacy,
                               std::vector<std::uint32_t>& stamps, std::uint32_t stamp,

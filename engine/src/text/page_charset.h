@@ -54,4 +54,9 @@ std::string converterForMalformedUtf8(std::string_view start, const Utf8Share& s
 // The whole choice, steps 1 to 5.
 PageCharset choosePageCharset(std::string_view bytes);
 
+// decodePageText (page_text.h), with the charset it read the bytes in stored in
+// *chosen: always what choosePageCharset(bytes) gives, found without a second
+// pass over the bytes.
+std::u16string decodePageText(std::string_view bytes, PageCharset* chosen);
+
 }  // namespace sweepkit

@@ -198,17 +198,26 @@ std::u16string fitted(std::u16string text) {
 
 }  // namespace
 
-std::u16string decodePageText(std::string_view bytes) {
+std::u16string decodePageText(std::string_view bytes, PageCharset* chosen) {
   std::u16string text;
-  const PageCharset mark = byteOrderMarkOf(bytes);
+  PageCharset mark = byteOrderMarkOf(bytes);
   bytes.remove_prefix(mark.markLength);
   if (mark.converter.empty() || mark.converter == kUtf8Converter) {
-    if (utf8PageText(bytes, &text)) return fitted(std::move(text));
+    if (utf8PageText(bytes, &text)) {
+      mark.converter = kUtf8Converter;
+      *chosen = std::move(mark);
+      return fitted(std::move(text));
+    }
   }
-  const std::string converter =
-      mark.converter.empty() ? converterForMalformedUtf8(bytes) : mark.converter;
-  if (converter == kUtf8Converter) return fitted(applyLineRules(utf8ToUtf16(bytes)));
-  return fitted(applyLineRules(decodeWithConverter(bytes, converter.c_str())));
+  if (mark.converter.empty()) mark.converter = converterForMalformedUtf8(bytes);
+  *chosen = mark;
+  if (mark.converter == kUtf8Converter) return fitted(applyLineRules(utf8ToUtf16(bytes)));
+  return fitted(applyLineRules(decodeWithConverter(bytes, mark.converter.c_str())));
+}
+
+std::u16string decodePageText(std::string_view bytes) {
+  PageCharset ignored;
+  return decodePageText(bytes, &ignored);
 }
 
 }  // namespace sweepkit

@@ -10,14 +10,24 @@
 #include <vector>
 
 #include "sweepkit/memory_file_system.h"
+#include "sweepkit/site_rows.h"
 #include "sweepkit/text.h"
-#include "sweepkit/texts.h"
 #include "test_host.h"
 
 namespace sweepkit {
 namespace {
 
 using Texts = std::vector<std::u16string>;
+
+// A row of `kind` with the fields most rows use; the others as a default row has them.
+SiteRow rowOf(SiteRowKind kind, std::u16string path, std::u16string detail = {}, Texts where = {}) {
+  SiteRow row;
+  row.kind = kind;
+  row.path = std::move(path);
+  row.detail = std::move(detail);
+  row.where = std::move(where);
+  return row;
+}
 
 // A folder change after a survey empties the per-folder lists, keeps the
 // linked list and its count, reads the new folder, selects its pages, runs
@@ -116,7 +126,7 @@ TEST(SurveySession, WholeSiteSurveyTrashPathsAndCancel) {
   session.openFolder(u"C:\\");
 
   // Stopped: nothing changes, nothing is held.
-  EXPECT_FALSE(session.siteSurveyCommand([] { return true; }));
+  EXPECT_FALSE(session.siteSurveyCommand({}, [] { return true; }));
   EXPECT_TRUE(session.state().orphans.empty());
   EXPECT_FALSE(session.siteResult());
 
@@ -139,8 +149,66 @@ TEST(SurveySession, WholeSiteSurveyTrashPathsAndCancel) {
   EXPECT_EQ(session.state().fileCount, u"2");
 }
 
-// With a part of the site unread, the window is told so in its own words and
-// nothing is offered for deletion; a near miss shows the file it probably means.
+// The site's own addresses reach the survey through the session, and every
+// finding comes back as a typed row that says what it opens.
+TEST(SurveySession, WholeSiteRowsAndSiteAddresses) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.html",
+             "<a href=\"http://example.org/me/p.html\">self</a><a href=\"http://other.org/\">o</a>"
+             "<img src=\"gone.gif\"><a href=\"Old.html\">case</a>");
+  fs.addFile(u"/site/p.html", "<p>named.gif</p>");
+  fs.addFile(u"/site/old.html");
+  fs.addFile(u"/site/named.gif");
+  fs.addFile(u"/site/junk.gif");
+  fs.addFile(u"/site/robots.txt");
+  fs.addFile(u"/site/lost.html");
+  NullSurveyHost host;
+  SurveySession session(fs, host);
+  session.openFolder(u"/site");
+  int changes = 0;
+  session.setOnSiteRowsChanged([&] { ++changes; });
+  SurveySession::SiteSurveyOptions options;
+  options.siteUrls = {u"http://example.org/me"};
+  ASSERT_TRUE(session.siteSurveyCommand(options));
+  EXPECT_EQ(changes, 1);
+
+  using K = SiteRowKind;
+  SiteRow caseSlip = rowOf(K::Broken, u"Old.html", u"Old.html", {u"index.html"});
+  caseSlip.reason = site::BrokenReason::Case;
+  caseSlip.suggest = u"old.html";  // a letter-case slip: suggestKind's default
+  const std::vector<SiteRow> want = {
+      rowOf(K::Reached, u"old.html"),
+      rowOf(K::Reached, u"p.html"),
+      rowOf(K::Broken, u"gone.gif", u"gone.gif", {u"index.html"}),
+      caseSlip,
+      rowOf(K::External, u"", u"http://other.org/", {u"index.html"}),
+      rowOf(K::Garbage, u"junk.gif"),
+      rowOf(K::Mentioned, u"named.gif", {}, {u"p.html"}),
+      rowOf(K::Unreached, u"lost.html"),
+      rowOf(K::Kept, u"robots.txt"),
+      rowOf(K::SiteAddress, u"http://example.org/me"),
+  };
+  const std::vector<SiteRow>& rows = session.siteRows();
+  ASSERT_EQ(rows.size(), want.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == want[i]) << i;
+
+  // What each row opens: the file, the page holding an external link, nothing for a broken one.
+  EXPECT_EQ(session.openedPath(rows[4]), u"/site/index.html");
+  EXPECT_EQ(session.openedPath(rows[6]), u"/site/named.gif");
+  EXPECT_EQ(session.openedPath(rows[2]), std::nullopt);
+  // The garbage moved away leaves the rows; the others stay.
+  fs.remove(u"/site/junk.gif");
+  session.dropMovedGarbage();
+  EXPECT_EQ(session.siteRows().size(), want.size() - 1);
+  EXPECT_EQ(session.state().orphans.size(), 0u);
+
+  session.forgetSite();
+  EXPECT_TRUE(session.siteRows().empty());
+  EXPECT_EQ(changes, 2);
+}
+
+// With a part of the site unread, the rows say what and why and nothing is
+// offered for deletion; a near miss names the file it probably means.
 TEST(SurveySession, AnIncompleteWholeSiteSurveySelectsNothingAndSaysWhy) {
   MemoryFileSystem fs(PathStyle::Posix, u"/");
   fs.addFile(u"/site/index.html", "<img src=\"Photo.jpeg\">");
@@ -153,15 +221,28 @@ TEST(SurveySession, AnIncompleteWholeSiteSurveySelectsNothingAndSaysWhy) {
   session.openFolder(u"/site");
   ASSERT_TRUE(session.siteSurveyCommand());
   EXPECT_TRUE(session.state().orphans.empty());
-  EXPECT_EQ(host.messages, Texts{std::u16string(kIncompleteSurveyMessage)});
-  EXPECT_EQ(session.state().brokenLinks.items(),
-            Texts{std::u16string(kBrokenMissingTag) + u"Photo.jpeg" +
-                  std::u16string(kSuggestSeparator) + u"photo.jpg"});
-  const Texts& kept = session.keptList().items();
-  for (const std::u16string& line : {std::u16string(kLikelyTargetTag) + u"photo.jpg",
-                                     std::u16string(kIncompleteTag) + u"junk.gif"}) {
-    EXPECT_NE(std::find(kept.begin(), kept.end(), line), kept.end()) << utf16ToUtf8(line);
-  }
+  EXPECT_EQ(session.state().brokenLinks.items(), Texts{u"Photo.jpeg"});
+  const std::vector<SiteRow>& rows = session.siteRows();
+  const auto has = [&rows](const SiteRow& want) {
+    return std::find(rows.begin(), rows.end(), want) != rows.end();
+  };
+  SiteRow broken = rowOf(SiteRowKind::Broken, u"Photo.jpeg", u"Photo.jpeg", {u"index.html"});
+  broken.suggest = u"photo.jpg";
+  broken.suggestKind = site::NearMissKind::Extension;
+  EXPECT_TRUE(has(broken));
+  SiteRow likely = rowOf(SiteRowKind::Kept, u"photo.jpg");
+  likely.keptReason = site::KeptReason::LikelyTarget;
+  EXPECT_TRUE(has(likely));
+  SiteRow held = rowOf(SiteRowKind::Kept, u"junk.gif");
+  held.keptReason = site::KeptReason::IncompleteSurvey;
+  EXPECT_TRUE(has(held));
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                          [](const SiteRow& row) {
+                            return row.kind == SiteRowKind::Unreadable && row.path == u"locked";
+                          }),
+            1);
+  EXPECT_TRUE(std::none_of(rows.begin(), rows.end(),
+                           [](const SiteRow& row) { return row.kind == SiteRowKind::Garbage; }));
 }
 
 TEST(SurveySession, PageResultsPairPagesWithTheirMarkers) {

@@ -42,6 +42,11 @@ TEST(SiteMarkup, TagsAndAttributesFollowTheTokenizationRules) {
       {u"<a href=\"&#x61;&#98;.htm\">", {u"ab.htm"}},
       {u"<img/src=\"d.gif\"/>", {u"d.gif"}},
       {u"<img src=\"e.gif\" src=\"f.gif\">", {u"e.gif"}},  // the first one counts
+      {u"<img SRC=e.gif alt=1 src=f.gif Alt=2 src=g.gif longdesc=d.htm><img src=h.gif>",
+       {u"e.gif", u"d.htm", u"h.gif"}},
+      {u"<img a1 a2 a3 a4 a5 a6 a7 a8 a9 b1 b2 b3 b4 b5 b6 b7 b8 src=m.gif b8 a1 src=n.gif "
+       u"longdesc=&#x6F;.htm>",
+       {u"m.gif", u"o.htm"}},  // more attributes than are compared pairwise
       {u"<!-- <img src=\"old.gif\"> --><img src=\"new.gif\">", {u"new.gif"}},
       {u"<!--> <img src=\"g.gif\">", {u"g.gif"}},  // an empty comment ends at once
       {u"<!-- a -- b --!><img src=\"h.gif\">", {u"h.gif"}},

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit::site {
@@ -72,6 +74,46 @@ TEST(WholeNameFinder, DecodedFormsOnlyWhereAnEscapeStands) {
   EXPECT_EQ(found(names, u"<img src=\"a&amp;b.gif\">", true), (Texts{u"a&b.gif"}));
   EXPECT_EQ(found(names, u"%E5%86%99%E7%9C%9F.jpg", true), (Texts{u"写真.jpg"}));
   EXPECT_EQ(found(names, u"<img src=\"my%20pic.gif\">", false), Texts{});
+}
+
+// The decoded forms are searched only around their escapes and references:
+// the same names as searching the text and each whole decoded form, on texts
+// where escapes stand next to names, at the ends and close to each other.
+TEST(WholeNameFinder, DecodedFormsFindWhatTheWholeDecodedTextsHold) {
+  const Texts names{u"a",  u"b",    u"ab",    u"a b",         u"b.a", u"x a&b x", u"a/b",      u"&",
+                    u"a%", u"写.a", u"aa bb", u"a a a a a b", u"b;a", u"ba.ab",   u"a.b.a.b.a"};
+  WholeNameFinder finder(SeededHash::random());
+  for (const auto& n : names) finder.add(n);
+  auto reference = [&](std::u16string_view text) {
+    std::vector<std::uint32_t> stamps(finder.names(), 0), hits;
+    auto report = [&](std::uint32_t n) { hits.push_back(n); };
+    finder.search(text, stamps, 1, report);
+    finder.search(percentDecode(text), stamps, 1, report);
+    finder.search(decodeCharacterReferences(text), stamps, 1, report);
+    std::sort(hits.begin(), hits.end());
+    return hits;
+  };
+  auto windowed = [&](std::u16string_view text) {
+    std::vector<std::uint32_t> stamps(finder.names(), 0), hits;
+    finder.searchWithDecodedForms(text, {}, stamps, 1, [&](std::uint32_t n) { hits.push_back(n); });
+    std::sort(hits.begin(), hits.end());
+    return hits;
+  };
+  Texts texts{u"a%20b",   u"%20a%20b%20",   u"xa%20b",         u"a%20bx",  u"%2Fb",
+              u"a%2Fb",   u"a&amp;b",       u"x a&amp;b x",    u"&amp;",   u"a&#37;",
+              u"a&#x25",  u"b&#59;a",       u"%E5%86%99.a",    u"ba%2eab", u"a%2E%62.a.b.a",
+              u"aa%20bb", u"a a a a a%20b", u"zz a%20a a a b", u"a%2",     u"%%41%42"};
+  const char16_t* pieces[] = {u"a",   u"b",   u" ",   u".",         u"x",     u"%20",
+                              u"%2F", u"%2e", u"%41", u"%",         u"&amp;", u"&#59;",
+                              u"&",   u";",   u"写",  u"%E5%86%99", u"/",     u"2"};
+  std::mt19937 random(22);
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string text;
+    const int length = static_cast<int>(random() % 24);
+    for (int k = 0; k < length; ++k) text += pieces[random() % std::size(pieces)];
+    texts.push_back(std::move(text));
+  }
+  for (const auto& text : texts) EXPECT_EQ(windowed(text), reference(text)) << utf16ToUtf8(text);
 }
 
 TEST(WholeNameFinder, ManyNamesOfOneLengthAndSharedPrefixes) {

@@ -31,9 +31,17 @@ TEST(PageCharset, ChoiceByTable) {
        kUtf8Converter, 0},
       {"stray byte but declared Shift_JIS", "<meta charset=shift_jis><p>\xE3\x81\x82 \xE9</p>",
        kShiftJisConverter, 0},
+      {"UTF-8 mark then stray bytes", "\xEF\xBB\xBF<p>caf\xE9</p>", kUtf8Converter, 3},
+      {"stray byte after a NUL", "<p>a</p>\0\xE9"s, kShiftJisConverter, 0},
+      {"empty", "", kUtf8Converter, 0},
   };
   for (const Case& c : cases) {
     const PageCharset chosen = choosePageCharset(c.bytes);
+    // The decoding reports the same choice, and the same text as without it.
+    PageCharset decodedAs;
+    EXPECT_EQ(decodePageText(c.bytes, &decodedAs), decodePageText(c.bytes)) << c.what;
+    EXPECT_EQ(decodedAs.converter, chosen.converter) << c.what;
+    EXPECT_EQ(decodedAs.markLength, chosen.markLength) << c.what;
     EXPECT_EQ(chosen.converter, c.converter) << c.what;
     EXPECT_EQ(chosen.markLength, c.mark) << c.what;
     EXPECT_EQ(chosen.isLegacy(), c.converter != kUtf8Converter &&
