@@ -219,10 +219,8 @@ void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std:
   searchPart(text, stamps, stamp, found, Part{});
 }
 
-void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps,
-                                 std::uint32_t stamp,
-                                 const std::function<void(std::uint32_t)>& found,
-                                 Part part) const {
+void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+                                 const std::function<void(std::uint32_t)>& found, Part part) const {
   const Table& t = *m_table;
   if (t.keys.empty()) return;
   std::u16string buffer;
