@@ -5,8 +5,6 @@
 #include <ostream>
 
 #include "json_writer.h"
-#include "progress_bar.h"
-#include "sweepkit/site_external.h"
 #include "sweepkit/text.h"
 #include "terminal_text.h"
 
@@ -65,18 +63,6 @@ std::string stateText(const std::optional<LinkResult>& r) {
 }
 
 }  // namespace
-
-void checkExternal(const Options& options, site::SiteResult& result, std::ostream& err,
-                   bool progressBar, links::HttpTransport* transportOrNull) {
-  std::unique_ptr<links::HttpTransport> own;
-  if (!transportOrNull) {
-    own = links::makeSystemTransport();
-    transportOrNull = own.get();
-  }
-  CheckBar bar(err, progressBar);
-  site::checkExternalLinks(result, options.external, *transportOrNull, &bar);
-  bar.clearBar();
-}
 
 void writeExternalJson(const std::vector<site::ExternalLink>& external, std::ostream& out) {
   out << "[";

@@ -1,22 +1,14 @@
-// sweepkit-report --site --check-external: the site's external links checked
-// over HTTP, written with the rest of the whole-site report, and what they do
-// to its exit status.
+// The whole-site report's external links: their JSON array and their text
+// section, with what the external-link check found when it ran (the session's
+// whole-site command runs it with --check-external).
 #pragma once
 
 #include <iosfwd>
 #include <vector>
 
-#include "arguments.h"
-#include "sweepkit/linkcheck/http_transport.h"
 #include "sweepkit/site_survey.h"
 
 namespace sweepkit::report {
-
-// Checks the external links of `result` as `options` ask (their `check`
-// filled), through `transportOrNull` (nullptr: the system's HTTP client), with
-// a progress bar on `err` when `progressBar`.
-void checkExternal(const Options& options, site::SiteResult& result, std::ostream& err,
-                   bool progressBar, links::HttpTransport* transportOrNull);
 
 // The JSON array of the external links: page and link, and for a checked one
 // its status, code (0 when no HTTP answer) and final address ("" when none).

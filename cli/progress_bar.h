@@ -1,6 +1,6 @@
 // The report's progress bar on a terminal, and the callbacks that feed it: the
-// two survey hosts (the folder survey's and the whole-site survey's) and the
-// external-link check's CheckProgress.
+// two survey hosts (the folder survey's, and the whole-site survey's, which
+// also counts the external-link check's addresses).
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "sweepkit/linkcheck/link_checker.h"
 #include "sweepkit/survey_host.h"
 
 namespace sweepkit::report {
@@ -75,20 +74,6 @@ class ReportHost : public SurveyHost {
 class SiteBar : public ReportHost {
  public:
   SiteBar(std::ostream& err, bool progressBar) : ReportHost(err, progressBar, {1, false, false}) {}
-};
-
-// The external-link check's progress: the same bar, counting addresses.
-class CheckBar : public links::CheckProgress {
- public:
-  CheckBar(std::ostream& err, bool progressBar) : m_bar(err, progressBar, {1, false, false}) {}
-
-  void progress(std::size_t done, std::size_t total) override { m_bar.update(done, total); }
-
-  // Takes the bar off the terminal line, if it is shown.
-  void clearBar() { m_bar.clear(); }
-
- private:
-  ProgressBar m_bar;
 };
 
 }  // namespace sweepkit::report

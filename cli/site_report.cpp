@@ -209,7 +209,7 @@ void writeText(const site::SiteResult& r, bool externalChecked, std::ostream& ou
 
 }  // namespace
 
-void surveySite(const Options& options, SurveySession& session) {
+void surveySite(const Options& options, SurveySession& session, links::HttpTransport* transport) {
   FileSystem& fs = session.fileSystem();
   // The folder becomes the session's as at the window's start; its lists are
   // not read (the survey lists the whole site itself) and the current
@@ -220,6 +220,9 @@ void surveySite(const Options& options, SurveySession& session) {
   SurveySession::SiteSurveyOptions siteOptions;
   siteOptions.siteUrls = options.siteUrls;
   siteOptions.guessSiteUrl = options.guessSiteUrl;
+  siteOptions.checkExternal = options.checkExternal;
+  siteOptions.external = options.external;
+  siteOptions.transport = transport;
   session.siteSurveyCommand(siteOptions);
 }
 
@@ -228,19 +231,17 @@ int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostr
   SiteBar host(err, progressBar);
   SurveySession session(fs, host);
   try {
-    surveySite(options, session);
+    surveySite(options, session, transport);
   } catch (const EngineError& e) {
     host.clearBar();
     err << native(e.message()) << '\n';
     return kExitFailed;
   }
   host.clearBar();
-  // A copy: the external-link check writes its findings into it.
-  site::SiteResult result = *session.siteResult();
+  const site::SiteResult& result = *session.siteResult();
   for (const site::UnreadableEntry& u : result.unreadable) {
     err << native(u.path) << ": " << native(u.message) << '\n';
   }
-  if (options.checkExternal) checkExternal(options, result, err, progressBar, transport);
   if (options.json) {
     writeJson(result, out);
   } else {

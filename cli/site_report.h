@@ -23,9 +23,11 @@ namespace sweepkit::report {
 
 // The report's whole-site survey on `session`: the folder of `options` made
 // the base folder and the session's whole-site command run with the options'
-// site addresses and address guess, the command the window runs. Throws
-// EngineError when the folder cannot be listed.
-void surveySite(const Options& options, SurveySession& session);
+// site addresses, address guess and external-link check (through
+// `transport`; nullptr: the system's HTTP client), the command the window
+// runs. Throws EngineError when the folder cannot be listed.
+void surveySite(const Options& options, SurveySession& session,
+                links::HttpTransport* transport = nullptr);
 
 // Runs the whole-site report on `fs`; the report to `out`, errors, read
 // failures and the progress bar (when `progressBar`) to `err`. With

@@ -13,6 +13,7 @@
 
 #include "form1.h"
 #include "qt_text.h"
+#include "sweepkit/link_repair.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/text.h"
 
@@ -27,6 +28,9 @@ constexpr std::u16string_view kPagesMovedSuffix = u" 件のファイルをゴミ
 constexpr std::u16string_view kMoveFailed = u"ファイルの移動に失敗しました。";
 constexpr std::u16string_view kChooseSubfolder = u"削除するサブフォルダを先に選択してください。";
 constexpr std::u16string_view kNothingToUndo = u"元に戻せる移動がありません。";
+constexpr std::u16string_view kNothingToRepair =
+    u"修復できるリンクを選んでください。候補のファイルがある（→ "
+    u"の付いた）リンク切れが修復できます。";
 
 // The entry at `list`'s item index; false when there is none.
 bool entryAtItemIndex(ListBox& list, std::u16string& entry) {
@@ -173,6 +177,44 @@ void TForm1::UndoClick() {
   });
 }
 
+void TForm1::RepairLinkClick() {
+  bool repaired = false;
+  runCommand([this, &repaired] {
+    // The broken link chosen in either of the paired lists: the n-th broken row.
+    const ListBox* chosen = ListBox4->hasFocus() ? ListBox4 : ListBox2;
+    const int index = chosen->itemIndex();
+    const SiteRow* broken = nullptr;
+    int n = 0;
+    for (const SiteRow& row : m_session.siteRows()) {
+      if (row.kind != SiteRowKind::Broken) continue;
+      if (n++ == index) broken = &row;
+    }
+    if (!broken || broken->suggest.empty() || broken->where.empty()) {
+      m_host.showMessage(kNothingToRepair);
+      return;
+    }
+    if (!m_shell.canReplaceFiles()) {
+      m_host.showMessage(u"この環境ではリンクの修復はまだできません。");
+      return;
+    }
+    const std::u16string& page = broken->where.front();
+    const std::u16string path = m_session.sitePath(page);
+    const LinkRepair repair =
+        repairLink(m_fs.readFile(path), page, broken->detail, broken->suggest);
+    if (repair.failure != LinkRepairFailure::None) {
+      m_host.showMessage(u"「" + page + u"」の中にリンク「" + broken->detail +
+                         (repair.failure == LinkRepairFailure::Utf16Page
+                              ? u"」がありますが、UTF-16 のページは書き換えられません。"
+                              : u"」がそのままの形で見つからないため、書き換えられません。"));
+      return;
+    }
+    // The page as it was goes to the trash first: undo brings it back.
+    repaired = m_shell.replaceFile(this, path, repair.bytes, m_session.siteResult()->base) == 0;
+  });
+  // The link now reaches its file: every list is read afresh.
+  if (repaired) runSiteSurvey();
+}
+
 std::u16string TForm1::entryPath(const std::u16string& entry, bool joinToBaseFolder) const {
   if (m_session.siteResult()) return m_session.sitePath(entry);
   return joinToBaseFolder ? m_session.joinToBase(entry) : entry;
@@ -189,13 +231,13 @@ void TForm1::openEntry(ListBox& list, bool joinToBaseFolder) {
   std::u16string entry;
   if (!entryAtItemIndex(list, entry)) return;
   const std::u16string S = entryPath(entry, joinToBaseFolder);
-  m_shell.execute(this, kOpenVerb, quoted(S), u"", u"", SW_SHOW);
+  m_shell.execute(this, kOpenVerb, shell::quoted(S), u"", u"", SW_SHOW);
 }
 
 void TForm1::TreeView1DblClick(QTreeWidgetItem* item) {
   const std::optional<std::u16string> path = TreeView1->pathOf(item);
   if (!path || !m_session.siteResult()) return;
-  m_shell.execute(this, kOpenVerb, quoted(m_session.sitePath(*path)), u"", u"", SW_SHOW);
+  m_shell.execute(this, kOpenVerb, shell::quoted(m_session.sitePath(*path)), u"", u"", SW_SHOW);
 }
 
 void TForm1::FileListBox1DblClick() { openPageInEditor(*FileListBox1); }

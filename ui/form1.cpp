@@ -656,6 +656,19 @@ void TForm1::createShortcuts() {
   withKey(SpeedButton2, SpeedButton2->toolTip(), kSurveyKey);
   withKey(SpeedButton1, SpeedButton1->toolTip(), kGarbageMoveKey);
   withKey(SpeedButton3, u"ゴミ箱に移動したファイルを元の場所に戻す"_s, kUndoKey);
+
+  // Link repair, from the broken-link lists' menu or key while one of them has the focus.
+  RepairLinkAction = new QAction(u"リンクを候補のファイルに修復"_s, this);
+  RepairLinkAction->setObjectName(u"RepairLinkAction"_s);
+  RepairLinkAction->setShortcut(QKeySequence(kRepairLinkKey));
+  RepairLinkAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  RepairLinkAction->setToolTip(
+      u"選んだリンク切れを「→」の候補のファイルへのリンクに書き換える（元のページはゴミ箱へ。元に戻せる）"_s);
+  for (ListBox* list : {ListBox2, ListBox4}) {
+    list->addAction(RepairLinkAction);
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  }
+  connect(RepairLinkAction, &QAction::triggered, this, &TForm1::RepairLinkClick);
 }
 
 void TForm1::connectHandlers() {
@@ -876,7 +889,7 @@ void TForm1::runSiteSurvey() {
   runCommand([this] {
     // The survey reads on a worker; this thread waits in its own event loop,
     // painting, showing the queued progress and taking Esc, until the worker
-    // is done. A stop asked for before the result is shown leaves the lists.
+    // is done.
     rememberSiteAddress();
     SiteSurveyOptions options;
     // The survey's own guess is not given back to it: it guesses again.
@@ -902,7 +915,9 @@ void TForm1::runSiteSurvey() {
     worker.join();
     m_host.progress(0, 0);
     if (failure) std::rethrow_exception(failure);
-    if (!result || result->cancelled || m_siteStop) return;
+    // Stopped during the survey: the lists stay. A stop during the external
+    // check ends only the check: the survey and what was found are shown.
+    if (!result || result->cancelled) return;
     m_session.showSiteResult(std::move(*result));
     showGuessedSiteAddress();
     for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);

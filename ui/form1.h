@@ -59,6 +59,7 @@ inline constexpr std::u16string_view kCommandErrorTitle = shell::kBoxTitle;
 inline constexpr QKeyCombination kSurveyKey{Qt::Key_F5};
 inline constexpr QKeyCombination kGarbageMoveKey{Qt::CTRL | Qt::Key_D};
 inline constexpr QKeyCombination kUndoKey{Qt::CTRL | Qt::Key_Z};
+inline constexpr QKeyCombination kRepairLinkKey{Qt::CTRL | Qt::Key_R};
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -136,6 +137,8 @@ class TForm1 : public QWidget {
   bool siteSurveyStopRequested() const { return m_siteStop; }
   // Undo "元に戻す": puts the last batch moved to the trash back (UndoClick).
   QToolButton* SpeedButton3;
+  // The link repair command (RepairLinkClick), on the broken-link lists' menu and key.
+  QAction* RepairLinkAction;
 
   // The area the controls are laid out in: the client area, but never smaller
   // than the designed client size; the window scrolls it when it is larger
@@ -189,6 +192,13 @@ class TForm1 : public QWidget {
   // box names it. Then the folder is re-listed as after a folder change, so
   // every list shows what is there now. With nothing to undo, says so.
   void UndoClick();
+  // Link repair: the broken link chosen in the broken-link list (or its page
+  // beside it), when it has a likely target, is rewritten in its page to that
+  // file (link_repair.h); the page as it was goes to the trash first, so undo
+  // brings it back. Then the whole site is surveyed again. A link without a
+  // target, or one the page does not hold as read, is named in a box and
+  // nothing changes.
+  void RepairLinkClick();
 
   // The garbage deletion command: GOMIBAKO, then the orphan list repainted
   // (its entries stay as they are), the folder file list re-read, one beep

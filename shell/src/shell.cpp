@@ -40,4 +40,8 @@ void Shell::openInHtmlEditor(QWidget* owner, std::u16string_view pagePath) {
 #endif
 }
 
+int Shell::replaceFile(QWidget*, std::u16string_view, std::string_view, std::u16string_view) {
+  return kOperationFailed;
+}
+
 }  // namespace sweepkit::shell

@@ -1,6 +1,7 @@
 // The shell on POSIX hosts. The trash, the opener and the beep stand in for the
 // Windows shell's calls; the windows the Windows shell would show (confirmation,
 // errors) are asked of the confirmer and the error reporter.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "sweepkit/file_system.h"
 #include "sweepkit/letter_case.h"
@@ -22,10 +25,32 @@
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/shell/posix_shell.h"
 #include "sweepkit/shell/trash.h"
+#include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit::shell {
 namespace {
+
+// The whole content of the regular file `path`, never through a link; none
+// when it cannot be read.
+std::optional<std::string> readWhole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
 
 QString qText(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -149,7 +174,11 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
     if (!errors.empty()) errors += u"\n";
     errors += u"「" + shown(item) + u"」をゴミ箱に移動できません。 " + outcome.reason;
   }
-  if (!moved.empty()) m_lastMove = std::move(moved);
+  if (!moved.empty()) {
+    m_lastMove = std::move(moved);
+    m_replacementPath.clear();
+    m_replacementBytes.clear();
+  }
   if (!errors.empty()) {
     m_reportError(record.hwnd, errors);
     return kOperationFailed;
@@ -162,6 +191,12 @@ UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
   std::vector<Trashed> left;
   std::vector<std::u16string> taken;
   std::vector<std::pair<std::u16string, std::u16string>> failed;
+  // A file written in place of the one moved frees the name for it, to the
+  // trash, while it holds what was written.
+  if (!m_replacementPath.empty()) {
+    const std::optional<std::string> now = readWhole(m_replacementPath);
+    if (now && *now == m_replacementBytes) (void)moveToTrash(m_replacementPath);
+  }
   for (Trashed& item : m_lastMove) {
     const RestoreOutcome restore = restoreFromTrash(item.trashedPath, item.originalPath);
     if (restore.status == RestoreStatus::Restored) {
@@ -177,9 +212,55 @@ UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
     left.push_back(std::move(item));
   }
   m_lastMove = std::move(left);
+  if (m_lastMove.empty()) {
+    m_replacementPath.clear();
+    m_replacementBytes.clear();
+  }
   if (!outcome.left.empty())
     m_reportError(owner, leftInTrashText(taken, failed, outcome.restored.size()));
   return outcome;
+}
+
+int PosixShell::replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
+                            std::u16string_view boundFolder) {
+  const std::string native = toNativeName(path);
+  const auto fail = [&](const std::u16string& reason) {
+    m_reportError(owner, u"「" + shown(path) + u"」を書き換えられません。 " + reason);
+    return kOperationFailed;
+  };
+  struct stat st {};
+  if (native.empty() || ::lstat(native.c_str(), &st) != 0) return fail(systemErrorReason(errno));
+  if (!S_ISREG(st.st_mode)) return fail(u"ファイルではありません。");
+  const TrashOutcome trashed = moveToTrashWithin(toNativeName(boundFolder), native);
+  if (!trashed.moved) return fail(trashed.reason);
+  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        st.st_mode & 07777);
+  bool written = fd >= 0;
+  int error = written ? 0 : errno;
+  for (std::size_t at = 0; written && at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = errno;
+      written = false;
+    } else {
+      at += static_cast<std::size_t>(n);
+    }
+  }
+  if (fd >= 0 && ::close(fd) != 0 && written) {
+    error = errno;
+    written = false;
+  }
+  if (!written) {
+    // The half-written file goes, and the file as it was comes back.
+    if (fd >= 0) ::unlink(native.c_str());
+    (void)restoreFromTrash(trashed.trashedPath, trashed.originalPath);
+    return fail(systemErrorReason(error));
+  }
+  m_lastMove = {{std::u16string(path), trashed.trashedPath, trashed.originalPath}};
+  m_replacementPath = native;
+  m_replacementBytes = std::string(bytes);
+  return 0;
 }
 
 void PosixShell::execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,

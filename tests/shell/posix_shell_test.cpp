@@ -1,6 +1,7 @@
 #include "sweepkit/shell/posix_shell.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -347,6 +348,49 @@ TEST(PosixShellUndo, WhatCannotGoBackIsReported) {
   EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"a.gif"});
   ASSERT_EQ(recording.m_errors.size(), 1u);
   EXPECT_NE(recording.m_errors[0].find(u"元のフォルダがありません。"), std::u16string::npos);
+}
+
+// A replaced file: the old one in the trash with its permissions kept for
+// the new; undo frees the name only while the new file is as written.
+TEST(PosixShellReplaceFile, TheOldFileGoesToTheTrashAndComesBackOnUndo) {
+  TempHome home;
+  RecordingShell recording;
+  const std::string site = home.site();
+  const std::u16string folder = fromNativeName(site);
+  ASSERT_TRUE(writeFile(site + "/a.html", "old"));
+  ASSERT_EQ(::chmod((site + "/a.html").c_str(), 0640), 0);
+  ASSERT_EQ(recording.m_shell.replaceFile(nullptr, fromNativeName(site + "/a.html"), "new", folder),
+            0);
+  EXPECT_EQ(readFile(site + "/a.html"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat((site + "/a.html").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(readFile(home.trash() + "/files/a.html"), "old");
+  ASSERT_TRUE(recording.m_shell.canUndoLastMove());
+  EXPECT_EQ(recording.m_shell.undoLastMove(nullptr).restored.size(), 1u);
+  EXPECT_EQ(readFile(site + "/a.html"), "old");
+  EXPECT_EQ(readFile(home.trash() + "/files/a.2.html"), "new");  // moved in while the old was there
+  EXPECT_TRUE(recording.m_errors.empty());
+
+  // Changed after the repair, the new file is never put aside: the undo names the place taken.
+  ASSERT_EQ(recording.m_shell.replaceFile(nullptr, fromNativeName(site + "/a.html"), "new", folder),
+            0);
+  ASSERT_TRUE(writeFile(site + "/a.html", "edited"));
+  EXPECT_TRUE(recording.m_shell.undoLastMove(nullptr).restored.empty());
+  EXPECT_EQ(readFile(site + "/a.html"), "edited");
+  ASSERT_EQ(recording.m_errors.size(), 1u);
+  EXPECT_TRUE(mentions(recording.m_errors[0], site + "/a.html"));
+
+  // Neither a missing file nor one outside the folder is replaced.
+  EXPECT_EQ(
+      recording.m_shell.replaceFile(nullptr, fromNativeName(site + "/none.html"), "x", folder),
+      kOperationFailed);
+  ASSERT_TRUE(writeFile(home.root() + "/outside.html", "outside"));
+  EXPECT_EQ(recording.m_shell.replaceFile(nullptr, fromNativeName(home.root() + "/outside.html"),
+                                          "x", folder),
+            kOperationFailed);
+  EXPECT_EQ(readFile(home.root() + "/outside.html"), "outside");
+  EXPECT_EQ(recording.m_errors.size(), 3u);
 }
 
 TEST(SystemErrorReason, JapaneseWhateverTheLocale) {

@@ -597,6 +597,73 @@ class SiteWindowTest : public QObject {
     m_form.reset();
   }
 
+  // A broken link with a likely target is rewritten in its page, byte for
+  // byte in the page's charset, the page as it was in the trash; the lists
+  // are read again, and undo brings the page as it was back.
+  void repairRewritesTheLinkAndUndoBringsThePageBack() {
+    shell::TempHome home;
+    const std::string site = home.site();
+    const std::string sjisHead = "<meta charset=\"Shift_JIS\"><p>\x93\xFA\x96\x7B</p>\r\n";
+    const std::string yoda = "\x83\x88\x81\x5B\x83\x5F";  // ヨーダ in Shift_JIS
+    const std::string index = sjisHead + "<img src=\"" + yoda + ".jpeg\"><a href=sub/a.html>a</a>";
+    const std::string page = "<p>写真</p>\n<img src='../img/photo.jpeg' alt=\"photo.jpeg\">\n";
+    QVERIFY(QDir().mkpath(QString::fromStdString(site + "/sub")));
+    QVERIFY(QDir().mkpath(QString::fromStdString(site + "/img")));
+    QVERIFY(shell::writeFile(site + "/index.html", index));
+    QVERIFY(shell::writeFile(site + "/sub/a.html", page));
+    QVERIFY(shell::writeFile(site + "/" + sweepkit::toNativeName(u"ヨーダ.jpg"), "JPG"));
+    QVERIFY(shell::writeFile(site + "/img/photo.jpg", "JPG"));
+    QDir::setCurrent(QString::fromStdString(site));
+    m_nativeFs = sweepkit::newNativeFileSystem();
+    auto posix = std::make_unique<shell::PosixShell>();
+    std::vector<std::u16string> errors;
+    posix->setErrorReporter([&](QWidget*, const std::u16string& text) { errors.push_back(text); });
+    m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *posix);
+    TForm1& form = *m_form;
+    form.show();
+    if (!form.wholeSite()) form.CheckBox1->click();
+    form.BitBtn5Click();
+    QCOMPARE(form.state().brokenLinks.size(), std::size_t{2});
+    QVERIFY(form.state().orphans.empty());
+    QCOMPARE(form.RepairLinkAction->shortcut(), QKeySequence(sweepkit::ui::kRepairLinkKey));
+
+    // The Shift_JIS page's link, chosen in the page list beside it.
+    form.ListBox2->setCurrentIndex(form.ListBox2->model()->index(0, 0));
+    form.RepairLinkAction->trigger();
+    QCOMPARE(shell::readFile(site + "/index.html"),
+             std::optional<std::string>(sjisHead + "<img src=\"" + yoda +
+                                        ".jpg\"><a href=sub/a.html>a</a>"));
+    QCOMPARE(shell::namesIn(home.trash() + "/files"), std::vector<std::string>{"index.html"});
+    QCOMPARE(shell::readFile(home.trash() + "/files/index.html"),
+             std::optional<std::string>(index));
+    // Surveyed again: that link is sound, its file linked.
+    QCOMPARE(form.state().brokenLinks.size(), std::size_t{1});
+    QVERIFY(entries(form.state().linkedList).contains(u"ヨーダ.jpg"_s));
+
+    // The UTF-8 page's link; its alt text, the same name, stays.
+    form.ListBox2->setCurrentIndex(form.ListBox2->model()->index(0, 0));
+    form.RepairLinkClick();
+    const std::string repaired = "<p>写真</p>\n<img src='../img/photo.jpg' alt=\"photo.jpeg\">\n";
+    QCOMPARE(shell::readFile(site + "/sub/a.html"), std::optional<std::string>(repaired));
+    QVERIFY(form.state().brokenLinks.empty());
+    QVERIFY(entries(form.state().linkedList).contains(u"img/photo.jpg"_s));
+
+    // Nothing left to repair: a box says so and nothing changes.
+    form.RepairLinkClick();
+    QCOMPARE(m_host->messages.size(), 1);
+    QVERIFY(m_host->messages.back().contains(u"→"_s));
+
+    // Undo: the page as it was is back, the repaired one in the trash.
+    form.UndoClick();
+    QCOMPARE(shell::readFile(site + "/sub/a.html"), std::optional<std::string>(page));
+    QVERIFY(errors.empty());
+    QCOMPARE(shell::namesIn(home.trash() + "/files"),
+             (std::vector<std::string>{"a.2.html", "index.html"}));
+    QCOMPARE(shell::readFile(home.trash() + "/files/a.2.html"),
+             std::optional<std::string>(repaired));
+    m_form.reset();
+  }
+
   // A folder of the site swapped for a link to a folder outside after the
   // survey: the garbage command names the file behind the link in the shell's
   // box, moves the rest on yes, and leaves the outside file where it is.

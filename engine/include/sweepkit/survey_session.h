@@ -32,6 +32,7 @@
 
 #include "sweepkit/file_system.h"
 #include "sweepkit/item_list.h"
+#include "sweepkit/linkcheck/external_check.h"
 #include "sweepkit/site_rows.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/survey.h"
@@ -48,6 +49,15 @@ struct SiteSurveyOptions {
   bool guessSiteUrl = true;
   // Worker threads; 0: one per core.
   unsigned threads = 0;
+  // The external-link check as the command's last step: off unless asked, so
+  // nothing leaves the machine without it. `external` holds its exclusions,
+  // cache, requests at once (overall and per host) and timeout; every
+  // exclusion must be valid (links::validExcludePattern).
+  bool checkExternal = false;
+  links::ExternalCheckOptions external;
+  // The HTTP client the check asks through; null: the system's
+  // (links::makeSystemTransport). Must outlive the command.
+  links::HttpTransport* transport = nullptr;
 };
 
 class SurveySession {
@@ -110,13 +120,20 @@ class SurveySession {
   // Throws EngineError when the base folder cannot be listed.
   bool siteSurveyCommand(const SiteSurveyOptions& options = {},
                          const std::function<bool()>& cancelled = {});
+  // With options.checkExternal the external links are then checked (each
+  // external row's `check`), progress counting the distinct addresses; a stop
+  // asked for during the check ends it and keeps the survey and what the
+  // check found so far (the links not reached stay unchecked).
+  //
   // The two halves of siteSurveyCommand, for a caller that runs the survey on
-  // another thread. surveyWholeSite is the survey alone: the site below the
-  // base folder read with `options`, progress and the stop request through
-  // `progress` (may be null); it touches no list and reads nothing of the
+  // another thread. surveyWholeSite is the survey alone, and the check when
+  // asked: the site below the base folder read with `options`, progress and
+  // the stop request through `progress` (may be null; the check's progress
+  // goes to the same calls); it touches no list and reads nothing of the
   // session but the base folder, so it may run on any thread while the
-  // session is otherwise left alone. Throws EngineError when the base folder
-  // cannot be listed.
+  // session is otherwise left alone. The result is marked cancelled only when
+  // the stop came before the survey's end. Throws EngineError when the base
+  // folder cannot be listed.
   site::SiteResult surveyWholeSite(const SiteSurveyOptions& options,
                                    site::SiteProgress* progress) const;
   // The other half, on the session's own thread: a finished (not cancelled)

@@ -1,11 +1,13 @@
 #include "sweepkit/survey_session.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
 #include "sweepkit/page_text.h"
 #include "sweepkit/path_style.h"
+#include "sweepkit/site_external.h"
 #include "sweepkit/text.h"
 #include "sweepkit/texts.h"
 
@@ -32,6 +34,18 @@ class SiteHook : public site::SiteProgress {
   SurveyHost& m_host;
   const std::function<bool()>& m_cancelled;
   bool m_stop = false;
+};
+
+// The external-link check's progress and stop request, passed on to the
+// survey's own: the same calls go on counting addresses instead of files.
+class CheckHook : public links::CheckProgress {
+ public:
+  explicit CheckHook(site::SiteProgress* survey) : m_survey(survey) {}
+  void progress(std::size_t done, std::size_t total) override { m_survey->progress(done, total); }
+  bool cancelled() override { return m_survey->cancelled(); }
+
+ private:
+  site::SiteProgress* m_survey;
 };
 
 }  // namespace
@@ -117,7 +131,7 @@ bool SurveySession::siteSurveyCommand(const SiteSurveyOptions& options,
   }
   // A survey stopped before its last report leaves the progress shown: close it.
   m_host.progress(0, 0);
-  if (result.cancelled || hook.cancelled()) return false;
+  if (result.cancelled) return false;
   showSiteResult(std::move(result));
   return true;
 }
@@ -129,7 +143,17 @@ site::SiteResult SurveySession::surveyWholeSite(const SiteSurveyOptions& options
   siteOptions.siteUrls = options.siteUrls;
   siteOptions.guessSiteUrl = options.guessSiteUrl;
   siteOptions.threads = options.threads;
-  return site::surveySite(m_fs, m_state.KIJUNDIR, siteOptions, progress);
+  site::SiteResult result = site::surveySite(m_fs, m_state.KIJUNDIR, siteOptions, progress);
+  if (result.cancelled || !options.checkExternal) return result;
+  std::unique_ptr<links::HttpTransport> own;
+  links::HttpTransport* transport = options.transport;
+  if (!transport) {
+    own = links::makeSystemTransport();
+    transport = own.get();
+  }
+  CheckHook hook(progress);
+  site::checkExternalLinks(result, options.external, *transport, progress ? &hook : nullptr);
+  return result;
 }
 
 void SurveySession::showSiteResult(site::SiteResult result) {

@@ -1,5 +1,6 @@
 // URL resolution: a reference read against the folder of the file that holds
 // it (or its base), as a browser resolves it, into a path under the root.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,17 @@ bool hasScheme(View link) {
 }
 
 // The link as a browser reads it: outer blanks and control characters gone,
-// tabs and line breaks inside removed.
-std::u16string cleaned(View link) {
+// tabs and line breaks inside removed. A view into `link` when nothing inside
+// goes, else into `storage`.
+View cleaned(View link, std::u16string& storage) {
   while (!link.empty() && link.front() <= u' ') link.remove_prefix(1);
   while (!link.empty() && link.back() <= u' ') link.remove_suffix(1);
-  std::u16string out;
-  out.reserve(link.size());
+  if (link.find_first_of(u"\t\n\r") == npos) return link;
+  storage.reserve(link.size());
   for (char16_t c : link) {
-    if (c != u'\t' && c != u'\n' && c != u'\r') out.push_back(c);
+    if (c != u'\t' && c != u'\n' && c != u'\r') storage.push_back(c);
   }
-  return out;
+  return storage;
 }
 
 // A site URL prefix matches at the start of `link` when it is followed by the
@@ -57,7 +59,8 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
                           const std::vector<std::u16string>& siteUrls,
                           const std::function<std::u16string(std::string_view)>& legacy) {
   Resolved r;
-  std::u16string link = cleaned(rawLink);
+  std::u16string storage;
+  View link = cleaned(rawLink, storage);
   bool fromRoot = false;
   for (const std::u16string& prefix : siteUrls) {
     std::size_t rest;
@@ -83,13 +86,19 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
     r.kind = Resolved::Kind::Empty;
     return r;
   }
-  std::vector<std::u16string> segments;
+  // Segments as views into the base, the link, or the decoded copies of
+  // segments that hold escapes (room made first, so no copy moves).
+  std::vector<View> segments;
+  std::vector<std::u16string> decoded;
+  decoded.reserve(static_cast<std::size_t>(
+      std::count_if(path.begin(), path.end(), [](char16_t c) { return c == u'/' || c == u'\\'; }) +
+      1));
   if (!fromRoot && path.front() != u'/' && path.front() != u'\\') {
     std::size_t i = 0;
     while (i < baseFolder.size()) {
       std::size_t j = baseFolder.find(u'/', i);
       if (j == npos) j = baseFolder.size();
-      if (j > i) segments.emplace_back(baseFolder.substr(i, j - i));
+      if (j > i) segments.push_back(baseFolder.substr(i, j - i));
       i = j + 1;
     }
   }
@@ -99,7 +108,11 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
   while (i <= path.size()) {
     std::size_t j = i;
     while (j < path.size() && path[j] != u'/' && path[j] != u'\\') ++j;
-    const std::u16string segment = percentDecode(path.substr(i, j - i), legacy);
+    View segment = path.substr(i, j - i);
+    if (hasPercentEscape(segment)) {
+      decoded.push_back(percentDecode(segment, legacy));
+      segment = decoded.back();
+    }
     const bool last = j >= path.size();
     if (segment == u"..") {
       if (!segments.empty()) {
@@ -119,15 +132,16 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
     if (last) break;
     i = j + 1;
   }
+  std::size_t length = segments.empty() ? 0 : segments.size() - 1;
+  for (const View segment : segments) length += segment.size();
+  r.path.reserve(length + 3 * static_cast<std::size_t>(above));
+  for (int k = 0; k < above; ++k) r.path += u"../";
   for (std::size_t k = 0; k < segments.size(); ++k) {
     if (k) r.path.push_back(u'/');
     r.path += segments[k];
   }
   r.folder = trailing;
   if (above > 0) {
-    std::u16string climbed;
-    for (int k = 0; k < above; ++k) climbed += u"../";
-    r.path = climbed + r.path;
     r.kind = Resolved::Kind::Outside;
     return r;
   }

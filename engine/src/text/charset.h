@@ -10,6 +10,7 @@
 // names on both.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,12 @@ inline constexpr const char* kUtf16BeConverter = "UTF-16BE";
 // odd last byte on every host. Never fails: when the converter cannot be opened
 // the bytes are decoded as UTF-8 instead.
 std::u16string decodeWithConverter(std::string_view bytes, const char* converter);
+
+// `text` as bytes of the converter `converter`, for writing into a page of
+// that charset. None when some character has no form there (no lookalike is
+// put in its place), when `text` holds a lone surrogate, or when the
+// converter cannot be opened. kUtf8Converter gives UTF-8.
+std::optional<std::string> encodeWithConverter(std::u16string_view text, const char* converter);
 
 // `text` in Unicode normalisation form C (composed), as the host's Unicode
 // library gives it: ICU, or on Windows NormalizeString. A text the library

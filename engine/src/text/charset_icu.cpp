@@ -66,6 +66,24 @@ std::u16string decodeWithConverter(std::string_view bytes, const char* converter
   return out;
 }
 
+std::optional<std::string> encodeWithConverter(std::u16string_view text, const char* converter) {
+  if (hasLoneSurrogate(text) || text.size() > 0x1FFFFFFF) return std::nullopt;
+  if (std::string_view(converter) == kUtf8Converter) return utf16ToUtf8(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const ConverterPtr cnv(ucnv_open(converter, &status));
+  if (U_FAILURE(status)) return std::nullopt;
+  // Stop at a character the charset lacks rather than write a substitute.
+  ucnv_setFromUCallBack(cnv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  const auto length = static_cast<int32_t>(text.size());
+  std::string out(text.size() * 4 + 16, '\0');
+  const int32_t written = ucnv_fromUChars(cnv.get(), out.data(), static_cast<int32_t>(out.size()),
+                                          text.data(), length, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
 std::u16string normaliseNfc(std::u16string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const UNormalizer2* nfc = unorm2_getNFCInstance(&status);

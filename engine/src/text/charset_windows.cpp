@@ -192,6 +192,29 @@ std::u16string decodeWithConverter(std::string_view bytes, const char* converter
   return utf8ToUtf16(bytes);
 }
 
+std::optional<std::string> encodeWithConverter(std::u16string_view text, const char* converter) {
+  if (hasLoneSurrogate(text) || text.size() > 0x1FFFFFFF) return std::nullopt;
+  if (std::string_view(converter) == kUtf8Converter) return utf16ToUtf8(text);
+  const Converter c = converterNamed(converter);
+  if (c.kind != Converter::Kind::CodePage || c.codePage == CP_UTF8) {
+    return c.codePage == CP_UTF8 ? std::optional<std::string>(utf16ToUtf8(text)) : std::nullopt;
+  }
+  if (text.empty()) return std::string();
+  const auto* source = reinterpret_cast<LPCWSTR>(text.data());
+  const int length = static_cast<int>(text.size());
+  // No best-fit lookalikes; a character the code page lacks fails the whole text.
+  BOOL usedDefault = FALSE;
+  const int needed = WideCharToMultiByte(c.codePage, WC_NO_BEST_FIT_CHARS, source, length, nullptr,
+                                         0, nullptr, &usedDefault);
+  if (needed <= 0 || usedDefault) return std::nullopt;
+  std::string out(static_cast<std::size_t>(needed), '\0');
+  const int written = WideCharToMultiByte(c.codePage, WC_NO_BEST_FIT_CHARS, source, length,
+                                          out.data(), needed, nullptr, &usedDefault);
+  if (written <= 0 || usedDefault) return std::nullopt;
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
 std::u16string normaliseNfc(std::u16string_view text) {
   if (text.empty() || text.size() > 0x3FFFFFFF) return std::u16string(text);
   const auto* source = reinterpret_cast<LPCWSTR>(text.data());

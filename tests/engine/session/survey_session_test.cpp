@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sweepkit/memory_file_system.h"
@@ -243,6 +246,88 @@ TEST(SurveySession, AnIncompleteWholeSiteSurveySelectsNothingAndSaysWhy) {
             1);
   EXPECT_TRUE(std::none_of(rows.begin(), rows.end(),
                            [](const SiteRow& row) { return row.kind == SiteRowKind::Garbage; }));
+}
+
+// An HTTP client that answers an address with "gone" in it with 404 and any
+// other with 200,
+// counting requests. When `holdAt` is set, the request of that number (from 1)
+// waits until it is cancelled (at most ten seconds).
+class FakeTransport : public links::HttpTransport {
+ public:
+  links::HttpResponse fetch(const links::HttpRequest& request) override {
+    links::HttpResponse response;
+    if (++requests == holdAt) {
+      for (int waited = 0; waited < 1000 && !(request.cancel && request.cancel->load()); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      response.failure = links::HttpResponse::Failure::Cancelled;
+      return response;
+    }
+    response.code = request.url.find("gone") != std::string::npos ? 404 : 200;
+    return response;
+  }
+  std::atomic<int> requests{0};
+  int holdAt = 0;
+};
+
+// The external-link check runs as the whole-site command's last step, only
+// when asked: each external row gets what its address answered, and the
+// progress goes on counting addresses. A stop during the check ends the check
+// alone: the survey is shown with what the check found.
+TEST(SurveySession, TheExternalCheckIsTheSiteCommandsLastStep) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.html",
+             "<a href=\"http://a.test/1-ok\">a</a><a href=\"http://a.test/2-gone\">b</a>"
+             "<a href=\"http://a.test/3-late\">c</a><img src=\"x.gif\">");
+  fs.addFile(u"/site/junk.gif");
+  testing::RecordingHost host;
+  SurveySession session(fs, host);
+  session.openFolder(u"/site");
+  FakeTransport transport;
+  SurveySession::SiteSurveyOptions options;
+  options.transport = &transport;
+  options.external.useCache = false;
+  options.external.check.jobs = 1;
+
+  // Not asked: nothing is requested.
+  ASSERT_TRUE(session.siteSurveyCommand(options));
+  EXPECT_EQ(transport.requests, 0);
+  const auto checks = [&session] {
+    std::vector<std::optional<links::LinkResult>> found;
+    for (const SiteRow& row : session.siteRows()) {
+      if (row.kind == SiteRowKind::External) found.push_back(row.check);
+    }
+    return found;
+  };
+  EXPECT_EQ(checks(), (std::vector<std::optional<links::LinkResult>>(3)));
+
+  options.checkExternal = true;
+  host.progressCalls.clear();
+  ASSERT_TRUE(session.siteSurveyCommand(options));
+  EXPECT_EQ(transport.requests, 4);  // the 404 to HEAD is asked again with GET
+  using links::LinkResult;
+  using links::LinkStatus;
+  const LinkResult ok{LinkStatus::Ok, 200, {}};
+  EXPECT_EQ(checks(), (std::vector<std::optional<LinkResult>>{
+                          ok, LinkResult{LinkStatus::Broken, 404, {}}, ok}));
+  EXPECT_NE(std::find(host.progressCalls.begin(), host.progressCalls.end(),
+                      std::pair<std::size_t, std::size_t>(3, 3)),
+            host.progressCalls.end());
+  // The survey's own findings are all there beside the check's.
+  EXPECT_EQ(session.state().orphans.items(), Texts{u"junk.gif"});
+  EXPECT_EQ(session.state().brokenLinks.items(), Texts{u"x.gif"});
+
+  // Stopped while the second address is asked: the first keeps its answer,
+  // the others stay unchecked, and the survey is shown.
+  transport.requests = 0;
+  transport.holdAt = 2;
+  ASSERT_TRUE(session.siteSurveyCommand(options, [&transport] { return transport.requests >= 2; }));
+  const std::vector<std::optional<LinkResult>> found = checks();
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], ok);
+  EXPECT_FALSE(found[2]);
+  EXPECT_EQ(transport.requests, 2);
+  EXPECT_EQ(session.state().orphans.items(), Texts{u"junk.gif"});
 }
 
 TEST(SurveySession, PageResultsPairPagesWithTheirMarkers) {

@@ -82,6 +82,12 @@ class PosixShell : public Shell {
   // with restoreFromTrash; the error reporter names those left (leftInTrashText).
   bool canUndoLastMove() const override { return !m_lastMove.empty(); }
   UndoOutcome undoLastMove(QWidget* owner) override;
+  // As Shell::replaceFile: the old file moves with moveToTrashWithin; the new
+  // one is created afresh (never through a link); errors go to the error
+  // reporter. When the new file cannot be written the old one is put back.
+  bool canReplaceFiles() const override { return true; }
+  int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
+                  std::u16string_view boundFolder) override;
 
  private:
   struct Trashed {
@@ -90,6 +96,10 @@ class PosixShell : public Shell {
     std::string originalPath;
   };
   std::vector<Trashed> m_lastMove;
+  // The file replaceFile wrote in the place of the last move's one item, and
+  // what it wrote; empty when the last move was no replacement.
+  std::string m_replacementPath;
+  std::string m_replacementBytes;
   Confirmer m_confirmer;
   ErrorReporter m_reportError;
   MissingItemsAsker m_askAboutMissing;

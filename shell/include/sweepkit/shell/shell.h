@@ -107,6 +107,20 @@ class Shell {
     (void)owner;
     return {};
   }
+  // True when replaceFile can replace files here.
+  virtual bool canReplaceFiles() const { return false; }
+  // Replaces the file `path` (a full path below the folder `boundFolder`,
+  // reached without passing a link) with `bytes`, without asking: the file as
+  // it was moves to the trash first and becomes the last move, then `bytes`
+  // are written under its name with its permissions. undoLastMove then brings
+  // the file as it was back: the file written here, while it still holds
+  // exactly `bytes`, goes to the trash first to free the name (once changed
+  // by anyone, it stays, and the undo names the place as taken). Returns 0
+  // when the file was replaced; otherwise kOperationFailed, a box over `owner`
+  // having named the file and why, and the file is as it was. Where
+  // canReplaceFiles() is false, returns kOperationFailed and shows nothing.
+  virtual int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
+                          std::u16string_view boundFolder);
 };
 
 // The host's real shell, with its own dialogs for confirmations and errors.
