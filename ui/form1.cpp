@@ -608,6 +608,7 @@ void TForm1::showGuessedSiteAddress() {
     if (!sources.contains(words)) sources << words;
   }
   Edit4->setText(addresses.join(u' '));
+  Edit4->setCursorPosition(0);  // the address from its start, not its cut end
   markSiteAddressGuessed(sources.join(u"、"_s));
 }
 
@@ -917,7 +918,9 @@ void TForm1::runSiteSurvey() {
     if (failure) std::rethrow_exception(failure);
     // Stopped during the survey: the lists stay. A stop during the external
     // check ends only the check: the survey and what was found are shown.
-    if (!result || result->cancelled) return;
+    // Without the check, a stop asked for before the result is shown (the
+    // worker may have just finished) leaves the lists as well.
+    if (!result || result->cancelled || (m_siteStop && !options.checkExternal)) return;
     m_session.showSiteResult(std::move(*result));
     showGuessedSiteAddress();
     for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
