@@ -43,14 +43,16 @@ constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 // Where the progress bar sits: beside the linked list's heading, in space no control uses.
 constexpr QRect kProgressPlace{972, 7, 378, 16};
 // Where the whole-site check box sits: right of the broken-link heading, in space no control uses.
-constexpr QRect kSiteBoxPlace{330, 489, 330, 20};
+constexpr QRect kSiteBoxPlace{330, 489, 235, 20};
+// Right of it, the external-link check box.
+constexpr QRect kExternalBoxPlace{569, 489, 145, 20};
 // The folder file list's place, which the kept list's filter field and the
 // kept list take in the whole-site survey.
 constexpr QRect kKeptFilterPlace{951, 512, 242, 20};
 constexpr QRect kKeptListPlace{951, 534, 242, 323};
-// Where the site's address field sits: right of the whole-site check box, up
+// Where the site's address field sits: right of the external-link check box, up
 // to the broken-link list's right edge.
-constexpr QRect kSiteAddressPlace{664, 489, 281, 20};
+constexpr QRect kSiteAddressPlace{718, 489, 227, 20};
 
 // Where the whole-site choice is remembered: the platform's usual store (a
 // test may choose another format as the default).
@@ -58,6 +60,7 @@ QSettings settingsStore() {
   return QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Sweepkit"_s, u"SweepkitP"_s);
 }
 const QString kWholeSiteKey = u"survey/wholeSite"_s;
+const QString kCheckExternalKey = u"survey/checkExternal"_s;
 // The site's address given for a folder, under this group, keyed by the folder.
 const QString kSiteAddressGroup = u"siteAddress"_s;
 
@@ -464,6 +467,8 @@ void TForm1::createSiteControls() {
   Edit4->setClearButtonEnabled(true);
   markSiteAddressGuessed({});
   m_anchors.add(Edit4, kSiteAddressPlace, kLeftTop);
+  createExternalControls();
+  m_anchors.add(CheckBox2, kExternalBoxPlace, kLeftTop);
 
   Edit5 = new QLineEdit(m_canvas);
   Edit5->setObjectName(u"Edit5"_s);
@@ -480,6 +485,19 @@ void TForm1::createSiteControls() {
   showSurveyMode();
 }
 
+void TForm1::createExternalControls() {
+  CheckBox2 = new QCheckBox(u"外部リンクも確認する"_s, m_canvas);
+  CheckBox2->setObjectName(u"CheckBox2"_s);
+  CheckBox2->setToolTip(
+      u"サイト全体の調査のあとで、ほかのサイトへのリンクが"
+      u"つながるかをネットワークで確かめる"_s);
+  CheckBox2->setCursor(Qt::PointingHandCursor);
+  CheckBox2->setFocusPolicy(Qt::NoFocus);
+  CheckBox2->setChecked(settingsStore().value(kCheckExternalKey, false).toBool());
+  connect(CheckBox2, &QCheckBox::clicked, this,
+          [this] { settingsStore().setValue(kCheckExternalKey, checkExternal()); });
+}
+
 void TForm1::showSurveyMode() {
   const bool site = wholeSite();
   // The focus goes straight to the list that takes the place of the one
@@ -492,6 +510,7 @@ void TForm1::showSurveyMode() {
   TreeView1->setVisible(site);
   Edit5->setVisible(site);
   Edit4->setVisible(site);
+  CheckBox2->setVisible(site);
   FileListBox3->setVisible(!site);
   showSiteCounts();
   Label1->setText(toQString(site ? kKeptHeading : kFolderFilesHeading));
@@ -895,6 +914,7 @@ void TForm1::runSiteSurvey() {
     SiteSurveyOptions options;
     // The survey's own guess is not given back to it: it guesses again.
     if (!m_siteAddressGuessed) options.siteUrls = siteAddresses(Edit4->text());
+    askExternalCheck(options);
     QueuedSiteProgress progress(
         this,
         [this](std::size_t done, std::size_t total) {
@@ -922,6 +942,7 @@ void TForm1::runSiteSurvey() {
     // worker may have just finished) leaves the lists as well.
     if (!result || result->cancelled || (m_siteStop && !options.checkExternal)) return;
     m_session.showSiteResult(std::move(*result));
+    reportExternalCheckStopped();
     showGuessedSiteAddress();
     for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
     // Nothing is garbage when part of the site could not be read: say so.

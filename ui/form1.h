@@ -133,6 +133,17 @@ class TForm1 : public QWidget {
   // where from); that guess is never remembered nor given back to the survey,
   // and typing in the field replaces it.
   QLineEdit* Edit4;
+  // Beside the whole-site check box, shown with it: the whole-site survey then
+  // also checks each external link over the network, its progress counting
+  // the addresses; nothing leaves the machine unless it is ticked. Remembered
+  // between runs. Esc during the check stops it and shows what was found.
+  QCheckBox* CheckBox2;
+  bool checkExternal() const { return CheckBox2->isChecked(); }
+  // How the external links are checked (requests at once, timeout, cache),
+  // and the HTTP client asked (null: the system's; must outlive the window's
+  // surveys). The defaults suit a user; a test may set its own.
+  links::ExternalCheckOptions& externalCheckOptions() { return m_externalOptions; }
+  void setExternalTransport(links::HttpTransport* transport) { m_externalTransport = transport; }
   // True once Esc (or closing the window) asked the running whole-site survey to stop.
   bool siteSurveyStopRequested() const { return m_siteStop; }
   // Undo "元に戻す": puts the last batch moved to the trash back (UndoClick).
@@ -298,6 +309,15 @@ class TForm1 : public QWidget {
   void showSiteRows();
   // Makes the whole-site check box and the kept list, from the stored choice.
   void createSiteControls();
+  // Makes the external-link check box from the stored choice (form1_external.cpp).
+  void createExternalControls();
+  // What the whole-site survey is asked about the external links.
+  void askExternalCheck(SiteSurveyOptions& options) const;
+  // After a whole-site survey that was shown: says so when a stop ended the
+  // external-link check before its end.
+  void reportExternalCheckStopped();
+  links::ExternalCheckOptions m_externalOptions;
+  links::HttpTransport* m_externalTransport = nullptr;
   // Gives the survey, the garbage move and the undo their keys.
   void createShortcuts();
   // Shows the pages found missing by the survey command that just ran in one

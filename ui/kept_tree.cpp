@@ -7,6 +7,7 @@
 #include <array>
 #include <set>
 
+#include "external_view.h"
 #include "qt_text.h"
 #include "readable_selection.h"
 #include "sweepkit/shell/message_box.h"
@@ -19,6 +20,8 @@ namespace {
 
 // The relative path a row opens.
 constexpr int kPathRole = Qt::UserRole + 1;
+// True on a checked external link whose pages need mending.
+constexpr int kFailedRole = Qt::UserRole + 2;
 // The widest the column grows for long paths before they are elided.
 constexpr int kMaxColumnWidth = 900;
 
@@ -66,6 +69,16 @@ void likelyTarget(QTreeWidgetItem* group, const SiteRow& broken) {
   }
   if (!target) target = row(group, text, broken.suggest);
   for (const std::u16string& page : broken.where) row(target, u"← "_s + toQString(page), page);
+}
+
+// The checked external links, the failed first, each with its state and the
+// pages holding it below it; the link opens its first page.
+void checkedExternal(QTreeWidgetItem* group, const std::vector<SiteRow>& rows) {
+  for (const CheckedLink& link : checkedLinks(rows)) {
+    QTreeWidgetItem* item = row(group, checkedLinkText(link), link.pages.front());
+    item->setData(0, kFailedRole, isFailure(link.check));
+    for (const std::u16string& page : link.pages) row(item, u"← "_s + toQString(page), page);
+  }
 }
 
 char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
@@ -134,6 +147,8 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
   for (int g = 0; g < kGroups; ++g) qDeleteAll(topLevelItem(g)->takeChildren());
   m_rows = 0;
   int contexts = 0;
+  // Once checked, the external links show one row per link with its state.
+  const bool checked = externalLinksChecked(rows);
   // The files kept because a broken link probably means them; a link that
   // only slips in letter case still reaches its file, which is not kept.
   std::set<std::u16string> likelyTargets;
@@ -161,6 +176,7 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
         row(groupItem(Group::Unreached), toQString(kept.path), kept.path);
         break;
       case SiteRowKind::External:
+        if (checked) break;
         for (const std::u16string& page : kept.where) {
           row(groupItem(Group::External), toQString(kept.detail) + u" ← "_s + toQString(page),
               page);
@@ -188,6 +204,7 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
         break;
     }
   }
+  if (checked) checkedExternal(groupItem(Group::External), rows);
   for (int g = 0; g < kGroups; ++g) m_rows += topLevelItem(g)->childCount();
   for (int g = 0; g < kGroups; ++g) {
     // The external links start folded: they are usually the most and the least telling.
@@ -220,10 +237,17 @@ void KeptTree::showCounts() {
   for (int g = 0; g < kGroups; ++g) {
     QTreeWidgetItem* group = topLevelItem(g);
     int shown = 0;
-    for (int i = 0; i < group->childCount(); ++i) shown += group->child(i)->isHidden() ? 0 : 1;
+    int failed = 0;
+    for (int i = 0; i < group->childCount(); ++i) {
+      const QTreeWidgetItem* item = group->child(i);
+      shown += item->isHidden() ? 0 : 1;
+      failed += !item->isHidden() && item->data(0, kFailedRole).toBool() ? 1 : 0;
+    }
     const int all = group->childCount();
-    const QString count = shown == all ? QString::number(all)
-                                       : QString::number(shown) + u"／"_s + QString::number(all);
+    QString count = shown == all ? QString::number(all)
+                                 : QString::number(shown) + u"／"_s + QString::number(all);
+    // The checked external links that need mending, counted up front.
+    if (failed > 0) count += u"、うち要確認 "_s + QString::number(failed);
     group->setText(0, heading(static_cast<Group>(g)) + u"（"_s + count + u"）"_s);
   }
 }

@@ -54,7 +54,10 @@ class KeptTree : public QTreeWidget {
   // in its group in the rows' order; the other kinds are not shown. A server
   // program shows when nothing links to it. A likely target shows as the
   // broken link that misses it, "link → file", with the pages holding the
-  // link below it; it is not shown again among the files kept by convention. The
+  // link below it; it is not shown again among the files kept by convention.
+  // Once the external links have been checked, each link is one row with its
+  // state (external_view.h), those that need looking at first and counted in
+  // the heading, with the pages holding it below it. The
   // filter stays. `readText`, when given, reads the files that name a
   // mentioned file, for the words around the name (at most kMaxContexts of them).
   void showRows(const std::vector<SiteRow>& rows, const TextReader& readText = {});
