@@ -446,6 +446,40 @@ TEST(SiteSurvey, FileLinksAreNeverReadThroughTheLink) {
 
 // The same swap on the real file system: a file system that passes every
 // call on to the real one and swaps the folder once the root is listed.
+TEST(SiteSurvey, ReadsBelowTheRootOnTheRealFileSystem) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path top = stdfs::temp_directory_path() / "sweepkit-below-test";
+  stdfs::remove_all(top);
+  stdfs::create_directories(top / "site" / "sub");
+  stdfs::create_directories(top / "outside");
+  std::ofstream(top / "site" / "sub" / "a.txt", std::ios::binary) << "0123456789";
+  std::ofstream(top / "outside" / "secret.txt", std::ios::binary) << "secret";
+  const auto fs = newNativeFileSystem();
+  const std::u16string root = fromNativeName(stdfs::absolute(top / "site").string());
+  const std::vector<DirEntry> entries = fs->listFolderBelow(root, u"sub");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, u"a.txt");
+  // Whole, a range, a range past the end.
+  EXPECT_EQ(fs->readFileBelow(root, u"sub/a.txt"), "0123456789");
+  EXPECT_EQ(fs->readFileBelow(root, u"sub/a.txt", 3, 4), "3456");
+  EXPECT_EQ(fs->readFileBelow(root, u"sub/a.txt", 8, 100), "89");
+  EXPECT_EQ(fs->readFileBelow(root, u"sub/a.txt", 20, 4), "");
+  // Nothing climbs out, a folder is no file, a missing name is an error.
+  for (const std::u16string_view relative : {u"../outside/secret.txt", u"sub", u"sub/b.txt"}) {
+    EXPECT_THROW(fs->readFileBelow(root, relative), EngineError) << u8(relative);
+  }
+  EXPECT_THROW(fs->listFolderBelow(root, u"sub/a.txt"), EngineError);
+  // A folder swapped for a link to the outside is refused, where links can be made.
+  std::error_code made;
+  stdfs::create_directory_symlink(top / "outside", top / "site" / "swapped", made);
+  if (!made) {
+    EXPECT_THROW(fs->listFolderBelow(root, u"swapped"), EngineError);
+    EXPECT_THROW(fs->readFileBelow(root, u"swapped/secret.txt"), EngineError);
+  }
+  stdfs::remove_all(top);
+  if (made) GTEST_SKIP() << "no folder link could be made here: " << made.message();
+}
+
 TEST(SiteSurvey, FolderSwappedOnTheRealFileSystemLeadsNowhere) {
 #ifdef _WIN32
   GTEST_SKIP() << "symbolic links need privileges on Windows";
