@@ -2,6 +2,7 @@
 // shown with the whole-site survey, asking nothing unless ticked), each link's
 // state in the kept tree with the pages holding it, and Esc during the check,
 // all against an HTTP server on 127.0.0.1 inside the test.
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
@@ -61,7 +62,11 @@ class ProgressHost : public RecordingHost {
 // check has taken the stop (or ten seconds).
 class StallingTransport : public HttpTransport {
  public:
-  StallingTransport(QWidget* focus, std::size_t stallAt) : m_focus(focus), m_stallAt(stallAt) {}
+  // The Esc event is made on the check's thread; the keyboard device it names
+  // is made here, on the window's thread, so Qt does not make it there.
+  StallingTransport(QWidget* focus, std::size_t stallAt) : m_focus(focus), m_stallAt(stallAt) {
+    QInputDevice::primaryKeyboard();
+  }
   HttpResponse fetch(const HttpRequest& request) override {
     std::size_t number = 0;
     {
