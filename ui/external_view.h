@@ -33,8 +33,9 @@ bool externalLinksChecked(const std::vector<SiteRow>& rows);
 // links of the same state in the order they first appear.
 std::vector<CheckedLink> checkedLinks(const std::vector<SiteRow>& rows);
 
-// True for a state the link's pages need mending for: every kind but ok and
-// redirect (a moved link still reaches its page), and a link not checked.
+// True for a state the link's pages need looking at for: every kind but ok
+// and redirect (a moved link still reaches its page); false for a link not
+// checked.
 bool isFailure(const std::optional<links::LinkResult>& check);
 
 // The state in words, with the status for a broken link: "正常", "移転",

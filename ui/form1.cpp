@@ -934,6 +934,11 @@ void TForm1::runSiteSurvey() {
     });
     loop.exec();
     worker.join();
+    // Input is no longer held back once the worker is done: a message box
+    // shown from here on (an error, the incomplete survey, the stopped
+    // check) must take its own keys and clicks.
+    qApp->removeEventFilter(this);
+    m_siteSurveying = false;
     m_host.progress(0, 0);
     if (failure) std::rethrow_exception(failure);
     // Stopped during the survey: the lists stay. A stop during the external

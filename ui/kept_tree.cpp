@@ -140,6 +140,9 @@ KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
     item->setFlags(Qt::ItemIsEnabled);
   }
   showCounts();
+  // A group unfolded shows rows the column was not sized for (the external
+  // links start folded).
+  connect(this, &QTreeWidget::itemExpanded, this, [this] { fitColumn(); });
 }
 
 void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& readText) {
@@ -211,10 +214,14 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
     topLevelItem(g)->setExpanded(static_cast<Group>(g) != Group::External);
   }
   setFilter(m_filter);
-  // Wide enough for the longest path up to a limit, never narrower than the view.
+  fitColumn();
+  setUpdatesEnabled(true);
+}
+
+void KeptTree::fitColumn() {
+  // Wide enough for the longest row shown up to a limit, never narrower than the view.
   resizeColumnToContents(0);
   setColumnWidth(0, std::clamp(columnWidth(0), viewport()->width(), kMaxColumnWidth));
-  setUpdatesEnabled(true);
 }
 
 void KeptTree::setFilter(const QString& text) {

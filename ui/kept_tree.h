@@ -82,6 +82,8 @@ class KeptTree : public QTreeWidget {
 
  private:
   void showCounts();
+  // Sizes the column to the rows shown, within its limits.
+  void fitColumn();
   QString m_filter;
   int m_rows = 0;
 };

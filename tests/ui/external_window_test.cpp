@@ -2,7 +2,9 @@
 // shown with the whole-site survey, asking nothing unless ticked), each link's
 // state in the kept tree with the pages holding it, and Esc during the check,
 // all against an HTTP server on 127.0.0.1 inside the test.
+#include <QInputDevice>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,11 +40,21 @@ using sweepkit::ui::test::RecordingShell;
 
 namespace {
 
-// Keeps the largest progress total reported, which the window's bar shows.
+// Keeps the largest progress total reported, which the window's bar shows,
+// and for each message whether typing reached a field while it was shown
+// (a message box that cannot take its keys leaves the window stuck).
 class ProgressHost : public RecordingHost {
  public:
   void progress(std::size_t, std::size_t total) override { mostTotal = std::max(mostTotal, total); }
+  void showMessage(std::u16string_view text) override {
+    RecordingHost::showMessage(text);
+    QLineEdit field;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+    QCoreApplication::sendEvent(&field, &key);
+    typedDuringMessage.push_back(field.text() == u"a"_s);
+  }
   std::size_t mostTotal = 0;
+  std::vector<bool> typedDuringMessage;
 };
 
 // The system's client, recording each address asked; at the request numbered
@@ -50,7 +62,11 @@ class ProgressHost : public RecordingHost {
 // check has taken the stop (or ten seconds).
 class StallingTransport : public HttpTransport {
  public:
-  StallingTransport(QWidget* focus, std::size_t stallAt) : m_focus(focus), m_stallAt(stallAt) {}
+  // The Esc event is made on the check's thread; the keyboard device it names
+  // is made here, on the window's thread, so Qt does not make it there.
+  StallingTransport(QWidget* focus, std::size_t stallAt) : m_focus(focus), m_stallAt(stallAt) {
+    QInputDevice::primaryKeyboard();
+  }
   HttpResponse fetch(const HttpRequest& request) override {
     std::size_t number = 0;
     {
@@ -190,6 +206,7 @@ class ExternalWindowTest : public QObject {
     QVERIFY(form.siteSurveyStopRequested());
     QVERIFY(form.session().siteResult());
     QCOMPARE(m_host->messages, QStringList{toQString(sweepkit::ui::kExternalCheckStoppedMessage)});
+    QCOMPARE(m_host->typedDuringMessage, std::vector<bool>{true});
     QCOMPARE(transport.asked.size(), std::size_t{3});
     const QStringList answered = {link(transport.asked[0]), link(transport.asked[1])};
     const QStringList rows = externalRows(form);
