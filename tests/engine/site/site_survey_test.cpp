@@ -497,7 +497,8 @@ TEST(SiteSurvey, FileLinksOnTheRealFileSystem) {
       << "<a href=\"http://private.example/\">p</a>";
   std::error_code made;
   stdfs::create_symlink(top / "site" / "docs" / "a.txt", top / "site" / "alias.txt", made);
-  if (!made) stdfs::create_symlink(top / "outside" / "recent.xbel", top / "site" / "out.html", made);
+  if (!made)
+    stdfs::create_symlink(top / "outside" / "recent.xbel", top / "site" / "out.html", made);
   if (made || !stdfs::is_symlink(top / "site" / "out.html")) {
     stdfs::remove_all(top);
     GTEST_SKIP() << "no file link could be made here: " << made.message();
