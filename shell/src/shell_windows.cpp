@@ -162,14 +162,14 @@ class WindowsShell : public Shell {
   }
 
   // The one item of `added` recycled from `path`; none unless exactly one.
-  static std::optional<win32::RecycledItem> addedFor(std::u16string_view path,
-                                                     const std::vector<win32::RecycledItem>& added) {
+  static std::optional<win32::RecycledItem> addedFor(
+      std::u16string_view path, const std::vector<win32::RecycledItem>& added) {
     std::optional<win32::RecycledItem> found;
     for (const win32::RecycledItem& item : added) {
       if (CompareStringOrdinal(reinterpret_cast<LPCWCH>(item.originalPath.data()),
                                static_cast<int>(item.originalPath.size()),
-                               reinterpret_cast<LPCWCH>(path.data()),
-                               static_cast<int>(path.size()), TRUE) != CSTR_EQUAL) {
+                               reinterpret_cast<LPCWCH>(path.data()), static_cast<int>(path.size()),
+                               TRUE) != CSTR_EQUAL) {
         continue;
       }
       if (found) return std::nullopt;

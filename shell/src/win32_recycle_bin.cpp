@@ -155,7 +155,8 @@ class ShellBin {
       }
     });
     if (ids.empty()) return u"ごみ箱にありません。";
-    if (ids.size() > 1) return u"同じ場所から同じ時刻にごみ箱へ移した項目がほかにもあり、区別できません。";
+    if (ids.size() > 1)
+      return u"同じ場所から同じ時刻にごみ箱へ移した項目がほかにもあり、区別できません。";
     if (!runRestore(ids.front())) return u"元に戻せません。";
     return std::nullopt;
   }
@@ -301,7 +302,8 @@ std::vector<RecycledItem> newlyRecycled(const std::vector<RecycledItem>& before,
   for (std::size_t i = 0; i < after.size(); ++i) {
     const auto like = [&](const RecycledItem& other) { return same(other, after[i]); };
     // The n-th of its kind in `after` is new when `before` holds fewer than n.
-    const auto nth = std::count_if(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(i) + 1, like);
+    const auto nth =
+        std::count_if(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(i) + 1, like);
     if (std::count_if(before.begin(), before.end(), like) < nth) added.push_back(after[i]);
   }
   return added;
@@ -343,7 +345,7 @@ RestoreOutcome restoreRecycledItem(const RecycledItem& item) {
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
       outcome.status = RestoreStatus::OriginTaken;
     } else {
-      outcome.reason = error == ERROR_FILE_NOT_FOUND  ? u"ごみ箱にありません。"
+      outcome.reason = error == ERROR_FILE_NOT_FOUND   ? u"ごみ箱にありません。"
                        : error == ERROR_PATH_NOT_FOUND ? u"元のフォルダがありません。"
                                                        : u"元に戻せません。";
     }

@@ -1,6 +1,5 @@
 #include "sweepkit/shell/win32_shell.h"
 
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -254,21 +253,22 @@ Replacement replaceFile(HWND owner, std::u16string_view path, std::string_view b
   }
   outcome.recycled = newlyRecycled(before, recycledItems({target}));
   if (!MoveFileExW(wide(*temporary), wide(target), MOVEFILE_WRITE_THROUGH)) {
-    const bool putBack = outcome.recycled.size() == 1 &&
-                         restoreRecycledItem(outcome.recycled.front()).status ==
-                             RestoreStatus::Restored;
+    const bool putBack =
+        outcome.recycled.size() == 1 &&
+        restoreRecycledItem(outcome.recycled.front()).status == RestoreStatus::Restored;
     if (putBack) {
       DeleteFileW(wide(*temporary));
       outcome.reason = u"新しい内容をこの名前にできません。";
     } else {
-      outcome.reason = u"新しい内容をこの名前にできません。元のファイルはごみ箱にあり、新しい内容は「" +
-                       *temporary + u"」にあります。";
+      outcome.reason =
+          u"新しい内容をこの名前にできません。元のファイルはごみ箱にあり、新しい内容は「" +
+          *temporary + u"」にあります。";
     }
     outcome.recycled.clear();
     return outcome;
   }
-  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE;
   if ((attributes & kKept) != 0) SetFileAttributesW(wide(target), attributes & kKept);
   outcome.result = 0;
   return outcome;

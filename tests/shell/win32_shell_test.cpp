@@ -472,8 +472,7 @@ TEST_F(RecycleBin, AReplacedFileComesBackFromTheBinAsItWas) {
   EXPECT_EQ(contentOf(page), "repaired\r\n");
 
   fs::rename(page, m_folder / "aside.tmp");
-  EXPECT_EQ(win32::restoreRecycledItem(replaced.recycled.front()).status,
-            RestoreStatus::Restored);
+  EXPECT_EQ(win32::restoreRecycledItem(replaced.recycled.front()).status, RestoreStatus::Restored);
   EXPECT_EQ(contentOf(page), "as it was\r\n");
   // Gone from the bin with it: a second restore finds nothing to put back.
   fs::remove(page);
@@ -489,8 +488,8 @@ TEST_F(RecycleBin, ItemsFromOnePathThatCannotBeToldApartStayInTheBin) {
   const fs::path page = file("a.html");
   for (const char* content : {"older", "newer"}) {
     std::ofstream(page, std::ios::binary) << content;
-    ASSERT_EQ(win32::fileOperation(
-                  nullptr, deleteRecord({text(page)}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
+    ASSERT_EQ(win32::fileOperation(nullptr,
+                                   deleteRecord({text(page)}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
               0);
   }
   const std::vector<win32::RecycledItem> items = win32::recycledItems({text(page)});
