@@ -514,9 +514,9 @@ void TForm1::showSurveyMode() {
   FileListBox3->setVisible(!site);
   showSiteCounts();
   Label1->setText(toQString(site ? kKeptHeading : kFolderFilesHeading));
-  // Beside the kept list the file count is the whole site's, not the list's length.
+  // Each count box counts the list it stands beside.
   Edit2->setToolTip(site ? u"サイト全体でリンクされているファイルの数"_s : QString());
-  Edit3->setToolTip(site ? u"サイト全体のファイルの数"_s : QString());
+  Edit3->setToolTip(site ? u"削除しないファイル・リンクの数"_s : QString());
 }
 
 namespace {
@@ -563,6 +563,10 @@ void TForm1::showSiteRows() {
 }
 
 void TForm1::showSiteCounts() {
+  // The box beside the kept list counts its rows, as the one beside the
+  // folder file list counts that list's files.
+  Edit3->setText(wholeSite() ? QString::number(TreeView1->rowCount())
+                             : toQString(state().fileCount));
   const auto& site = m_session.siteResult();
   if (!site) {
     Label2->setText(toQString(kOrphansHeading));
@@ -749,7 +753,6 @@ void TForm1::showCount(SurveySession::Count count) {
   if (count == SurveySession::Count::Linked) {
     Edit2->setText(toQString(state().linkedCount));
   } else {
-    Edit3->setText(toQString(state().fileCount));
     // Written after every change of the lists: their counts follow.
     showSiteCounts();
   }

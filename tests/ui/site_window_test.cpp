@@ -133,11 +133,15 @@ class SiteWindowTest : public QObject {
                qPrintable(control->objectName()));
     }
 
+    QCOMPARE(form.Edit3->text(), u"2"_s);  // the folder's own files
+
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
     QVERIFY(form.wholeSite());
     QVERIFY(!form.FileListBox3->isVisible());
     QVERIFY(form.TreeView1->isVisible());
     QVERIFY(form.Edit4->isVisible());
+    // Beside the empty kept list its count, not the hidden folder list's.
+    QCOMPARE(form.Edit3->text(), u"0"_s);
     // The filter field and the kept list share the folder file list's place.
     QCOMPARE(form.TreeView1->geometry().united(form.Edit5->geometry()),
              form.FileListBox3->geometry());
@@ -189,7 +193,14 @@ class SiteWindowTest : public QObject {
     QCOMPARE(rowsOf(KeptTree::Group::External), QStringList{u"http://example.com/ ← index.html"_s});
     // The letter-case slip still reaches its file: it is linked, not garbage.
     QCOMPARE(form.Edit2->text(), u"6"_s);
-    QCOMPARE(form.Edit3->text(), u"11"_s);  // every file of the site
+    // The box beside the kept list counts its rows, not the site's 11 files.
+    QCOMPARE(form.Edit3->text(), u"3"_s);
+    QCOMPARE(form.Label2->text(), u"ゴミファイル 3 件"_s);
+    QCOMPARE(form.Label6->text(), u"リンク切れ 2 件"_s);
+    // A filter hides rows but the list keeps them: the count stays.
+    form.Edit5->setText(u"old"_s);
+    QCOMPARE(form.Edit3->text(), u"3"_s);
+    form.Edit5->clear();
     QCOMPARE(m_host->beeps, 1);
     QVERIFY(m_host->errors.empty());
 
@@ -401,10 +412,12 @@ class SiteWindowTest : public QObject {
     QCOMPARE(toQString(record.pFrom), u"C:\\site\\images\\junk.gif\0C:\\site\\sub\\x.txt\0\0"_s);
     QCOMPARE(record.hwnd, nullptr);
     QCOMPARE(record.fFlags, 0x0040);  // with undo; the shell asks first
-    // What is left stays listed as it was selected; the count follows.
+    // What is left stays listed as it was selected; its count follows, the
+    // kept list's stays.
     QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
     QVERIFY(selectedEntries(form.state().orphans).isEmpty());
-    QCOMPARE(form.Edit3->text(), u"9"_s);
+    QCOMPARE(form.Label2->text(), u"ゴミファイル 1 件"_s);
+    QCOMPARE(form.Edit3->text(), u"3"_s);
     QVERIFY(m_fs->fileExists(u"C:\\site\\images\\named.gif"));
 
     // Nothing selected: the shell is handed the empty list and nothing moves.
@@ -430,7 +443,7 @@ class SiteWindowTest : public QObject {
 
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(entries(form.state().linkedList), linked);
-    QCOMPARE(form.Edit3->text(), u"11"_s);
+    QCOMPARE(form.Edit3->text(), u"3"_s);
     QCOMPARE(m_host->beeps, 1);
     QVERIFY(m_host->errors.empty());
 
