@@ -456,8 +456,8 @@ void TForm1::createSiteControls() {
   CheckBox1->setObjectName(u"CheckBox1"_s);
   CheckBox1->setToolTip(u"このフォルダ以下のサイト全体のリンクを調査"_s);
   CheckBox1->setCursor(Qt::PointingHandCursor);
-  // Like the command buttons, it takes no focus: the Tab order stays the lists' and boxes'.
-  CheckBox1->setFocusPolicy(Qt::NoFocus);
+  // Reached by Tab (and toggled with Space), but a click leaves the focus where it was.
+  CheckBox1->setFocusPolicy(Qt::TabFocus);
   CheckBox1->setChecked(settingsStore().value(kWholeSiteKey, false).toBool());
   m_anchors.add(CheckBox1, kSiteBoxPlace, kLeftTop);
 
@@ -482,6 +482,15 @@ void TForm1::createSiteControls() {
   TreeView1->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
   paintList(TreeView1, Qt::darkBlue);
   m_anchors.add(TreeView1, kKeptListPlace, kLeftTop | Qt::BottomEdge);
+  // Tab reaches the whole-site controls in reading order, left to right on
+  // the check box's row, then down to the filter and the kept list: after the
+  // last control of the window's own order, so just before the folder file
+  // list that starts it and whose place they take. The window's own
+  // controls keep their order.
+  QWidget* const siteOrder[] = {BitBtn2, CheckBox1, CheckBox2, Edit4, Edit5, TreeView1};
+  for (std::size_t i = 0; i + 1 < std::size(siteOrder); ++i) {
+    setTabOrder(siteOrder[i], siteOrder[i + 1]);
+  }
   showSurveyMode();
 }
 
@@ -492,7 +501,7 @@ void TForm1::createExternalControls() {
       u"サイト全体の調査のあとで、ほかのサイトへのリンクが"
       u"つながるかをネットワークで確かめる"_s);
   CheckBox2->setCursor(Qt::PointingHandCursor);
-  CheckBox2->setFocusPolicy(Qt::NoFocus);
+  CheckBox2->setFocusPolicy(Qt::TabFocus);
   CheckBox2->setChecked(settingsStore().value(kCheckExternalKey, false).toBool());
   connect(CheckBox2, &QCheckBox::clicked, this,
           [this] { settingsStore().setValue(kCheckExternalKey, checkExternal()); });
@@ -680,6 +689,9 @@ void TForm1::createShortcuts() {
   withKey(SpeedButton2, SpeedButton2->toolTip(), kSurveyKey);
   withKey(SpeedButton1, SpeedButton1->toolTip(), kGarbageMoveKey);
   withKey(SpeedButton3, u"ゴミ箱に移動したファイルを元の場所に戻す"_s, kUndoKey);
+  for (QLineEdit* edit : m_canvas->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    edit->installEventFilter(this);
+  }
 
   // Link repair, from the broken-link lists' menu or key while one of them has the focus.
   RepairLinkAction = new QAction(u"リンクを候補のファイルに修復"_s, this);
@@ -812,6 +824,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && event->type() == QEvent::Close) {
       // Closing the window stops the survey; the window stays until it has stopped.
       m_siteStop = true;
+      event->ignore();
+      return true;
+    }
+  }
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Ctrl+Z in a text field first undoes what was typed there; with nothing
+    // typed to undo it is the window's undo, as anywhere else in the window.
+    const auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && edit->parentWidget() == m_canvas && !edit->isUndoAvailable() &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == kUndoKey) {
       event->ignore();
       return true;
     }

@@ -233,6 +233,29 @@ class SiteWindowTest : public QObject {
     QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
   }
 
+  // Tab goes through the whole-site controls in reading order, on to the
+  // window's own order where the kept list's place is, and Space ticks a
+  // check box reached this way.
+  void tabVisitsTheSiteControlsInReadingOrder() {
+    TForm1& form = showWholeSite();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.BitBtn2->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 7; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited.push_back(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, QStringList({u"CheckBox1"_s, u"CheckBox2"_s, u"Edit4"_s, u"Edit5"_s,
+                                   u"TreeView1"_s, u"ListBox3"_s, u"ListBox4"_s}));
+    QTest::keyClick(form.ListBox4, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(form.ListBox3, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form.TreeView1);
+    form.CheckBox2->setFocus();
+    QTest::keyClick(form.CheckBox2, Qt::Key_Space);
+    QVERIFY(form.checkExternal());
+  }
+
   void keptFilesAreGroupedWithCountsFoldedAndFiltered() {
     m_fs->addFile(u"C:\\site\\robots.txt", "");
     m_fs->addFile(u"C:\\site\\sub\\page.html",
