@@ -466,11 +466,11 @@ class Form1Test : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // The whole-site check box closes the round, before the folder file list.
-    QCOMPARE(visited, QStringList({u"FileListBox3"_s, u"ListBox3"_s, u"ListBox4"_s, u"ListBox5"_s,
-                                   u"DirectoryListBox1"_s, u"FileListBox1"_s, u"DriveComboBox1"_s,
-                                   u"BitBtn8"_s, u"ListBox2"_s, u"Edit1"_s, u"ListBox1"_s,
-                                   u"Edit2"_s, u"Edit3"_s, u"BitBtn1"_s, u"BitBtn2"_s,
-                                   u"CheckBox1"_s}));
+    QCOMPARE(visited,
+             QStringList({u"FileListBox3"_s, u"ListBox3"_s, u"ListBox4"_s, u"ListBox5"_s,
+                          u"DirectoryListBox1"_s, u"FileListBox1"_s, u"DriveComboBox1"_s,
+                          u"BitBtn8"_s, u"ListBox2"_s, u"Edit1"_s, u"ListBox1"_s, u"Edit2"_s,
+                          u"Edit3"_s, u"BitBtn1"_s, u"BitBtn2"_s, u"CheckBox1"_s}));
     QCOMPARE(QApplication::focusWidget(), form.FileListBox3);
     for (QWidget* never :
          {static_cast<QWidget*>(form.SpeedButton1), static_cast<QWidget*>(form.SpeedButton2),
