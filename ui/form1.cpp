@@ -463,7 +463,7 @@ void TForm1::createSiteControls() {
 
   Edit4 = new QLineEdit(m_canvas);
   Edit4->setObjectName(u"Edit4"_s);
-  Edit4->setPlaceholderText(u"サイトのアドレス（例 https://www.example.jp/）"_s);
+  Edit4->setPlaceholderText(u"サイトのURL（例 https://example.jp/）"_s);
   Edit4->setClearButtonEnabled(true);
   markSiteAddressGuessed({});
   m_anchors.add(Edit4, kSiteAddressPlace, kLeftTop);
@@ -477,7 +477,7 @@ void TForm1::createSiteControls() {
   Edit5->setClearButtonEnabled(true);
   m_anchors.add(Edit5, kKeptFilterPlace, kLeftTop);
 
-  TreeView1 = new KeptTree(m_canvas);
+  TreeView1 = new KeptTree(kItemHeight, m_canvas);
   TreeView1->setObjectName(u"TreeView1"_s);
   TreeView1->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
   paintList(TreeView1, Qt::darkBlue);

@@ -20,8 +20,8 @@ constexpr char16_t kProbe[] = u"ÅÉ|漢ゴgjpqy_";
 
 }  // namespace
 
-ListRowDelegate::ListRowDelegate(int rowHeight, QObject* parent)
-    : QStyledItemDelegate(parent), m_rowHeight(rowHeight) {}
+ListRowDelegate::ListRowDelegate(int rowHeight, QObject* parent, Qt::TextElideMode elide)
+    : QStyledItemDelegate(parent), m_rowHeight(rowHeight), m_elide(elide) {}
 
 QFont ListRowDelegate::rowFont(const QFont& font) const {
   if (m_cached && font == m_lastFont) return m_lastRowFont;
@@ -56,7 +56,7 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const {
   QStyleOptionViewItem item(option);
   initStyleOption(&item, index);
-  const QString text = item.text;
+  QString text = item.text;
   item.text.clear();
   const QWidget* widget = item.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
@@ -74,6 +74,9 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   painter->save();
   painter->setClipRect(item.rect);
   painter->setFont(rowFont(item.font));
+  if (m_elide != Qt::ElideNone) {
+    text = painter->fontMetrics().elidedText(text, m_elide, textArea.width() - 2 * kTextMargin);
+  }
   painter->setPen(item.palette.color(group, role));
   painter->drawText(
       QPoint(textArea.left() + kTextMargin, item.rect.top() + baselineOffset(item.font)), text);

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -140,6 +142,15 @@ class SiteWindowTest : public QObject {
     QVERIFY(!form.FileListBox3->isVisible());
     QVERIFY(form.TreeView1->isVisible());
     QVERIFY(form.Edit4->isVisible());
+    // The address field's example shows whole: within the field's frame and
+    // the line edit's own margin of 2 pixels on either side.
+    QStyleOptionFrame frame;
+    frame.initFrom(form.Edit4);
+    frame.lineWidth = form.Edit4->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame);
+    const QRect text =
+        form.Edit4->style()->subElementRect(QStyle::SE_LineEditContents, &frame, form.Edit4);
+    QVERIFY(QFontMetrics(form.Edit4->font()).horizontalAdvance(form.Edit4->placeholderText()) <=
+            text.width() - 4);
     // Beside the empty kept list its count, not the hidden folder list's.
     QCOMPARE(form.Edit3->text(), u"0"_s);
     // The filter field and the kept list share the folder file list's place.
@@ -296,6 +307,12 @@ class SiteWindowTest : public QObject {
              u"← sub/page.html：「remember named.gif」"_s);
     QCOMPARE(group(KeptTree::Group::External)->child(0)->toolTip(0),
              u"http://example.com/ ← index.html"_s);
+    // Headings and rows are as high as the other lists' rows.
+    for (const QTreeWidgetItem* item :
+         {group(KeptTree::Group::Mentioned), group(KeptTree::Group::Mentioned)->child(0),
+          likely->child(0)}) {
+      QCOMPARE(tree.visualItemRect(item).height(), form.ListBox3->itemHeight());
+    }
     // The garbage and broken-link headings count their lists.
     QCOMPARE(form.Label2->text(), u"ゴミファイル 3 件"_s);
     QCOMPARE(form.Label6->text(), u"リンク切れ 3 件"_s);
