@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "external_view.h"
 #include "icons.h"
 #include "qt_text.h"
 #include "sweepkit/error.h"
@@ -439,7 +440,7 @@ void TForm1::createControls() {
 
   m_progress = new QProgressBar(m_canvas);
   m_progress->setObjectName(u"progressBar"_s);
-  m_progress->setFormat(u"%v / %m"_s);
+  m_progress->setFormat(toQString(kSurveyProgressFormat));
   m_progress->hide();
   m_anchors.add(m_progress, kProgressPlace, kLeftTop);
 
@@ -904,10 +905,10 @@ void TForm1::reportMissingPages() {
 
 namespace {
 
-// The whole-site survey's progress as its worker thread reports it: each
-// report queued to the window's thread, the stop request read from a flag
-// the window's thread sets.
-class QueuedSiteProgress : public site::SiteProgress {
+// The whole-site survey's progress, or the external-link check's, as its
+// worker thread reports it: each report queued to the window's thread, the
+// stop request read from a flag the window's thread sets.
+class QueuedSiteProgress : public site::SiteProgress, public links::CheckProgress {
  public:
   QueuedSiteProgress(QObject* receiver, std::function<void(std::size_t, std::size_t)> show,
                      const std::atomic<bool>& stop)
@@ -940,18 +941,22 @@ void TForm1::runSiteSurvey() {
     // The survey's own guess is not given back to it: it guesses again.
     if (!m_siteAddressGuessed) options.siteUrls = siteAddresses(Edit4->text());
     askExternalCheck(options);
-    QueuedSiteProgress progress(
-        this,
-        [this](std::size_t done, std::size_t total) {
-          if (m_siteSurveying) m_host.progress(done, total);
-        },
-        m_siteStop);
+    // The bar says what it counts once the check counts addresses.
+    const auto show = [this](const QString& format) {
+      return [this, format](std::size_t done, std::size_t total) {
+        if (!m_siteSurveying) return;
+        m_progress->setFormat(format);
+        m_host.progress(done, total);
+      };
+    };
+    QueuedSiteProgress progress(this, show(toQString(kSurveyProgressFormat)), m_siteStop);
+    QueuedSiteProgress checkProgress(this, show(toQString(kExternalProgressFormat)), m_siteStop);
     std::optional<site::SiteResult> result;
     std::exception_ptr failure;
     QEventLoop loop;
     std::thread worker([&] {
       try {
-        result = m_session.surveyWholeSite(options, &progress);
+        result = m_session.surveyWholeSite(options, &progress, &checkProgress);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -965,6 +970,7 @@ void TForm1::runSiteSurvey() {
     qApp->removeEventFilter(this);
     m_siteSurveying = false;
     m_host.progress(0, 0);
+    m_progress->setFormat(toQString(kSurveyProgressFormat));
     if (failure) std::rethrow_exception(failure);
     // Stopped during the survey: the lists stay. A stop during the external
     // check ends only the check: the survey and what was found are shown.
