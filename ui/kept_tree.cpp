@@ -9,6 +9,7 @@
 #include "list_row_delegate.h"
 #include "qt_text.h"
 #include "readable_selection.h"
+#include "sweepkit/letter_case.h"
 #include "sweepkit/shell/message_box.h"
 #include "sweepkit/texts.h"
 
@@ -62,8 +63,6 @@ void checkedExternal(QTreeWidgetItem* group, const std::vector<SiteRow>& rows) {
   }
 }
 
-char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
-
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
 bool isLineBreak(char16_t c) { return c == u'\n' || c == u'\r'; }
 
@@ -80,7 +79,7 @@ std::u16string wordsAround(std::u16string_view text, std::u16string_view name, s
   std::size_t at = std::u16string_view::npos;
   for (std::size_t i = 0; i + name.size() <= text.size() && at == std::u16string_view::npos; ++i) {
     std::size_t k = 0;
-    while (k < name.size() && foldAscii(text[i + k]) == foldAscii(name[k])) ++k;
+    while (k < name.size() && lowerAscii(text[i + k]) == lowerAscii(name[k])) ++k;
     if (k == name.size()) at = i;
   }
   if (at == std::u16string_view::npos) return {};

@@ -6,6 +6,7 @@
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/path_style.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit::oracle {

@@ -1,11 +1,8 @@
-// Page text: how a page file's bytes become the text that the survey searches,
-// and the marker test on it.
+// Page text: how a page file's bytes become the text that the surveys search.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-#include "sweepkit/path_style.h"
 
 namespace sweepkit {
 
@@ -27,18 +24,8 @@ class FileSystem;
 // file, or one holding only a byte order mark, gives the empty text.
 std::u16string decodePageText(std::string_view bytes);
 
-// The page path of a bare page name: KIJUNDIR, the separator, the name, joined
-// as written (at a root this holds two separators in a row).
-std::u16string pagePath(std::u16string_view KIJUNDIR, std::u16string_view name, PathStyle style);
-
 // Loads the page text of `path` through `fs`.
 // Throws EngineError "ファイル <path> は開けません。 <reason> " when the file cannot be opened.
 std::u16string loadPageText(FileSystem& fs, std::u16string_view path);
-
-// The marker test: true when `marker` occurs in `pageText`. An empty marker is never found.
-bool containsMarker(std::u16string_view pageText, std::u16string_view marker);
-
-// The marker column entry for a page: "found" or "-".
-std::u16string markerResult(std::u16string_view pageText, std::u16string_view marker);
 
 }  // namespace sweepkit

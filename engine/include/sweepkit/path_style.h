@@ -53,6 +53,13 @@ inline std::u16string joinPath(std::u16string_view folder, std::u16string_view n
   return path;
 }
 
+// The page path of a bare page name: KIJUNDIR, the separator, the name, joined
+// as written (at a root this holds two separators in a row).
+inline std::u16string pagePath(std::u16string_view KIJUNDIR, std::u16string_view name,
+                               PathStyle style) {
+  return joinPath(KIJUNDIR, name, style, JoinRule::AsWritten);
+}
+
 // `folder` and a "/"-separated path relative to it (as the whole-site survey
 // gives paths), joined with one separator of `style`, every "/" of `relative`
 // made that separator. An empty `relative` gives `folder` itself.

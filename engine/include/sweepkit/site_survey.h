@@ -44,6 +44,10 @@ struct SiteOptions {
   bool guessSiteUrl = true;
   // Worker threads; 0: one per core.
   unsigned threads = 0;
+  // A text file longer than this that is no page, style sheet or script is
+  // searched for names this many bytes at a time, so each worker holds about
+  // seven times this much for it however long the file is.
+  std::size_t textPartBytes = std::size_t{1} << 20;
 };
 
 // Why a reference is broken.

@@ -6,6 +6,7 @@
 #include "folder/word_search.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
+#include "sweepkit/page_marker.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
 #include "sweepkit/text_set.h"

@@ -8,7 +8,9 @@
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
+#include "sweepkit/page_marker.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/path_style.h"
 
 namespace sweepkit {
 namespace {

@@ -7,8 +7,10 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_system.h"
@@ -62,8 +64,122 @@ DWORD followedAttributes(const std::u16string& path) {
   return info.dwFileAttributes;
 }
 
+// A folder or file below a root, reached one name at a time: each folder on
+// the way is opened without following a reparse point (a junction or a
+// symbolic link is refused, not followed) and held open without delete
+// sharing, so none of them can be renamed or swapped for a link while the
+// walk goes on. `path` names the entry in errors.
+class WalkBelow {
+ public:
+  WalkBelow(std::u16string_view root, std::u16string_view relative, bool folder,
+            const std::u16string& path)
+      : m_path(root) {
+    auto fail = [&](std::u16string_view reason) {
+      throw EngineError(folder ? u"フォルダ " + path + u" を読めません。 " + std::u16string(reason)
+                               : cannotOpenMessage(path, reason));
+    };
+    std::u16string_view rest = relative;
+    while (!rest.empty()) {
+      const std::size_t slash = rest.find(u'/');
+      const std::u16string name(rest.substr(0, slash));
+      rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+      if (name.empty() || name == u"." || name == u"..") fail(systemReason(ERROR_INVALID_NAME));
+      if (m_path.empty() || (m_path.back() != u'\\' && m_path.back() != u'/')) m_path += u'\\';
+      m_path += name;
+      const bool last = rest.empty();
+      if (last && !folder) break;  // the file itself: opened by the caller
+      Handle handle(CreateFileW(
+          wide(m_path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (handle.get() == INVALID_HANDLE_VALUE) fail(systemReason(GetLastError()));
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (!GetFileInformationByHandle(handle.get(), &info)) fail(systemReason(GetLastError()));
+      if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) fail(kLinkOnTheWayReason);
+      if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        fail(systemReason(ERROR_DIRECTORY));
+      }
+      m_held.push_back(std::move(handle));
+    }
+  }
+  // The entry's full path, valid while the walk is held.
+  const std::u16string& path() const { return m_path; }
+
+ private:
+  std::u16string m_path;
+  std::vector<Handle> m_held;
+};
+
+// Reads at most `maxBytes` from `offset` of the open file `handle`.
+std::string readRange(HANDLE handle, std::uint64_t offset, std::size_t maxBytes,
+                      std::u16string_view path) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (offset != 0 && !SetFilePointerEx(handle, at, nullptr, FILE_BEGIN)) {
+    throw EngineError(cannotOpenMessage(path, systemReason(GetLastError())));
+  }
+  std::string content;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(handle, &size) && static_cast<std::uint64_t>(size.QuadPart) > offset) {
+    content.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(size.QuadPart) - offset)));
+  }
+  char buffer[1 << 16];
+  while (content.size() < maxBytes) {
+    const DWORD want =
+        static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, maxBytes - content.size()));
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer, want, &got, nullptr)) {
+      throw EngineError(cannotOpenMessage(path, systemReason(GetLastError())));
+    }
+    if (got == 0) break;
+    content.append(buffer, got);
+  }
+  return content;
+}
+
 class WindowsFileSystem : public FileSystem {
  public:
+  std::vector<DirEntry> listFolderBelow(std::u16string_view root,
+                                        std::u16string_view relative) override {
+    const std::u16string shown = joinRelative(root, relative, PathStyle::Windows);
+    const WalkBelow walk(root, relative, true, shown);
+    return listFolder(walk.path());
+  }
+
+  std::string readFileBelow(std::u16string_view root, std::u16string_view relative,
+                            std::uint64_t offset, std::size_t maxBytes) override {
+    const std::u16string shown = joinRelative(root, relative, PathStyle::Windows);
+    const WalkBelow walk(root, relative, false, shown);
+    // The file itself is not read when it is a link.
+    Handle handle(CreateFileW(wide(walk.path()), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+      throw EngineError(cannotOpenMessage(shown, systemReason(GetLastError())));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.get(), &info)) {
+      throw EngineError(cannotOpenMessage(shown, systemReason(GetLastError())));
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      throw EngineError(cannotOpenMessage(shown, kLinkOnTheWayReason));
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      throw EngineError(cannotOpenMessage(shown, systemReason(ERROR_DIRECTORY)));
+    }
+    return readRange(handle.get(), offset, maxBytes, shown);
+  }
+
+  std::string readFilePrefix(std::u16string_view path, std::size_t maxBytes) override {
+    const std::u16string file(path);
+    Handle handle(CreateFileW(wide(file), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE) {
+      throw EngineError(cannotOpenMessage(path, systemReason(GetLastError())));
+    }
+    return readRange(handle.get(), 0, maxBytes, path);
+  }
+
   PathStyle style() const override { return PathStyle::Windows; }
   bool concurrentReads() const override { return true; }
 

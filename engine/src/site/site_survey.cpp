@@ -36,6 +36,7 @@
 #include "site/server_settings.h"
 #include "site/site_address.h"
 #include "site/ssi_directive.h"
+#include "site/text_file_search.h"
 #include "site/whole_name_finder.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
@@ -544,7 +545,20 @@ class SiteSurvey {
       if (file.kind == FileKind::Other || file.kind == FileKind::ServerProgram) {
         bytes = m_fs.readFileBelow(m_root, file.path, 0, kTextProbe);
         if (!isText(bytes)) return;
-        if (bytes.size() == kTextProbe) bytes = m_fs.readFileBelow(m_root, file.path);
+        if (bytes.size() == kTextProbe) {
+          const std::size_t part = std::max(m_options.textPartBytes, kTextProbe);
+          bytes = m_fs.readFileBelow(m_root, file.path, 0, part);
+          // A long text is only searched for names: in parts, never held whole.
+          if (bytes.size() == part && !equalIgnoringCase(file.path, u"CNAME", CaseRule::Ascii)) {
+            bytes = std::string();
+            out.text = true;
+            searchTextFileInParts(
+                m_fs, m_root, file.path, m_finder, stamps, index + 1,
+                [&](std::uint32_t name) { out.mentions.push_back(name); }, part);
+            return;
+          }
+          if (bytes.size() == part) bytes = m_fs.readFileBelow(m_root, file.path);
+        }
       } else {
         bytes = m_fs.readFileBelow(m_root, file.path);
       }

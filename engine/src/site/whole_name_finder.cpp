@@ -216,6 +216,11 @@ std::uint32_t WholeNameFinder::names() const {
 
 void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
                              const std::function<void(std::uint32_t)>& found) const {
+  searchPart(text, stamps, stamp, found, Part{});
+}
+
+void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+                                 const std::function<void(std::uint32_t)>& found, Part part) const {
   const Table& t = *m_table;
   if (t.keys.empty()) return;
   std::u16string buffer;
@@ -233,7 +238,9 @@ void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std:
   };
   const std::size_t n = text.size();
   // Names of name characters only: each maximal run, and the run without the
-  // dots that end a sentence ("see photo.jpg.").
+  // dots that end a sentence ("see photo.jpg."). In a part, a run is decided
+  // where its both ends are known: not when it ends the part before the last,
+  // nor when it starts where earlier characters were left out.
   for (std::size_t i = 0; i < n;) {
     if (!isNameCharacter(text[i])) {
       ++i;
@@ -241,6 +248,10 @@ void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std:
     }
     std::size_t end = i;
     while (end < n && isNameCharacter(text[end])) ++end;
+    if (end < part.from || (end == n && !part.last) || (i == 0 && part.startCut)) {
+      i = end;
+      continue;
+    }
     if (plainCandidate(i, end)) report(t.probe(text.substr(i, end - i), buffer));
     std::size_t trimmed = end;
     while (trimmed > i && text[trimmed - 1] == u'.') --trimmed;
@@ -251,13 +262,15 @@ void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std:
   }
   if (t.mixedLengths.empty()) return;
   // Names holding other characters: at every place such a name could end.
-  for (std::size_t end = 1; end <= n; ++end) {
+  const std::size_t lastEnd = part.last ? n : n - std::min<std::size_t>(n, 1);
+  for (std::size_t end = std::max<std::size_t>(1, part.from); end <= lastEnd; ++end) {
     if (end < n && isNameCharacter(text[end])) continue;
     if (!t.mixedLast[foldAscii(text[end - 1])]) continue;
     for (const std::size_t length : t.mixedLengths) {
       if (length > end) continue;
       const std::size_t start = end - length;
       if (start > 0 && isNameCharacter(text[start - 1])) continue;
+      if (start == 0 && part.startCut) continue;
       if (!t.mixedFirst[foldAscii(text[start])]) continue;
       report(t.probe(text.substr(start, length), buffer));
     }
@@ -284,6 +297,54 @@ void WholeNameFinder::searchWithDecodedForms(
   forEachWindow(text, places, margin, [&](View window) {
     search(decodeCharacterReferences(window), stamps, stamp, found);
   });
+}
+
+std::size_t WholeNameFinder::longestName() const {
+  std::size_t longest = 0;
+  for (const std::u16string& key : m_table->keys) longest = std::max(longest, key.size());
+  return longest;
+}
+
+WholeNameFinder::PartSearch::PartSearch(const WholeNameFinder& finder,
+                                        std::function<std::u16string(std::string_view)> legacy,
+                                        std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+                                        std::function<void(std::uint32_t)> found)
+    : m_finder(finder),
+      m_legacy(std::move(legacy)),
+      m_stamps(stamps),
+      m_stamp(stamp),
+      m_found(std::move(found)),
+      m_keep(finder.longestName() + 1) {}
+
+void WholeNameFinder::PartSearch::add(View part, bool last) {
+  searchForm(m_raw, part, last, true);
+  // A decoded form is searched only for parts that hold what it decodes;
+  // elsewhere it reads as the part itself, which the search above covers.
+  const bool percent = !percentEscapeRuns(part).empty();
+  searchForm(m_percent, percent ? View(percentDecode(part, m_legacy)) : part, last, percent);
+  bool references = false;
+  ampersands(part, &references);
+  searchForm(m_references, references ? View(decodeCharacterReferences(part)) : part, last,
+             references);
+}
+
+void WholeNameFinder::PartSearch::searchForm(Form& form, View text, bool last, bool searched) {
+  // The carry and the part as one text; matches ending in the carry were found before.
+  std::u16string joined = form.carry;
+  joined.append(text);
+  // A form searched for the part before may have left a match at its end
+  // undecided: it is decided now, whatever this part holds.
+  if (searched || form.searchedBefore) {
+    m_finder.searchPart(joined, m_stamps, m_stamp, m_found,
+                        Part{form.carry.size(), last, form.cut});
+  }
+  form.searchedBefore = searched;
+  if (joined.size() > m_keep) {
+    form.cut = true;
+    form.carry = joined.substr(joined.size() - m_keep);
+  } else {
+    form.carry = std::move(joined);
+  }
 }
 
 }  // namespace sweepkit::site

@@ -74,7 +74,53 @@ class WholeNameFinder {
                               std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
                               const std::function<void(std::uint32_t)>& found) const;
 
+  // searchWithDecodedForms over a text given in parts, for a text too large
+  // to hold whole: each part is searched with the end of the one before it
+  // (as long as the longest name and one more character), so a name that
+  // spans two parts is found, and one that ends a part is decided only once
+  // the next character is known. Finds what the whole text would give when
+  // every part ends just after a character that is not a name character and
+  // no percent escape or character reference spans two parts; the memory it
+  // keeps between parts is bounded by the longest name.
+  class PartSearch {
+   public:
+    PartSearch(const WholeNameFinder& finder,
+               std::function<std::u16string(std::string_view)> legacy,
+               std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+               std::function<void(std::uint32_t)> found);
+    // The next part; `last` for the text's last one.
+    void add(std::u16string_view part, bool last);
+
+   private:
+    struct Form {
+      std::u16string carry;  // the end of the form's text so far
+      bool cut = false;      // true when the carry does not begin the text
+      bool searchedBefore = false;
+    };
+    void searchForm(Form& form, std::u16string_view text, bool last, bool searched);
+
+    const WholeNameFinder& m_finder;
+    std::function<std::u16string(std::string_view)> m_legacy;
+    std::vector<std::uint32_t>& m_stamps;
+    std::uint32_t m_stamp;
+    std::function<void(std::uint32_t)> m_found;
+    std::size_t m_keep;  // carry length: the longest name and one more character
+    Form m_raw, m_percent, m_references;
+  };
+
  private:
+  // Where a part of a longer text stands: matches that end before `from` were
+  // found in the part before; `last` says whether the text ends here, and
+  // `startCut` whether text[0] follows characters no longer at hand.
+  struct Part {
+    std::size_t from = 0;
+    bool last = true;
+    bool startCut = false;
+  };
+  void searchPart(std::u16string_view text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+                  const std::function<void(std::uint32_t)>& found, Part part) const;
+  std::size_t longestName() const;
+
   struct Table;
   std::unique_ptr<Table> m_table;
 };

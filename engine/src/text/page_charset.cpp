@@ -10,15 +10,26 @@ bool startsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
-// True when at least four in five of the bytes of 0x80 and more in `bytes`
-// belong to well-formed UTF-8 sequences: a UTF-8 page with a few stray bytes
-// from another encoding. A page in a legacy double-byte encoding forms such
-// sequences only now and then (a Shift_JIS page keeps well under half).
-bool isMostlyUtf8(std::string_view bytes) {
+}  // namespace
+
+bool PageCharset::isLegacy() const {
+  return converter != kUtf8Converter && converter != kUtf16LeConverter &&
+         converter != kUtf16BeConverter;
+}
+
+PageCharset byteOrderMarkOf(std::string_view bytes) {
+  if (startsWith(bytes, "\xEF\xBB\xBF")) return {kUtf8Converter, 3};
+  if (startsWith(bytes, "\xFF\xFE")) return {kUtf16LeConverter, 2};
+  if (startsWith(bytes, "\xFE\xFF")) return {kUtf16BeConverter, 2};
+  return {};
+}
+
+// A page in a legacy double-byte encoding forms UTF-8 sequences only now and
+// then (a Shift_JIS page keeps well under half in them); a UTF-8 page with a
+// few stray bytes from another encoding keeps most.
+void Utf8Share::add(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
-  std::size_t inSequences = 0;
-  std::size_t stray = 0;
   while (p < end) {
     if (*p < 0x80) {
       ++p;
@@ -34,27 +45,18 @@ bool isMostlyUtf8(std::string_view bytes) {
       p += len;
     }
   }
-  return inSequences >= 4 * stray;
 }
 
-}  // namespace
-
-bool PageCharset::isLegacy() const {
-  return converter != kUtf8Converter && converter != kUtf16LeConverter &&
-         converter != kUtf16BeConverter;
-}
-
-PageCharset byteOrderMarkOf(std::string_view bytes) {
-  if (startsWith(bytes, "\xEF\xBB\xBF")) return {kUtf8Converter, 3};
-  if (startsWith(bytes, "\xFF\xFE")) return {kUtf16LeConverter, 2};
-  if (startsWith(bytes, "\xFE\xFF")) return {kUtf16BeConverter, 2};
-  return {};
+std::string converterForMalformedUtf8(std::string_view start, const Utf8Share& share) {
+  std::string converter = converterForLabel(declaredCharset(start));
+  if (!converter.empty()) return converter;
+  return share.mostly() ? kUtf8Converter : kShiftJisConverter;
 }
 
 std::string converterForMalformedUtf8(std::string_view bytes) {
-  std::string converter = converterForLabel(declaredCharset(bytes));
-  if (!converter.empty()) return converter;
-  return isMostlyUtf8(bytes) ? kUtf8Converter : kShiftJisConverter;
+  Utf8Share share;
+  share.add(bytes);
+  return converterForMalformedUtf8(bytes, share);
 }
 
 PageCharset choosePageCharset(std::string_view bytes) {

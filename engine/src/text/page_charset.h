@@ -35,6 +35,22 @@ PageCharset byteOrderMarkOf(std::string_view bytes);
 // Steps 3 to 5, for bytes with no byte order mark that are not well-formed UTF-8.
 std::string converterForMalformedUtf8(std::string_view bytes);
 
+// Step 4's count over bytes that come in parts: the bytes of 0x80 and more
+// in well-formed UTF-8 sequences against the stray ones. Parts add up to the
+// whole when each is cut just after an ASCII byte or just before a byte that
+// begins a sequence.
+struct Utf8Share {
+  std::size_t inSequences = 0;
+  std::size_t stray = 0;
+  void add(std::string_view bytes);
+  // At least four in five in sequences.
+  bool mostly() const { return inSequences >= 4 * stray; }
+};
+
+// Steps 3 to 5 from the declaring start of the bytes (their first 1024 bytes
+// or more) and step 4's count over all of them.
+std::string converterForMalformedUtf8(std::string_view start, const Utf8Share& share);
+
 // The whole choice, steps 1 to 5.
 PageCharset choosePageCharset(std::string_view bytes);
 

@@ -17,6 +17,7 @@
 #define SWEEPKIT_DECODE_SSE2 1
 #endif
 
+#include "sweepkit/file_system.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
@@ -218,6 +219,10 @@ std::u16string decodePageText(std::string_view bytes, PageCharset* chosen) {
 std::u16string decodePageText(std::string_view bytes) {
   PageCharset ignored;
   return decodePageText(bytes, &ignored);
+}
+
+std::u16string loadPageText(FileSystem& fs, std::u16string_view path) {
+  return decodePageText(fs.readFile(path));
 }
 
 }  // namespace sweepkit

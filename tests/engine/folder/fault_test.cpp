@@ -20,6 +20,7 @@
 #include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/page_text.h"
+#include "sweepkit/path_style.h"
 #include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
 #include "test_host.h"

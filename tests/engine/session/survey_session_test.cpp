@@ -213,12 +213,6 @@ TEST(SurveySession, WholeSiteRowsAndSiteAddresses) {
 // With a part of the site unread, the rows say what and why and nothing is
 // offered for deletion; a near miss names the file it probably means.
 TEST(SurveySession, AnIncompleteWholeSiteSurveySelectsNothingAndSaysWhy) {
-#ifdef _WIN32
-  // Known fault, not yet understood: on the Windows build this session reports
-  // neither the unread folder nor the near miss (the engine's own site tests
-  // of both pass there).
-  GTEST_SKIP() << "the Windows build's session misses the unread folder";
-#endif
   MemoryFileSystem fs(PathStyle::Posix, u"/");
   fs.addFile(u"/site/index.html", "<img src=\"Photo.jpeg\">");
   fs.addFile(u"/site/photo.jpg");

@@ -231,6 +231,70 @@ TEST(SiteSurvey, SameNamedFilesEachListTheOthersThatNameThem) {
                       }));
 }
 
+TEST(SiteSurvey, LongTextsSearchedInPartsNameWhatTheyNameWhole) {
+  // Texts longer than a part (8192 bytes at the least), with names across the
+  // cuts: each is searched in parts and whole, and both find the same names.
+  auto spaced = [](std::size_t bytes) {
+    std::string s;
+    while (s.size() + 2 <= bytes) s += "a ";
+    return s;
+  };
+  const std::string lines = [] {
+    std::string s;
+    for (int i = 0; i < 900; ++i) s += "line " + std::to_string(i) + "\n";
+    return s;
+  }();
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : spaced(8190) + "xx far.gif yy\n") utf16 += std::string{c, '\0'};
+  const std::string sjis = "\x93\xFA\x96\x7B.gif";  // 日本.gif in Shift_JIS
+  struct Case {
+    const char* what;
+    std::string text;
+    Texts named;
+  };
+  const std::vector<Case> cases{
+      // "my photo.jpg" holds a space: the cut falls inside it.
+      {"name across a cut", spaced(8180) + "my photo.jpg rest\n" + lines, {u"my photo.jpg"}},
+      {"escaped name across a cut", spaced(8186) + "my%20song.mid " + lines, {u"my song.mid"}},
+      {"name at the very end", lines + lines + "end.png", {u"end.png"}},
+      {"text ends at a NUL",
+       lines + lines + "far.gif\n" + std::string(1, '\0') + "zzz.gif",
+       {u"far.gif"}},
+      {"Shift_JIS after a long UTF-8-looking start",
+       lines + lines + sjis + " \x82\xA0\n",
+       {u"日本.gif"}},
+      {"UTF-16 with its mark", utf16, {u"far.gif"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(c.text.size(), 8192u) << c.what;
+    std::map<std::u16string, std::string> files{
+        {u"index.html", "<a href=\"long.txt\">notes</a>"},
+        {u"long.txt", c.text},
+        {u"my photo.jpg", "\0"s},
+        {u"my song.mid", "\0"s},
+        {u"end.png", "\0"s},
+        {u"far.gif", "\0"s},
+        {u"zzz.gif", "\0"s},
+        {u"日本.gif", "\0"s},
+    };
+    Tree site(files);
+    SiteOptions parts;
+    parts.textPartBytes = 1;  // the least: 8192 bytes
+    SiteOptions whole;
+    whole.textPartBytes = std::size_t{1} << 30;
+    const SiteResult inParts = site.survey(parts);
+    const SiteResult asWhole = site.survey(whole);
+    auto mentionedOf = [](const SiteResult& r) {
+      Texts out;
+      for (const Mention& m : r.mentioned) out.push_back(m.file);
+      return out;
+    };
+    EXPECT_EQ(mentionedOf(inParts), c.named) << c.what;
+    EXPECT_EQ(mentionedOf(asWhole), c.named) << c.what;
+    EXPECT_EQ(inParts.garbage, asWhole.garbage) << c.what;
+  }
+}
+
 TEST(SiteSurvey, NamesThatShareAPrefixAreToldApart) {
   // 36 names branching after "x": the name search picks the one named.
   std::map<std::u16string, std::string> files{{u"index.htm", "see Xq.GIF and x7.gif"}};
@@ -382,6 +446,40 @@ TEST(SiteSurvey, FileLinksAreNeverReadThroughTheLink) {
 
 // The same swap on the real file system: a file system that passes every
 // call on to the real one and swaps the folder once the root is listed.
+TEST(SiteSurvey, ReadsBelowTheRootOnTheRealFileSystem) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path top = stdfs::temp_directory_path() / "sweepkit-below-test";
+  stdfs::remove_all(top);
+  stdfs::create_directories(top / "site" / "sub");
+  stdfs::create_directories(top / "outside");
+  std::ofstream(top / "site" / "sub" / "a.txt", std::ios::binary) << "0123456789";
+  std::ofstream(top / "outside" / "secret.txt", std::ios::binary) << "secret";
+  const auto fs = newNativeFileSystem();
+  const std::u16string root = fromNativeName(stdfs::absolute(top / "site").string());
+  const std::vector<DirEntry> entries = fs->listFolderBelow(root, u"sub");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, u"a.txt");
+  // Whole, a range, a range past the end.
+  EXPECT_EQ(fs->readFileBelow(root, u"sub/a.txt"), "0123456789");
+  EXPECT_EQ(fs->readFileBelow(root, u"sub/a.txt", 3, 4), "3456");
+  EXPECT_EQ(fs->readFileBelow(root, u"sub/a.txt", 8, 100), "89");
+  EXPECT_EQ(fs->readFileBelow(root, u"sub/a.txt", 20, 4), "");
+  // Nothing climbs out, a folder is no file, a missing name is an error.
+  for (const std::u16string_view relative : {u"../outside/secret.txt", u"sub", u"sub/b.txt"}) {
+    EXPECT_THROW(fs->readFileBelow(root, relative), EngineError) << u8(relative);
+  }
+  EXPECT_THROW(fs->listFolderBelow(root, u"sub/a.txt"), EngineError);
+  // A folder swapped for a link to the outside is refused, where links can be made.
+  std::error_code made;
+  stdfs::create_directory_symlink(top / "outside", top / "site" / "swapped", made);
+  if (!made) {
+    EXPECT_THROW(fs->listFolderBelow(root, u"swapped"), EngineError);
+    EXPECT_THROW(fs->readFileBelow(root, u"swapped/secret.txt"), EngineError);
+  }
+  stdfs::remove_all(top);
+  if (made) GTEST_SKIP() << "no folder link could be made here: " << made.message();
+}
+
 TEST(SiteSurvey, FolderSwappedOnTheRealFileSystemLeadsNowhere) {
 #ifdef _WIN32
   GTEST_SKIP() << "symbolic links need privileges on Windows";

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "sweepkit/memory_file_system.h"
+#include "sweepkit/page_marker.h"
+#include "sweepkit/path_style.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit {
