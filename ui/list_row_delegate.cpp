@@ -1,10 +1,14 @@
 #include "list_row_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QString>
 #include <QStyle>
+#include <QToolTip>
+#include <algorithm>
 
 #include "readable_selection.h"
 #include "sweepkit/shell/message_box.h"
@@ -81,6 +85,23 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   painter->drawText(
       QPoint(textArea.left() + kTextMargin, item.rect.top() + baselineOffset(item.font)), text);
   painter->restore();
+}
+
+bool ListRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || !index.isValid() || !view) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  QStyleOptionViewItem item(option);
+  initStyleOption(&item, index);
+  // Where the row is cut at the list's edge, its whole text.
+  const int shown =
+      std::min(item.rect.right(), view->viewport()->rect().right()) - item.rect.left();
+  if (sizeHint(option, index).width() <= shown) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  QToolTip::showText(event->globalPos(), item.text, view->viewport(), item.rect);
+  return true;
 }
 
 QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -7,7 +7,8 @@
 // Control characters in an entry are shown as their pictures ("␊" for a line
 // feed), so that two names that differ only in them read differently. A text
 // wider than its row is cut at the row's edge, or elided with "…" where the
-// delegate is told to.
+// delegate is told to; the hint over such a row is then its whole text (over
+// a row that shows whole, the list's own hint).
 #pragma once
 
 #include <QFont>
@@ -30,6 +31,8 @@ class ListRowDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
