@@ -193,10 +193,6 @@ void TForm1::RepairLinkClick() {
       m_host.showMessage(kNothingToRepair);
       return;
     }
-    if (!m_shell.canReplaceFiles()) {
-      m_host.showMessage(u"この環境ではリンクの修復はまだできません。");
-      return;
-    }
     const std::u16string& page = broken->where.front();
     const std::u16string path = m_session.sitePath(page);
     const LinkRepair repair =

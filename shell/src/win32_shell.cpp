@@ -1,7 +1,5 @@
 #include "sweepkit/shell/win32_shell.h"
 
-#include <sddl.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -9,7 +7,7 @@
 
 #include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
-#include "sweepkit/shell/recycle_bin_record.h"
+#include "sweepkit/text.h"
 
 // The system's macros stand in for our constants here; they must agree.
 static_assert(FO_DELETE == 0x0003 && FOF_ALLOWUNDO == 0x0040 && FOF_NOCONFIRMATION == 0x0010 &&
@@ -21,45 +19,6 @@ namespace {
 
 const wchar_t* wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-// The current user's security identifier as text ("S-1-5-21-..."), which
-// names the user's folder in each drive's recycle bin.
-std::optional<std::u16string> currentUserSid() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> buffer(size);
-  const BOOL got = size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-  CloseHandle(token);
-  if (!got) return std::nullopt;
-  LPWSTR text = nullptr;
-  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-    return std::nullopt;
-  }
-  std::u16string sid(reinterpret_cast<const char16_t*>(text));
-  LocalFree(text);
-  return sid;
-}
-
-std::optional<std::string> wholeFile(const std::u16string& path) {
-  HANDLE file = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-    bytes.append(buffer, read);
-  CloseHandle(file);
-  return bytes;
-}
-
-bool sameName(std::u16string_view a, std::u16string_view b) {
-  return CompareStringOrdinal(reinterpret_cast<LPCWCH>(a.data()), static_cast<int>(a.size()),
-                              reinterpret_cast<LPCWCH>(b.data()), static_cast<int>(b.size()),
-                              TRUE) == CSTR_EQUAL;
 }
 
 // Where an item stands relative to the folder it must stay inside.
@@ -220,63 +179,98 @@ OpenFailure openFailureOfResult(INT_PTR result) {
   }
 }
 
-std::optional<std::u16string> recycleBinFolder(std::u16string_view path) {
-  const bool drive = path.size() >= 3 && path[1] == u':' && path[2] == u'\\' &&
-                     ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
-  const std::optional<std::u16string> sid = drive ? currentUserSid() : std::nullopt;
-  if (!sid) return std::nullopt;
-  return std::u16string(path.substr(0, 2)) + u"\\$Recycle.Bin\\" + *sid + u"\\";
+namespace {
+
+// Writes `bytes` to a new file beside `path`; its name, or none.
+std::optional<std::u16string> writeBeside(const std::u16string& path, std::string_view bytes) {
+  for (int n = 1; n < 100; ++n) {
+    const std::u16string temporary =
+        path + u".sweepkit-" + utf8ToUtf16(std::to_string(n)) + u".tmp";
+    HANDLE file = CreateFileW(wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return std::nullopt;
+    }
+    bool written = true;
+    for (std::size_t at = 0; written && at < bytes.size();) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
+      DWORD done = 0;
+      written = WriteFile(file, bytes.data() + at, chunk, &done, nullptr) && done > 0;
+      at += done;
+    }
+    written = FlushFileBuffers(file) && written;
+    written = CloseHandle(file) && written;
+    if (written) return temporary;
+    DeleteFileW(wide(temporary));
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
-RestoreOutcome restoreFromRecycleBin(std::u16string_view originalPath) {
-  RestoreOutcome outcome;
-  const std::u16string original(originalPath);
-  const std::optional<std::u16string> binFolder = recycleBinFolder(original);
-  if (!binFolder) {
-    outcome.reason = u"ごみ箱の場所がわかりません。";
+}  // namespace
+
+Replacement replaceFile(HWND owner, std::u16string_view path, std::string_view bytes,
+                        std::u16string_view boundFolder, const SystemCalls& calls) {
+  Replacement outcome;
+  const std::u16string target(path);
+  HeldFolders held(calls);
+  switch (placeWithin(boundFolder, target, calls, held)) {
+    case Place::Outside:
+      outcome.reason = std::u16string(kOutsideFolderReason);
+      return outcome;
+    case Place::Missing:
+      outcome.reason = u"ファイルがありません。";
+      return outcome;
+    case Place::Present:
+      break;
+  }
+  const DWORD attributes = calls.getFileAttributes(wide(target));
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    outcome.reason = u"ファイルではありません。";
     return outcome;
   }
-  const std::u16string& folder = *binFolder;
-  std::optional<std::u16string> newest;
-  std::uint64_t newestTime = 0;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(wide(folder + u"$I*"), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
-      const std::optional<std::string> bytes = wholeFile(folder + name);
-      const std::optional<RecycleBinRecord> record =
-          bytes ? readRecycleBinRecord(*bytes) : std::nullopt;
-      if (record && sameName(record->originalPath, original) &&
-          (!newest || record->recycledAt >= newestTime)) {
-        newest = name;
-        newestTime = record->recycledAt;
-      }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-  }
-  const std::optional<std::u16string> item = newest ? recycledItemName(*newest) : std::nullopt;
-  if (!item) {
-    outcome.reason = u"ごみ箱にありません。";
+  const std::optional<std::u16string> temporary = writeBeside(target, bytes);
+  if (!temporary) {
+    outcome.reason = u"同じフォルダに新しいファイルを書けません。";
     return outcome;
   }
-  if (GetFileAttributesW(wide(original)) != INVALID_FILE_ATTRIBUTES) {
-    outcome.status = RestoreStatus::OriginTaken;
+  const std::vector<RecycledItem> before = recycledItems({target});
+  const std::u16string pathList = makePathList({target});
+  SHFILEOPSTRUCTW operation;
+  ZeroMemory(&operation, sizeof operation);
+  operation.hwnd = owner;
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = wide(pathList);
+  operation.fFlags = static_cast<FILEOP_FLAGS>(FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT |
+                                               FOF_NOERRORUI | kNeverDestroySilently);
+  const int result = calls.shFileOperation(&operation);
+  if (result != 0 || operation.fAnyOperationsAborted ||
+      calls.getFileAttributes(wide(target)) != INVALID_FILE_ATTRIBUTES) {
+    DeleteFileW(wide(*temporary));
+    outcome.reason = u"ごみ箱に移動できません。";
     return outcome;
   }
-  if (!MoveFileExW(wide(folder + *item), wide(original), 0)) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
-      outcome.status = RestoreStatus::OriginTaken;
+  outcome.recycled = newlyRecycled(before, recycledItems({target}));
+  if (!MoveFileExW(wide(*temporary), wide(target), MOVEFILE_WRITE_THROUGH)) {
+    const bool putBack =
+        outcome.recycled.size() == 1 &&
+        restoreRecycledItem(outcome.recycled.front()).status == RestoreStatus::Restored;
+    if (putBack) {
+      DeleteFileW(wide(*temporary));
+      outcome.reason = u"新しい内容をこの名前にできません。";
     } else {
       outcome.reason =
-          error == ERROR_PATH_NOT_FOUND ? u"元のフォルダがありません。" : u"元に戻せません。";
+          u"新しい内容をこの名前にできません。元のファイルはごみ箱にあり、新しい内容は「" +
+          *temporary + u"」にあります。";
     }
+    outcome.recycled.clear();
     return outcome;
   }
-  // The item is back: its record goes with it.
-  DeleteFileW(wide(folder + *newest));
-  outcome.status = RestoreStatus::Restored;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE;
+  if ((attributes & kKept) != 0) SetFileAttributesW(wide(target), attributes & kKept);
+  outcome.result = 0;
   return outcome;
 }
 

@@ -434,6 +434,100 @@ TEST_F(RecycleBin, APathWithTwoSeparatorsAtADriveRootMoves) {
   }
 }
 
+// --- Replacing a file, with undo --------------------------------------------------------
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(utf16ToUtf8(entry.path().filename().u16string()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The page as it was goes to the recycle bin, the new bytes take its name, and
+// nothing else is left beside it. Undo as the shell does it: the new page
+// steps aside, then the very item the replacement recycled comes back.
+TEST_F(RecycleBin, AReplacedFileComesBackFromTheBinAsItWas) {
+  m_prefix = "replaced-";
+  const fs::path page = file("ページ.html");
+  std::ofstream(page, std::ios::binary) << "as it was\r\n";
+
+  const win32::Replacement replaced =
+      win32::replaceFile(nullptr, text(page), "repaired\r\n", text(m_folder));
+  ASSERT_EQ(replaced.result, 0) << utf16ToUtf8(replaced.reason);
+  EXPECT_EQ(contentOf(page), "repaired\r\n");
+  EXPECT_EQ(namesIn(m_folder), std::vector<std::string>{"replaced-ページ.html"});
+  EXPECT_TRUE(inTrash(page));
+  ASSERT_EQ(replaced.recycled.size(), std::size_t{1});
+  EXPECT_EQ(replaced.recycled.front().originalPath, text(page));
+  // The name is taken by the new page: nothing is put back over it.
+  EXPECT_EQ(win32::restoreRecycledItem(replaced.recycled.front()).status,
+            RestoreStatus::OriginTaken);
+  EXPECT_EQ(contentOf(page), "repaired\r\n");
+
+  fs::rename(page, m_folder / "aside.tmp");
+  EXPECT_EQ(win32::restoreRecycledItem(replaced.recycled.front()).status, RestoreStatus::Restored);
+  EXPECT_EQ(contentOf(page), "as it was\r\n");
+  // Gone from the bin with it: a second restore finds nothing to put back.
+  fs::remove(page);
+  EXPECT_EQ(win32::restoreRecycledItem(replaced.recycled.front()).status, RestoreStatus::Failed);
+  EXPECT_FALSE(fs::exists(page));
+}
+
+// Two items recycled from one path: where the bin keeps no records of its own
+// and shows their times to the minute only, which is newer is unknown, and
+// undo puts neither back rather than perhaps the older one.
+TEST_F(RecycleBin, ItemsFromOnePathThatCannotBeToldApartStayInTheBin) {
+  m_prefix = "twice-";
+  const fs::path page = file("a.html");
+  for (const char* content : {"older", "newer"}) {
+    std::ofstream(page, std::ios::binary) << content;
+    ASSERT_EQ(win32::fileOperation(nullptr,
+                                   deleteRecord({text(page)}, FOF_ALLOWUNDO | FOF_NOCONFIRMATION)),
+              0);
+  }
+  const std::vector<win32::RecycledItem> items = win32::recycledItems({text(page)});
+  ASSERT_EQ(items.size(), std::size_t{2});
+  if (!items.front().recordPath.empty()) GTEST_SKIP() << "the bin keeps its own records";
+  if (items[0].recycledWhen != items[1].recycledWhen) GTEST_SKIP() << "a minute passed between";
+  const RestoreOutcome restore = win32::restoreFromRecycleBin(text(page));
+  EXPECT_EQ(restore.status, RestoreStatus::Failed);
+  EXPECT_FALSE(restore.reason.empty());
+  EXPECT_EQ(win32::restoreRecycledItem(items.front()).status, RestoreStatus::Failed);
+  EXPECT_FALSE(fs::exists(page));
+}
+
+// A request that cannot be carried out changes nothing and leaves no new file.
+TEST_F(RecycleBin, AReplacementRefusedChangesNothing) {
+  m_prefix = "refused-";
+  const fs::path page = file("a.html");
+  fs::create_directories(m_folder / "sub");
+  const struct {
+    std::u16string path, boundFolder;
+    std::u16string reason;
+  } cases[] = {
+      {text(m_folder / "none.html"), text(m_folder), u"ファイルがありません。"},
+      {text(page), text(m_folder / "sub"), std::u16string(kOutsideFolderReason)},
+      {text(m_folder / "sub" / ".." / page.filename()), text(m_folder),
+       std::u16string(kOutsideFolderReason)},
+      {text(m_folder / "sub"), text(m_folder), u"ファイルではありません。"},
+  };
+  for (const auto& c : cases) {
+    const win32::Replacement replaced = win32::replaceFile(nullptr, c.path, "new", c.boundFolder);
+    EXPECT_NE(replaced.result, 0) << utf16ToUtf8(c.path);
+    EXPECT_EQ(replaced.reason, c.reason) << utf16ToUtf8(c.path);
+    EXPECT_EQ(contentOf(page), "a.html");
+    EXPECT_EQ(namesIn(m_folder), (std::vector<std::string>{"refused-a.html", "sub"}));
+    EXPECT_FALSE(inTrash(page));
+  }
+}
+
 // --- Undo from the recycle bin ---------------------------------------------------------
 
 // A recycled item as the recycle bin keeps it, made by hand in the user's

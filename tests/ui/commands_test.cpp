@@ -5,7 +5,9 @@
 // end on a throw-away home.
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -452,6 +454,59 @@ class CommandsTest : public QObject {
     QCOMPARE(m_host->messages, QStringList({u"元に戻せる移動がありません。"_s}));
   }
 
+#ifdef _WIN32
+  // Link repair and undo on the Windows shell itself, on a real folder: the
+  // page as it was goes to the recycle bin and the repaired one takes its
+  // name, nothing else is left in the folder, and undo puts the page as it
+  // was back; and so a second time, with the first round's pages in the bin.
+  void repairAndUndoOnTheRecycleBin() {
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString site = home.path() + u"/サイト"_s;
+    QVERIFY(QDir().mkpath(site + u"/img"_s));
+    const auto write = [&site](const QString& name, const QByteArray& bytes) {
+      QFile file(site + u'/' + name);
+      return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const auto read = [&site](const QString& name) {
+      QFile file(site + u'/' + name);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    const QByteArray page = "<p>\xE5\x86\x99\xE7\x9C\x9F</p>\r\n<img src=\"img/photo.jpeg\">\r\n";
+    QVERIFY(write(u"index.html"_s, page));
+    QVERIFY(write(u"img/photo.jpg"_s, "JPG"));
+    const QStringList names = QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QDir::setCurrent(site);
+    m_realFs = sweepkit::newNativeFileSystem();
+    m_realShell = shell::newNativeShell();
+    m_form = std::make_unique<TForm1>(*m_realFs, *m_host, *m_realShell);
+    TForm1& form = *m_form;
+    form.show();
+    // The mode is remembered: the other tests start in folder mode again, and
+    // the folder is left so that it can be removed.
+    if (!form.wholeSite()) form.CheckBox1->click();
+    const auto restore = qScopeGuard([this] {
+      if (m_form->wholeSite()) m_form->CheckBox1->click();
+      m_form.reset();
+      QDir::setCurrent(QDir::tempPath());
+    });
+    for (int round = 0; round < 2; ++round) {
+      form.BitBtn5Click();
+      QCOMPARE(form.state().brokenLinks.size(), std::size_t{1});
+      form.ListBox2->setCurrentIndex(form.ListBox2->model()->index(0, 0));
+      form.RepairLinkClick();
+      QCOMPARE(read(u"index.html"_s), QByteArray(page).replace("photo.jpeg", "photo.jpg"));
+      QVERIFY(form.state().brokenLinks.empty());
+      QCOMPARE(QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), names);
+
+      form.UndoClick();
+      QCOMPARE(read(u"index.html"_s), page);
+      QCOMPARE(QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), names);
+      QVERIFY(m_host->messages.isEmpty());
+    }
+  }
+#endif
+
 #ifdef SWEEPKIT_REAL_TRASH_TESTS
   void undoPutsTheLastMoveBackAndNeverReplacesATakenName() {
     shell::TempHome home;
@@ -729,6 +784,11 @@ class CommandsTest : public QObject {
   std::vector<QWidget*> m_errorOwners;
   std::vector<QString> m_shellErrors;
   std::vector<QString> m_missingQuestions;
+#endif
+
+#ifdef _WIN32
+  std::unique_ptr<sweepkit::FileSystem> m_realFs;
+  std::unique_ptr<shell::Shell> m_realShell;
 #endif
 
   std::unique_ptr<RecordingHost> m_host;

@@ -85,7 +85,6 @@ class PosixShell : public Shell {
   // As Shell::replaceFile: the old file moves with moveToTrashWithin; the new
   // one is created afresh (never through a link); errors go to the error
   // reporter. When the new file cannot be written the old one is put back.
-  bool canReplaceFiles() const override { return true; }
   int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
                   std::u16string_view boundFolder) override;
 

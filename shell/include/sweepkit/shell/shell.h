@@ -107,8 +107,6 @@ class Shell {
     (void)owner;
     return {};
   }
-  // True when replaceFile can replace files here.
-  virtual bool canReplaceFiles() const { return false; }
   // Replaces the file `path` (a full path below the folder `boundFolder`,
   // reached without passing a link) with `bytes`, without asking: the file as
   // it was moves to the trash first and becomes the last move, then `bytes`
@@ -117,8 +115,11 @@ class Shell {
   // exactly `bytes`, goes to the trash first to free the name (once changed
   // by anyone, it stays, and the undo names the place as taken). Returns 0
   // when the file was replaced; otherwise kOperationFailed, a box over `owner`
-  // having named the file and why, and the file is as it was. Where
-  // canReplaceFiles() is false, returns kOperationFailed and shows nothing.
+  // having named the file and why, and the file is as it was (on Windows the
+  // new bytes are written beside it first and renamed into place, and undo
+  // frees the name by renaming the file written aside before it goes to the
+  // recycle bin). By default (a shell that cannot replace files) returns kOperationFailed and
+  // shows nothing.
   virtual int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
                           std::u16string_view boundFolder);
 };

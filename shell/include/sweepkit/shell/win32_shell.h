@@ -25,10 +25,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sweepkit/shell/file_operation.h"
 #include "sweepkit/shell/open_failure.h"
 #include "sweepkit/shell/trash.h"
+#include "sweepkit/shell/win32_recycle_bin.h"
 
 #ifndef FOF_WANTNUKEWARNING
 #define FOF_WANTNUKEWARNING 0x4000
@@ -99,18 +101,28 @@ INT_PTR execute(HWND owner, std::u16string_view verb, std::u16string_view file,
 // or (for every other result) no program for that kind of file.
 OpenFailure openFailureOfResult(INT_PTR result);
 
-// Puts back the item most lately recycled from `originalPath` (a full path
-// that starts with a drive letter) that the current user's recycle bin of that
-// drive holds (recycle_bin_record.h): renames it back to `originalPath` and
-// removes its record, so the recycle bin no longer lists it. Never replaces
-// anything at `originalPath`: when a name is there again, nothing changes and
-// the result is OriginTaken. Fails, changing nothing, when the recycle bin
-// holds no such item or its folder is gone.
-RestoreOutcome restoreFromRecycleBin(std::u16string_view originalPath);
+// What replaceFile did.
+struct Replacement {
+  int result = kOperationFailed;  // 0 when the file was replaced
+  // Why not, in Japanese, when it failed.
+  std::u16string reason;
+  // The file as it was, in the recycle bin (when the lookup found it).
+  std::vector<RecycledItem> recycled;
+};
 
-// The current user's folder in the recycle bin of the drive `path` starts
-// with ("X:\$Recycle.Bin\<SID>\"); none for a path without a drive letter.
-std::optional<std::u16string> recycleBinFolder(std::u16string_view path);
+// Replaces the file `path` (a full path below `boundFolder`, reached as
+// fileOperation reaches a bound item: never through a reparse point) with
+// `bytes`, without asking. First `bytes` are written to a new file beside it
+// ("<name>.sweepkit-<n>.tmp"); then the file as it was moves to the recycle
+// bin (calls.shFileOperation, FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT
+// | FOF_NOERRORUI | kNeverDestroySilently, owned by `owner`); then the new
+// file is renamed to `path` and given the old one's attributes. On failure
+// nothing is lost: before the move the new file is removed and the old one
+// is untouched; when the rename fails, the old file is put back from the
+// recycle bin and the new one removed, or, when it cannot be put back, the
+// new file stays and the reason names it.
+Replacement replaceFile(HWND owner, std::u16string_view path, std::string_view bytes,
+                        std::u16string_view boundFolder, const SystemCalls& calls = {});
 
 // MessageBeep(0): the system's default sound.
 void beep(const SystemCalls& calls = {});
