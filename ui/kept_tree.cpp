@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 
 #include "external_view.h"
@@ -19,10 +20,12 @@ using namespace Qt::Literals::StringLiterals;
 namespace sweepkit::ui {
 namespace {
 
-// The relative path a row opens.
+// The relative path a row opens; none on a heading or a name's row.
 constexpr int kPathRole = Qt::UserRole + 1;
 // True on a checked external link whose pages need mending.
 constexpr int kFailedRole = Qt::UserRole + 2;
+// How many files a name's row stands for; rows without it stand for one.
+constexpr int kFilesRole = Qt::UserRole + 3;
 // The widest the column grows for long paths before they are elided.
 constexpr int kMaxColumnWidth = 900;
 
@@ -91,6 +94,42 @@ std::u16string_view ownName(std::u16string_view path) {
   return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The files of one name among the mentioned files, in the rows' order, and
+// the texts that name it. Every file of a name is named by the same texts but
+// for itself, so two files' lists together hold them all.
+struct SameName {
+  std::vector<std::u16string> files;
+  std::vector<std::u16string> sources;
+  bool shown = false;
+};
+
+// The union of two lists in one order where each may lack one entry of the other.
+std::vector<std::u16string> mergedSources(const std::vector<std::u16string>& a,
+                                          const std::vector<std::u16string>& b) {
+  std::vector<std::u16string> out;
+  out.reserve(std::max(a.size(), b.size()) + 1);
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && j < b.size() && a[i] == b[j]) {
+      out.push_back(a[i++]);
+      ++j;
+    } else if (j == b.size() || (i < a.size() && i + 1 < a.size() && a[i + 1] == b[j])) {
+      out.push_back(a[i++]);
+    } else {
+      out.push_back(b[j++]);
+    }
+  }
+  return out;
+}
+
+template <typename Texts>
+std::vector<std::u16string> copied(const Texts& texts) {
+  std::vector<std::u16string> out;
+  for (const auto& text : texts) out.emplace_back(text);
+  return out;
+}
+
 }  // namespace
 
 std::u16string wordsAround(std::u16string_view text, std::u16string_view name, std::size_t around) {
@@ -144,6 +183,11 @@ KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
   connect(this, &QTreeWidget::itemExpanded, this, [this] { fitColumn(); });
 }
 
+int KeptTree::filesOf(const QTreeWidgetItem* item) {
+  const QVariant files = item->data(0, kFilesRole);
+  return files.isValid() ? files.toInt() : 1;
+}
+
 void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& readText) {
   setUpdatesEnabled(false);
   for (int g = 0; g < kGroups; ++g) qDeleteAll(topLevelItem(g)->takeChildren());
@@ -159,19 +203,48 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
       likelyTargets.insert(kept.path);
     }
   }
+  // Mentioned files that share a name (as the name search folds it) show as
+  // one row for the name, its files and the texts naming it below it once,
+  // so K read-mes cost 2K rows, not K x K.
+  std::map<std::u16string, SameName> sameNames;
+  for (const SiteRow& kept : rows) {
+    if (kept.kind != SiteRowKind::Mentioned) continue;
+    SameName& name = sameNames[lowerAscii(ownName(kept.path))];
+    name.files.emplace_back(kept.path);
+    if (name.files.size() == 1) {
+      name.sources = copied(kept.where);
+    } else if (name.files.size() == 2) {
+      name.sources = mergedSources(name.sources, copied(kept.where));
+    }
+  }
+  // A text naming the file `named`, with the words around the name there.
+  const auto source = [&](QTreeWidgetItem* parent, const std::u16string& in,
+                          std::u16string_view named) {
+    QString text = u"← "_s + toQString(in);
+    if (readText && contexts < kMaxContexts) {
+      ++contexts;
+      const std::u16string words = wordsAround(readText(in), ownName(named), 24);
+      if (!words.empty()) text += u"：「"_s + toQString(words) + u"」"_s;
+    }
+    row(parent, text, in);
+  };
   for (const SiteRow& kept : rows) {
     switch (kept.kind) {
       case SiteRowKind::Mentioned: {
-        QTreeWidgetItem* file = row(groupItem(Group::Mentioned), toQString(kept.path), kept.path);
-        for (const std::u16string& in : kept.where) {
-          QString text = u"← "_s + toQString(in);
-          if (readText && contexts < kMaxContexts) {
-            ++contexts;
-            const std::u16string words = wordsAround(readText(in), ownName(kept.path), 24);
-            if (!words.empty()) text += u"：「"_s + toQString(words) + u"」"_s;
-          }
-          row(file, text, in);
+        SameName& name = sameNames[lowerAscii(ownName(kept.path))];
+        if (name.shown) break;
+        name.shown = true;
+        QTreeWidgetItem* parent = groupItem(Group::Mentioned);
+        if (name.files.size() > 1) {
+          parent = new QTreeWidgetItem(parent,
+                                       {toQString(ownName(kept.path)) + u"（同じ名前のファイル "_s +
+                                        QString::number(name.files.size()) + u" 件）"_s});
+          parent->setData(0, kFilesRole, static_cast<int>(name.files.size()));
+          for (const std::u16string& path : name.files) row(parent, toQString(path), path);
+        } else {
+          parent = row(parent, toQString(kept.path), kept.path);
         }
+        for (const std::u16string& in : name.sources) source(parent, in, kept.path);
         break;
       }
       case SiteRowKind::Unreached:
@@ -207,7 +280,10 @@ void KeptTree::showRows(const std::vector<SiteRow>& rows, const TextReader& read
     }
   }
   if (checked) checkedExternal(groupItem(Group::External), rows);
-  for (int g = 0; g < kGroups; ++g) m_rows += topLevelItem(g)->childCount();
+  for (int g = 0; g < kGroups; ++g) {
+    for (int i = 0; i < topLevelItem(g)->childCount(); ++i)
+      m_rows += filesOf(topLevelItem(g)->child(i));
+  }
   for (int g = 0; g < kGroups; ++g) {
     // The external links start folded: they are usually the most and the least telling.
     topLevelItem(g)->setExpanded(static_cast<Group>(g) != Group::External);
@@ -244,12 +320,13 @@ void KeptTree::showCounts() {
     QTreeWidgetItem* group = topLevelItem(g);
     int shown = 0;
     int failed = 0;
+    int all = 0;
     for (int i = 0; i < group->childCount(); ++i) {
       const QTreeWidgetItem* item = group->child(i);
-      shown += item->isHidden() ? 0 : 1;
+      all += filesOf(item);
+      shown += item->isHidden() ? 0 : filesOf(item);
       failed += !item->isHidden() && item->data(0, kFailedRole).toBool() ? 1 : 0;
     }
-    const int all = group->childCount();
     QString count = shown == all ? QString::number(all)
                                  : QString::number(shown) + u"／"_s + QString::number(all);
     // The checked external links that need mending, counted up front.
@@ -264,7 +341,7 @@ void KeptTree::resizeEvent(QResizeEvent* event) {
 }
 
 std::optional<std::u16string> KeptTree::pathOf(const QTreeWidgetItem* item) const {
-  if (!item || !item->parent()) return std::nullopt;
+  if (!item || !item->parent() || !item->data(0, kPathRole).isValid()) return std::nullopt;
   return toU16(item->data(0, kPathRole).toString());
 }
 

@@ -4,10 +4,11 @@
 // nothing links to, external links, files kept by convention, programs the
 // server runs that nothing links to, what could not be read, and the files a
 // broken link probably means (each under the link that misses it). Below a mentioned file, each
-// file that names it, with the words around the name there. Groups fold and unfold; the external
-// links, usually by far the most, start folded. A filter shows only the rows that contain a text.
-// Each row holds its full relative path: elided in the middle when it is longer than the column,
-// whole in its hint, and the column scrolls sideways up to a limit.
+// file that names it, with the words around the name there; mentioned files that share a name
+// stand under one row for the name, with the files naming it listed once below them. Groups fold
+// and unfold; the external links, usually by far the most, start folded. A filter shows only the
+// rows that contain a text. Each row holds its full relative path: elided in the middle when it is
+// longer than the column, whole in its hint, and the column scrolls sideways up to a limit.
 #pragma once
 
 #include <QString>
@@ -70,7 +71,7 @@ class KeptTree : public QTreeWidget {
   // The heading item of `group`.
   QTreeWidgetItem* groupItem(Group group) const { return topLevelItem(static_cast<int>(group)); }
   // How many rows the groups hold, every row counted whether shown or not;
-  // the files naming a mentioned file are not counted.
+  // the files naming a mentioned file are not counted, a name's row counts its files.
   int rowCount() const { return m_rows; }
   // The relative path an item opens: the file itself, or for an external link
   // the page that holds it. None for a heading.
@@ -82,6 +83,8 @@ class KeptTree : public QTreeWidget {
 
  private:
   void showCounts();
+  // The files a row of a group stands for: those of a name's row, else one.
+  static int filesOf(const QTreeWidgetItem* item);
   // Sizes the column to the rows shown, within its limits.
   void fitColumn();
   QString m_filter;

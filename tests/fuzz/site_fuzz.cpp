@@ -2,6 +2,9 @@
 // crash or hang, a resolved path is always in its plain form, a page wrapped
 // in a comment has no references, and the garbage of a small site whose one
 // page is the input holds only files whose names that page does not spell.
+// The site also holds names with control characters and raw bytes, a file
+// link and a folder link leading outside it, and a folder swapped for a link
+// to the outside while the survey runs: nothing outside is ever read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,10 +78,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryFileSystem fs(PathStyle::Posix, u"/");
   fs.addFile(u"/site/index.html", bytes);
-  const char16_t* names[] = {u"a.gif", u"sub/b.gif", u"c d.gif", u"E.GIF", u"sub/deeper/f.css"};
-  for (const char16_t* name : names)
-    fs.addFile(u"/site/" + std::u16string(name), std::string(1, '\0'));
+  const std::u16string names[] = {u"a.gif",
+                                  u"sub/b.gif",
+                                  u"c d.gif",
+                                  u"E.GIF",
+                                  u"sub/deeper/f.css",
+                                  u"new\nline.gif",
+                                  u"esc\x1b[2J.gif",
+                                  fromNativeName("raw\xff.gif")};
+  for (const std::u16string& name : names) fs.addFile(u"/site/" + name, std::string(1, '\0'));
+  const char16_t* outside[] = {u"/outside/secret.html", u"/outside/moved/page.html"};
+  for (const char16_t* path : outside) fs.addFile(path, "<a href=\"secret.gif\">s</a>");
+  fs.addLink(u"/site/out.html", u"/outside/secret.html");
+  fs.addLink(u"/site/linked", u"/outside");
+  fs.addFile(u"/site/moved/page.html", "");
+  // The swap leaves the survey incomplete, with no garbage at all, so it is
+  // made for odd-sized inputs only and the garbage check above holds for the rest.
+  fs.setHook([&fs, swapped = size % 2 == 0](MemoryFileSystem::Call call,
+                                            std::u16string_view path) mutable {
+    if (swapped || call != MemoryFileSystem::Call::ListFolder || path != u"/site") return;
+    swapped = true;
+    fs.remove(u"/site/moved");
+    fs.addLink(u"/site/moved", u"/outside/moved");
+  });
   const site::SiteResult r = site::surveySite(fs, u"/site", {}, nullptr);
+  fs.setHook({});
+  for (const char16_t* path : outside) {
+    fuzz::require(fs.readCount(path) == 0, "nothing outside the site is read");
+  }
+  for (const std::u16string& g : r.garbage) {
+    fuzz::require(g != u"out.html" && g.rfind(u"linked/", 0) != 0 && g.rfind(u"moved/", 0) != 0,
+                  "nothing through a link is garbage");
+  }
   // The page is a text file only without a NUL in its first 8 KB, and then
   // its text is the decoded page text.
   if (bytes.substr(0, 8192).find('\0') != std::string::npos) return 0;

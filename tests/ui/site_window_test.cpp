@@ -301,6 +301,41 @@ class SiteWindowTest : public QObject {
     QTEST(toQString(sweepkit::ui::wordsAround(toU16(text), toU16(name), 10)), "words");
   }
 
+  // Same-named mentioned files stand under one row for their name, the texts
+  // naming it once below their files; a lone name keeps its own row.
+  void sameNamedMentionsShareOneListOfTexts() {
+    sweepkit::site::SiteResult result;
+    const auto texts = std::make_shared<const std::vector<std::u16string>>(
+        std::vector<std::u16string>{u"a/readme.txt", u"b/README.TXT", u"c/readme.txt", u"x.html"});
+    const std::u16string files[] = {u"a/readme.txt", u"b/README.TXT", u"c/readme.txt"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      result.mentioned.push_back({files[i], sweepkit::site::MentionSources(texts, i)});
+    }
+    result.mentioned.push_back({u"d/logo.gif", sweepkit::site::MentionSources(texts, SIZE_MAX)});
+    const auto rows = sweepkit::siteRowsOf(result);
+    KeptTree tree;
+    tree.showRows(rows);
+    QTreeWidgetItem* group = tree.groupItem(KeptTree::Group::Mentioned);
+    QCOMPARE(group->text(0), u"名前だけ書かれているファイル（4）"_s);
+    QCOMPARE(tree.rowCount(), 4);
+    QCOMPARE(group->childCount(), 2);
+    QTreeWidgetItem* name = group->child(0);
+    QCOMPARE(name->text(0), u"readme.txt（同じ名前のファイル 3 件）"_s);
+    QCOMPARE(tree.pathOf(name), std::nullopt);
+    QStringList below;
+    for (int i = 0; i < name->childCount(); ++i) below << name->child(i)->text(0);
+    QCOMPARE(below, QStringList({u"a/readme.txt"_s, u"b/README.TXT"_s, u"c/readme.txt"_s,
+                                 u"← a/readme.txt"_s, u"← b/README.TXT"_s, u"← c/readme.txt"_s,
+                                 u"← x.html"_s}));
+    QCOMPARE(tree.pathOf(name->child(1)), std::optional<std::u16string>(u"b/README.TXT"));
+    QCOMPARE(group->child(1)->text(0), u"d/logo.gif"_s);
+    QCOMPARE(group->child(1)->childCount(), 4);
+    // A name's row hidden by the filter takes its files out of the count.
+    tree.setFilter(u"logo"_s);
+    QVERIFY(name->isHidden());
+    QCOMPARE(group->text(0), u"名前だけ書かれているファイル（1／4）"_s);
+  }
+
   void brokenPagesAndLinksScrollTogether() {
     std::string many;
     for (int i = 0; i < 200; ++i) many += "<a href=\"gone" + std::to_string(i) + ".html\">x</a>";

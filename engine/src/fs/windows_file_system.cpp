@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,39 @@ class WalkBelow {
   std::vector<Handle> m_held;
 };
 
+// The full path of what `path` names, every link and junction followed to the
+// end, as a drive (C:\...) or network (\\server\...) path; empty when
+// it cannot be told.
+std::u16string finalPath(const std::u16string& path) {
+  Handle handle(CreateFileW(wide(path), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) return {};
+  std::u16string out(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle.get(), reinterpret_cast<wchar_t*>(out.data()),
+                                  static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) return {};
+    const bool fits = length < out.size();  // too small: the length asked for, with the null
+    out.resize(length);
+    if (fits) break;
+  }
+  constexpr std::u16string_view kNetwork = u"\\\\?\\UNC\\";
+  constexpr std::u16string_view kLong = u"\\\\?\\";
+  if (out.compare(0, kNetwork.size(), kNetwork) == 0) return u"\\\\" + out.substr(kNetwork.size());
+  if (out.compare(0, kLong.size(), kLong) == 0) return out.substr(kLong.size());
+  return out;
+}
+
+// True when `a` and `b` are the same names, letter case ignored as the file system ignores it.
+bool sameNames(std::u16string_view a, std::u16string_view b) {
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()),
+                              static_cast<int>(a.size()),
+                              reinterpret_cast<const wchar_t*>(b.data()),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 // Reads at most `maxBytes` from `offset` of the open file `handle`.
 std::string readRange(HANDLE handle, std::uint64_t offset, std::size_t maxBytes,
                       std::u16string_view path) {
@@ -168,6 +202,28 @@ class WindowsFileSystem : public FileSystem {
       throw EngineError(cannotOpenMessage(shown, systemReason(ERROR_DIRECTORY)));
     }
     return readRange(handle.get(), offset, maxBytes, shown);
+  }
+
+  std::optional<std::u16string> linkTargetBelow(std::u16string_view root,
+                                                std::u16string_view relative) override {
+    const std::u16string shown = joinRelative(root, relative, PathStyle::Windows);
+    try {
+      // The link's own folders are reached as every other entry below the root.
+      const WalkBelow walk(root, relative, false, shown);
+      const std::u16string top = finalPath(std::u16string(root));
+      const std::u16string target = finalPath(walk.path());
+      if (top.empty() || target.empty()) return std::nullopt;
+      const std::u16string prefix = top.back() == u'\\' ? top : top + u'\\';
+      if (target.size() <= prefix.size() ||
+          !sameNames(std::u16string_view(target).substr(0, prefix.size()), prefix)) {
+        return std::nullopt;
+      }
+      std::u16string below = target.substr(prefix.size());
+      std::replace(below.begin(), below.end(), u'\\', u'/');
+      return below;
+    } catch (const EngineError&) {
+      return std::nullopt;
+    }
   }
 
   std::string readFilePrefix(std::u16string_view path, std::size_t maxBytes) override {

@@ -226,11 +226,14 @@ class SiteSurvey {
           FileRec file;
           if (entry.link) {
             // A link to a file outside the root is never read nor listed as a file.
-            if (!m_fs.linkTargetBelow(m_root, path)) {
+            std::optional<std::u16string> target = m_fs.linkTargetBelow(m_root, path);
+            if (!target) {
               result.linkedFiles.push_back(std::move(path));
               continue;
             }
             file.link = true;
+            m_linkTargets.emplace_back(static_cast<std::uint32_t>(m_fileRecs.size()),
+                                       std::move(*target));
           }
           file.folder = folder;
           file.nameAt = static_cast<std::uint32_t>(path.size() - entry.name.size());
@@ -930,6 +933,15 @@ class SiteSurvey {
     }
   }
 
+  // A link inside the root that is reached serves its target's content, so
+  // the target is reached too.
+  void reachLinkTargets() {
+    for (const auto& [link, target] : m_linkTargets) {
+      if (!m_reached[link]) continue;
+      if (const std::uint32_t file = m_files.find(target); file != kNone) m_reached[file] = true;
+    }
+  }
+
   // Steps 3 and 4.
   void collect(SiteResult& result) {
     // Fragments, grouped by the page they point at, so each page's anchors go
@@ -961,6 +973,7 @@ class SiteSurvey {
     }
 
     reachClassesOfApplets();
+    reachLinkTargets();
     std::vector<bool> likely = nearMisses();
 
     // Files in path order, so every list comes out sorted.
@@ -1152,6 +1165,8 @@ class SiteSurvey {
   SeededHash m_hash;
   std::u16string m_root;
   std::vector<FileRec> m_fileRecs;
+  // Each file link inside the root: its file and the path below the root it leads to.
+  std::vector<std::pair<std::uint32_t, std::u16string>> m_linkTargets;
   std::vector<FolderRec> m_folderRecs;
   TextMap m_files;    // path -> file
   TextMap m_folders;  // path -> folder

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -478,6 +479,44 @@ TEST(SiteSurvey, ReadsBelowTheRootOnTheRealFileSystem) {
   }
   stdfs::remove_all(top);
   if (made) GTEST_SKIP() << "no folder link could be made here: " << made.message();
+}
+
+// File links on the real file system: one to a file inside the root is read
+// once under its target's path, one to a file outside is listed and never read.
+TEST(SiteSurvey, FileLinksOnTheRealFileSystem) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path top = stdfs::temp_directory_path() / "sweepkit-file-links-test";
+  stdfs::remove_all(top);
+  stdfs::create_directories(top / "site" / "docs");
+  stdfs::create_directories(top / "outside");
+  std::ofstream(top / "site" / "index.htm", std::ios::binary)
+      << "<a href=\"alias.txt\">a</a><a href=\"out.html\">o</a>";
+  std::ofstream(top / "site" / "docs" / "a.txt", std::ios::binary) << "old.gif";
+  std::ofstream(top / "site" / "old.gif", std::ios::binary) << "";
+  std::ofstream(top / "outside" / "recent.xbel", std::ios::binary)
+      << "<a href=\"http://private.example/\">p</a>";
+  std::error_code made;
+  stdfs::create_symlink(top / "site" / "docs" / "a.txt", top / "site" / "alias.txt", made);
+  if (!made)
+    stdfs::create_symlink(top / "outside" / "recent.xbel", top / "site" / "out.html", made);
+  if (made || !stdfs::is_symlink(top / "site" / "out.html")) {
+    stdfs::remove_all(top);
+    GTEST_SKIP() << "no file link could be made here: " << made.message();
+  }
+  const auto fs = newNativeFileSystem();
+  const std::u16string root = fromNativeName(stdfs::absolute(top / "site").string());
+  EXPECT_EQ(fs->linkTargetBelow(root, u"alias.txt"), std::optional<std::u16string>(u"docs/a.txt"));
+  EXPECT_EQ(fs->linkTargetBelow(root, u"out.html"), std::nullopt);
+  EXPECT_EQ(fs->linkTargetBelow(root, u"gone.txt"), std::nullopt);
+  const SiteResult r = surveySite(*fs, root, {}, nullptr);
+  stdfs::remove_all(top);
+  EXPECT_EQ(r.linkedFiles, (Texts{u"out.html"}));
+  EXPECT_TRUE(r.external.empty());
+  // The target serves the linked alias, so it is no garbage.
+  EXPECT_TRUE(r.garbage.empty());
+  ASSERT_EQ(r.mentioned.size(), 1u);
+  EXPECT_EQ(r.mentioned[0].file, u"old.gif");
+  EXPECT_EQ(r.mentioned[0].in, (Texts{u"docs/a.txt"}));
 }
 
 TEST(SiteSurvey, FolderSwappedOnTheRealFileSystemLeadsNowhere) {
