@@ -1,8 +1,8 @@
 // The HTTP transport on WinHTTP, the system's client on Windows: one session
 // shared by every request, redirects switched off so the checker follows
 // them, the timeout applied to each phase of a request (resolve, connect,
-// send, receive, and the wait for the answer's headers). A request in flight runs to its timeout even after a cancel;
-// no new one starts.
+// send, receive, and the wait for the answer's headers). A request in flight runs to its timeout
+// even after a cancel; no new one starts.
 #include <windows.h>
 #include <winhttp.h>
 
