@@ -14,6 +14,11 @@
 
 namespace sweepkit::ui {
 
+// The progress bar's text: while a survey reads pages and files, and while
+// the external-link check counts the addresses it has checked.
+inline constexpr std::u16string_view kSurveyProgressFormat = u"%v / %m";
+inline constexpr std::u16string_view kExternalProgressFormat = u"外部リンク %v / %m 件";
+
 // Said when Esc (or closing the window) ended the external-link check before its end.
 inline constexpr std::u16string_view kExternalCheckStoppedMessage =
     u"外部リンクの確認を途中で止めました。\n"

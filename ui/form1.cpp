@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "external_view.h"
 #include "icons.h"
 #include "qt_text.h"
 #include "sweepkit/error.h"
@@ -439,7 +440,7 @@ void TForm1::createControls() {
 
   m_progress = new QProgressBar(m_canvas);
   m_progress->setObjectName(u"progressBar"_s);
-  m_progress->setFormat(u"%v / %m"_s);
+  m_progress->setFormat(toQString(kSurveyProgressFormat));
   m_progress->hide();
   m_anchors.add(m_progress, kProgressPlace, kLeftTop);
 
@@ -456,14 +457,14 @@ void TForm1::createSiteControls() {
   CheckBox1->setObjectName(u"CheckBox1"_s);
   CheckBox1->setToolTip(u"このフォルダ以下のサイト全体のリンクを調査"_s);
   CheckBox1->setCursor(Qt::PointingHandCursor);
-  // Like the command buttons, it takes no focus: the Tab order stays the lists' and boxes'.
-  CheckBox1->setFocusPolicy(Qt::NoFocus);
+  // Reached by Tab (and toggled with Space), but a click leaves the focus where it was.
+  CheckBox1->setFocusPolicy(Qt::TabFocus);
   CheckBox1->setChecked(settingsStore().value(kWholeSiteKey, false).toBool());
   m_anchors.add(CheckBox1, kSiteBoxPlace, kLeftTop);
 
   Edit4 = new QLineEdit(m_canvas);
   Edit4->setObjectName(u"Edit4"_s);
-  Edit4->setPlaceholderText(u"サイトのアドレス（例 https://www.example.jp/）"_s);
+  Edit4->setPlaceholderText(u"サイトのURL（例 https://example.jp/）"_s);
   Edit4->setClearButtonEnabled(true);
   markSiteAddressGuessed({});
   m_anchors.add(Edit4, kSiteAddressPlace, kLeftTop);
@@ -477,11 +478,20 @@ void TForm1::createSiteControls() {
   Edit5->setClearButtonEnabled(true);
   m_anchors.add(Edit5, kKeptFilterPlace, kLeftTop);
 
-  TreeView1 = new KeptTree(m_canvas);
+  TreeView1 = new KeptTree(kItemHeight, m_canvas);
   TreeView1->setObjectName(u"TreeView1"_s);
   TreeView1->setToolTip(u"削除しないファイル　ダブルクリックで開く"_s);
   paintList(TreeView1, Qt::darkBlue);
   m_anchors.add(TreeView1, kKeptListPlace, kLeftTop | Qt::BottomEdge);
+  // Tab reaches the whole-site controls in reading order, left to right on
+  // the check box's row, then down to the filter and the kept list: after the
+  // last control of the window's own order, so just before the folder file
+  // list that starts it and whose place they take. The window's own
+  // controls keep their order.
+  QWidget* const siteOrder[] = {BitBtn2, CheckBox1, CheckBox2, Edit4, Edit5, TreeView1};
+  for (std::size_t i = 0; i + 1 < std::size(siteOrder); ++i) {
+    setTabOrder(siteOrder[i], siteOrder[i + 1]);
+  }
   showSurveyMode();
 }
 
@@ -492,7 +502,7 @@ void TForm1::createExternalControls() {
       u"サイト全体の調査のあとで、ほかのサイトへのリンクが"
       u"つながるかをネットワークで確かめる"_s);
   CheckBox2->setCursor(Qt::PointingHandCursor);
-  CheckBox2->setFocusPolicy(Qt::NoFocus);
+  CheckBox2->setFocusPolicy(Qt::TabFocus);
   CheckBox2->setChecked(settingsStore().value(kCheckExternalKey, false).toBool());
   connect(CheckBox2, &QCheckBox::clicked, this,
           [this] { settingsStore().setValue(kCheckExternalKey, checkExternal()); });
@@ -514,9 +524,9 @@ void TForm1::showSurveyMode() {
   FileListBox3->setVisible(!site);
   showSiteCounts();
   Label1->setText(toQString(site ? kKeptHeading : kFolderFilesHeading));
-  // Beside the kept list the file count is the whole site's, not the list's length.
+  // Each count box counts the list it stands beside.
   Edit2->setToolTip(site ? u"サイト全体でリンクされているファイルの数"_s : QString());
-  Edit3->setToolTip(site ? u"サイト全体のファイルの数"_s : QString());
+  Edit3->setToolTip(site ? u"削除しないファイル・リンクの数"_s : QString());
 }
 
 namespace {
@@ -563,6 +573,10 @@ void TForm1::showSiteRows() {
 }
 
 void TForm1::showSiteCounts() {
+  // The box beside the kept list counts its rows, as the one beside the
+  // folder file list counts that list's files.
+  Edit3->setText(wholeSite() ? QString::number(TreeView1->rowCount())
+                             : toQString(state().fileCount));
   const auto& site = m_session.siteResult();
   if (!site) {
     Label2->setText(toQString(kOrphansHeading));
@@ -676,6 +690,9 @@ void TForm1::createShortcuts() {
   withKey(SpeedButton2, SpeedButton2->toolTip(), kSurveyKey);
   withKey(SpeedButton1, SpeedButton1->toolTip(), kGarbageMoveKey);
   withKey(SpeedButton3, u"ゴミ箱に移動したファイルを元の場所に戻す"_s, kUndoKey);
+  for (QLineEdit* edit : m_canvas->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    edit->installEventFilter(this);
+  }
 
   // Link repair, from the broken-link lists' menu or key while one of them has the focus.
   RepairLinkAction = new QAction(u"リンクを候補のファイルに修復"_s, this);
@@ -749,7 +766,6 @@ void TForm1::showCount(SurveySession::Count count) {
   if (count == SurveySession::Count::Linked) {
     Edit2->setText(toQString(state().linkedCount));
   } else {
-    Edit3->setText(toQString(state().fileCount));
     // Written after every change of the lists: their counts follow.
     showSiteCounts();
   }
@@ -809,6 +825,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && event->type() == QEvent::Close) {
       // Closing the window stops the survey; the window stays until it has stopped.
       m_siteStop = true;
+      event->ignore();
+      return true;
+    }
+  }
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Ctrl+Z in a text field first undoes what was typed there; with nothing
+    // typed to undo it is the window's undo, as anywhere else in the window.
+    const auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && edit->parentWidget() == m_canvas && !edit->isUndoAvailable() &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == kUndoKey) {
       event->ignore();
       return true;
     }
@@ -879,10 +905,10 @@ void TForm1::reportMissingPages() {
 
 namespace {
 
-// The whole-site survey's progress as its worker thread reports it: each
-// report queued to the window's thread, the stop request read from a flag
-// the window's thread sets.
-class QueuedSiteProgress : public site::SiteProgress {
+// The whole-site survey's progress, or the external-link check's, as its
+// worker thread reports it: each report queued to the window's thread, the
+// stop request read from a flag the window's thread sets.
+class QueuedSiteProgress : public site::SiteProgress, public links::CheckProgress {
  public:
   QueuedSiteProgress(QObject* receiver, std::function<void(std::size_t, std::size_t)> show,
                      const std::atomic<bool>& stop)
@@ -915,18 +941,22 @@ void TForm1::runSiteSurvey() {
     // The survey's own guess is not given back to it: it guesses again.
     if (!m_siteAddressGuessed) options.siteUrls = siteAddresses(Edit4->text());
     askExternalCheck(options);
-    QueuedSiteProgress progress(
-        this,
-        [this](std::size_t done, std::size_t total) {
-          if (m_siteSurveying) m_host.progress(done, total);
-        },
-        m_siteStop);
+    // The bar says what it counts once the check counts addresses.
+    const auto show = [this](const QString& format) {
+      return [this, format](std::size_t done, std::size_t total) {
+        if (!m_siteSurveying) return;
+        m_progress->setFormat(format);
+        m_host.progress(done, total);
+      };
+    };
+    QueuedSiteProgress progress(this, show(toQString(kSurveyProgressFormat)), m_siteStop);
+    QueuedSiteProgress checkProgress(this, show(toQString(kExternalProgressFormat)), m_siteStop);
     std::optional<site::SiteResult> result;
     std::exception_ptr failure;
     QEventLoop loop;
     std::thread worker([&] {
       try {
-        result = m_session.surveyWholeSite(options, &progress);
+        result = m_session.surveyWholeSite(options, &progress, &checkProgress);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -940,6 +970,7 @@ void TForm1::runSiteSurvey() {
     qApp->removeEventFilter(this);
     m_siteSurveying = false;
     m_host.progress(0, 0);
+    m_progress->setFormat(toQString(kSurveyProgressFormat));
     if (failure) std::rethrow_exception(failure);
     // Stopped during the survey: the lists stay. A stop during the external
     // check ends only the check: the survey and what was found are shown.

@@ -327,8 +327,10 @@ class TForm1 : public QWidget {
   void showSurveyMode();
   // Runs `steps` in order; each command declares its steps once (commands.cpp).
   void refreshAfterMove(std::span<const MoveRefresh> steps);
-  // The headings of the garbage and broken-link lists count their entries
-  // after a whole-site survey; the kept list shows what the survey kept.
+  // Every list's count beside it: the file count box counts the folder file
+  // list, or in the whole-site survey the kept list's rows; after a
+  // whole-site survey the headings of the garbage and broken-link lists count
+  // their entries.
   void showSiteCounts();
   // The site's address field shows what was last given for the base folder.
   void showSiteAddress();

@@ -1,14 +1,13 @@
 #include "kept_tree.h"
 
 #include <QHeaderView>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <map>
 #include <set>
 
 #include "external_view.h"
+#include "list_row_delegate.h"
 #include "qt_text.h"
 #include "readable_selection.h"
 #include "sweepkit/letter_case.h"
@@ -36,24 +35,6 @@ QString heading(KeptTree::Group group) {
       u"リンク切れの元らしいファイル"_s};
   return headings[static_cast<std::size_t>(group)];
 }
-
-// Selected rows on the window's own selection colours; control characters
-// in a name shown as their pictures.
-class RowDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, paintSelectionGround(painter, option), index);
-  }
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    option->text = shell::visibleText(option->text);
-  }
-};
 
 QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, const std::u16string& path) {
   auto* item = new QTreeWidgetItem(parent, {text});
@@ -158,7 +139,7 @@ std::u16string wordsAround(std::u16string_view text, std::u16string_view name, s
   return words;
 }
 
-KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
+KeptTree::KeptTree(int rowHeight, QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(1);
   setHeaderHidden(true);
   setUniformRowHeights(true);
@@ -168,7 +149,8 @@ KeptTree::KeptTree(QWidget* parent) : QTreeWidget(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   header()->setStretchLastSection(false);
   header()->setSectionResizeMode(QHeaderView::Interactive);
-  setItemDelegate(new RowDelegate(this));
+  // Rows as the window's lists draw theirs: as high, in the same font.
+  setItemDelegate(new ListRowDelegate(rowHeight, this, Qt::ElideMiddle));
   setPalette(withReadableSelection(palette()));
   for (int g = 0; g < kGroups; ++g) {
     auto* item = new QTreeWidgetItem(this);

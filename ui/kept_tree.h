@@ -45,7 +45,8 @@ class KeptTree : public QTreeWidget {
   };
   static constexpr int kGroups = 7;
 
-  explicit KeptTree(QWidget* parent = nullptr);
+  // Rows `rowHeight` pixels high, drawn as the window's lists draw theirs.
+  explicit KeptTree(int rowHeight, QWidget* parent = nullptr);
 
   // The decoded text of a file of the site, by its relative path; empty when
   // it cannot be read.

@@ -1,10 +1,14 @@
 #include "list_row_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QString>
 #include <QStyle>
+#include <QToolTip>
+#include <algorithm>
 
 #include "readable_selection.h"
 #include "sweepkit/shell/message_box.h"
@@ -20,8 +24,8 @@ constexpr char16_t kProbe[] = u"ÅÉ|漢ゴgjpqy_";
 
 }  // namespace
 
-ListRowDelegate::ListRowDelegate(int rowHeight, QObject* parent)
-    : QStyledItemDelegate(parent), m_rowHeight(rowHeight) {}
+ListRowDelegate::ListRowDelegate(int rowHeight, QObject* parent, Qt::TextElideMode elide)
+    : QStyledItemDelegate(parent), m_rowHeight(rowHeight), m_elide(elide) {}
 
 QFont ListRowDelegate::rowFont(const QFont& font) const {
   if (m_cached && font == m_lastFont) return m_lastRowFont;
@@ -56,7 +60,7 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             const QModelIndex& index) const {
   QStyleOptionViewItem item(option);
   initStyleOption(&item, index);
-  const QString text = item.text;
+  QString text = item.text;
   item.text.clear();
   const QWidget* widget = item.widget;
   QStyle* style = widget ? widget->style() : QApplication::style();
@@ -74,10 +78,30 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   painter->save();
   painter->setClipRect(item.rect);
   painter->setFont(rowFont(item.font));
+  if (m_elide != Qt::ElideNone) {
+    text = painter->fontMetrics().elidedText(text, m_elide, textArea.width() - 2 * kTextMargin);
+  }
   painter->setPen(item.palette.color(group, role));
   painter->drawText(
       QPoint(textArea.left() + kTextMargin, item.rect.top() + baselineOffset(item.font)), text);
   painter->restore();
+}
+
+bool ListRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || !index.isValid() || !view) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  QStyleOptionViewItem item(option);
+  initStyleOption(&item, index);
+  // Where the row is cut at the list's edge, its whole text.
+  const int shown =
+      std::min(item.rect.right(), view->viewport()->rect().right()) - item.rect.left();
+  if (sizeHint(option, index).width() <= shown) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  QToolTip::showText(event->globalPos(), item.text, view->viewport(), item.rect);
+  return true;
 }
 
 QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -5,7 +5,10 @@
 // baseline sits where that ink fits, so underscores and the tails of g, j, p,
 // q, y stay visible.
 // Control characters in an entry are shown as their pictures ("␊" for a line
-// feed), so that two names that differ only in them read differently.
+// feed), so that two names that differ only in them read differently. A text
+// wider than its row is cut at the row's edge, or elided with "…" where the
+// delegate is told to; the hint over such a row is then its whole text (over
+// a row that shows whole, the list's own hint).
 #pragma once
 
 #include <QFont>
@@ -15,8 +18,10 @@ namespace sweepkit::ui {
 
 class ListRowDelegate : public QStyledItemDelegate {
  public:
-  // Rows `rowHeight` pixels high.
-  explicit ListRowDelegate(int rowHeight, QObject* parent = nullptr);
+  // Rows `rowHeight` pixels high; a text wider than its row elided as
+  // `elide` says (Qt::ElideNone: cut at the edge).
+  explicit ListRowDelegate(int rowHeight, QObject* parent = nullptr,
+                           Qt::TextElideMode elide = Qt::ElideNone);
 
   // The font rows are drawn in, for a list whose font is `font`.
   QFont rowFont(const QFont& font) const;
@@ -26,12 +31,15 @@ class ListRowDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
  private:
   int m_rowHeight;
+  Qt::TextElideMode m_elide;
   mutable QFont m_lastFont;
   mutable QFont m_lastRowFont;
   mutable int m_lastBaseline = 0;

@@ -5,6 +5,7 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,11 +42,17 @@ using sweepkit::ui::test::RecordingShell;
 namespace {
 
 // Keeps the largest progress total reported, which the window's bar shows,
-// and for each message whether typing reached a field while it was shown
-// (a message box that cannot take its keys leaves the window stuck).
+// and the bar's texts as they change (for a bar given); and for each message
+// whether typing reached a field while it was shown (a message box that
+// cannot take its keys leaves the window stuck).
 class ProgressHost : public RecordingHost {
  public:
-  void progress(std::size_t, std::size_t total) override { mostTotal = std::max(mostTotal, total); }
+  void progress(std::size_t, std::size_t total) override {
+    mostTotal = std::max(mostTotal, total);
+    if (bar && total > 0 && (formats.isEmpty() || formats.back() != bar->format())) {
+      formats << bar->format();
+    }
+  }
   void showMessage(std::u16string_view text) override {
     RecordingHost::showMessage(text);
     QLineEdit field;
@@ -54,6 +61,8 @@ class ProgressHost : public RecordingHost {
     typedDuringMessage.push_back(field.text() == u"a"_s);
   }
   std::size_t mostTotal = 0;
+  const QProgressBar* bar = nullptr;
+  QStringList formats;
   std::vector<bool> typedDuringMessage;
 };
 
@@ -158,6 +167,7 @@ class ExternalWindowTest : public QObject {
     TForm1& form = showWholeSite();
     form.externalCheckOptions().check.timeout = std::chrono::milliseconds(1000);
     QTest::mouseClick(form.CheckBox2, Qt::LeftButton);
+    m_host->bar = form.progressBar();
     form.BitBtn5Click();
 
     QCOMPARE(externalRows(form),
@@ -175,8 +185,10 @@ class ExternalWindowTest : public QObject {
     QCOMPARE(group->text(0), u"外部リンク（10、うち要確認 8）"_s);
     QCOMPARE(childTexts(group->child(2)), QStringList({u"← index.html"_s, u"← sub/page.html"_s}));
     QCOMPARE(childTexts(group->child(9)), QStringList({u"← index.html"_s, u"← sub/page.html"_s}));
-    // The progress counted the distinct addresses the check asked about.
+    // The progress counted the distinct addresses the check asked about, and said so.
     QCOMPARE(m_host->mostTotal, std::size_t{9});
+    QCOMPARE(m_host->formats, QStringList({u"%v / %m"_s, u"外部リンク %v / %m 件"_s}));
+    QCOMPARE(form.progressBar()->format(), u"%v / %m"_s);
     QVERIFY(m_host->messages.empty());
 
     // A link opens the first page holding it; the filter keeps the count of failed ones shown.

@@ -385,6 +385,33 @@ class Form1Test : public QObject {
     QCOMPARE(form.SpeedButton3->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
   }
 
+  // Ctrl+Z in a text field undoes the typing there first; once there is none
+  // to undo, and in any other control, it is the window's "元に戻す" (which
+  // here, with nothing moved, says so).
+  void ctrlZUndoesTypingThenTheLastMove() {
+    TForm1& form = show(m_root);
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QString nothing = u"元に戻せる移動がありません。"_s;
+    form.Edit1->setFocus();
+
+    QTest::keyClick(form.Edit1, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(m_host->messages, QStringList{nothing});
+
+    QTest::keyClicks(form.Edit1, u"x"_s);
+    QCOMPARE(form.Edit1->text(), u"&&&x"_s);
+    QTest::keyClick(form.Edit1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form.Edit1->text(), u"&&&"_s);
+    QCOMPARE(m_host->messages.size(), 1);
+    QTest::keyClick(form.Edit1, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(m_host->messages.size(), 2);
+
+    form.FileListBox1->setFocus();
+    QTest::keyClick(form.FileListBox1, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(m_host->messages.size(), 3);
+    QCOMPARE(form.Edit1->text(), u"&&&"_s);
+  }
+
   void smallScreenShrinksTheWindowAndScrollsItsLayout_data() {
     QTest::addColumn<QRect>("available");
     QTest::newRow("1280 x 720 less a panel") << QRect(0, 27, 1280, 693);
@@ -434,14 +461,16 @@ class Form1Test : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), form.FileListBox3);
 
     QStringList visited;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 16; ++i) {
       visited.push_back(QApplication::focusWidget()->objectName());
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(visited, QStringList({u"FileListBox3"_s, u"ListBox3"_s, u"ListBox4"_s, u"ListBox5"_s,
-                                   u"DirectoryListBox1"_s, u"FileListBox1"_s, u"DriveComboBox1"_s,
-                                   u"BitBtn8"_s, u"ListBox2"_s, u"Edit1"_s, u"ListBox1"_s,
-                                   u"Edit2"_s, u"Edit3"_s, u"BitBtn1"_s, u"BitBtn2"_s}));
+    // The whole-site check box closes the round, before the folder file list.
+    QCOMPARE(visited,
+             QStringList({u"FileListBox3"_s, u"ListBox3"_s, u"ListBox4"_s, u"ListBox5"_s,
+                          u"DirectoryListBox1"_s, u"FileListBox1"_s, u"DriveComboBox1"_s,
+                          u"BitBtn8"_s, u"ListBox2"_s, u"Edit1"_s, u"ListBox1"_s, u"Edit2"_s,
+                          u"Edit3"_s, u"BitBtn1"_s, u"BitBtn2"_s, u"CheckBox1"_s}));
     QCOMPARE(QApplication::focusWidget(), form.FileListBox3);
     for (QWidget* never :
          {static_cast<QWidget*>(form.SpeedButton1), static_cast<QWidget*>(form.SpeedButton2),

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
+#include <QToolTip>
 
 #include "list_row_delegate.h"
 #include "readable_selection.h"
@@ -184,6 +185,29 @@ class ListBoxTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(sweepkit::shell::visibleText(text), shown);
+  }
+
+  // A row cut at the list's edge shows its whole text as its hint; a row
+  // shown whole, the list's own hint.
+  void aCutRowHintsItsWholeText() {
+    const QString longPath =
+        u"analysis_menu/_derived/calculate_data_planes.htm_cmp_user-man010_bnr.gif"_s;
+    ItemList list;
+    list.append(u"a.gif");
+    list.append(sweepkit::ui::toU16(longPath));
+    ListBox box(list, ListBox::Selection::Multiple, 12);
+    box.setToolTip(u"削除するファイルを選択する"_s);
+    showList(box);
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const auto hintAt = [&box](int row) {
+      QToolTip::hideText();
+      const QPoint at = box.visualRect(box.model()->index(row, 0)).center();
+      QHelpEvent help(QEvent::ToolTip, at, box.viewport()->mapToGlobal(at));
+      QCoreApplication::sendEvent(box.viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(hintAt(1), longPath);
+    QCOMPARE(hintAt(0), u"削除するファイルを選択する"_s);
   }
 
   void onlyTheLeftButtonSelectsAndOpens_data() {

@@ -1,9 +1,14 @@
 // sweepkit_screenshot OUTPUT.png [--whole-site]: opens the main window on the
 // current directory, as the program does, runs the survey command (of the
-// whole site with --whole-site) and saves the window as a picture. For the
-// README's screenshots; not part of the program.
+// whole site with --whole-site) and saves the window as a picture. After a
+// whole-site survey the first broken link with a likely target is chosen and
+// its menu, which offers the repair, is shown open (the picture is then taken
+// from the screen, where the menu is). For the README's screenshots; not part
+// of the program.
 #include <QApplication>
+#include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,6 +19,7 @@
 #include "qt_text.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/survey_host.h"
+#include "sweepkit/texts.h"
 
 namespace {
 
@@ -47,11 +53,28 @@ int main(int argc, char* argv[]) {
   if (form.wholeSite() != wholeSite) form.CheckBox1->click();
   form.show();
   int status = 1;
+  QMenu repairMenu;
   QTimer::singleShot(300, &form, [&] {
     form.BitBtn5Click();
+    const sweepkit::ItemList& broken = form.state().brokenLinks;
+    for (std::size_t row = 0; wholeSite && row < broken.size(); ++row) {
+      if (broken.at(row).find(sweepkit::kSuggestSeparator) == std::u16string::npos) continue;
+      const QModelIndex index = form.ListBox2->model()->index(static_cast<int>(row), 0);
+      form.ListBox2->setCurrentIndex(index);
+      form.ListBox2->setFocus();
+      repairMenu.addActions(form.ListBox2->actions());
+      const QRect rowPlace = form.ListBox2->visualRect(index);
+      repairMenu.popup(form.ListBox2->viewport()->mapToGlobal(rowPlace.center()));
+      break;
+    }
     // Show a marker row and a page selected as the user would see them.
     QTimer::singleShot(300, &form, [&] {
-      status = form.grab().save(output) ? 0 : 1;
+      const QRect frame = form.frameGeometry();
+      const QPixmap picture =
+          repairMenu.isVisible() && form.screen()
+              ? form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+              : form.grab();
+      status = picture.save(output) ? 0 : 1;
       QApplication::quit();
     });
   });

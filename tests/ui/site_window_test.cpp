@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -133,11 +135,24 @@ class SiteWindowTest : public QObject {
                qPrintable(control->objectName()));
     }
 
+    QCOMPARE(form.Edit3->text(), u"2"_s);  // the folder's own files
+
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
     QVERIFY(form.wholeSite());
     QVERIFY(!form.FileListBox3->isVisible());
     QVERIFY(form.TreeView1->isVisible());
     QVERIFY(form.Edit4->isVisible());
+    // The address field's example shows whole: within the field's frame and
+    // the line edit's own margin of 2 pixels on either side.
+    QStyleOptionFrame frame;
+    frame.initFrom(form.Edit4);
+    frame.lineWidth = form.Edit4->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame);
+    const QRect text =
+        form.Edit4->style()->subElementRect(QStyle::SE_LineEditContents, &frame, form.Edit4);
+    QVERIFY(QFontMetrics(form.Edit4->font()).horizontalAdvance(form.Edit4->placeholderText()) <=
+            text.width() - 4);
+    // Beside the empty kept list its count, not the hidden folder list's.
+    QCOMPARE(form.Edit3->text(), u"0"_s);
     // The filter field and the kept list share the folder file list's place.
     QCOMPARE(form.TreeView1->geometry().united(form.Edit5->geometry()),
              form.FileListBox3->geometry());
@@ -189,7 +204,14 @@ class SiteWindowTest : public QObject {
     QCOMPARE(rowsOf(KeptTree::Group::External), QStringList{u"http://example.com/ ← index.html"_s});
     // The letter-case slip still reaches its file: it is linked, not garbage.
     QCOMPARE(form.Edit2->text(), u"6"_s);
-    QCOMPARE(form.Edit3->text(), u"11"_s);  // every file of the site
+    // The box beside the kept list counts its rows, not the site's 11 files.
+    QCOMPARE(form.Edit3->text(), u"3"_s);
+    QCOMPARE(form.Label2->text(), u"ゴミファイル 3 件"_s);
+    QCOMPARE(form.Label6->text(), u"リンク切れ 2 件"_s);
+    // A filter hides rows but the list keeps them: the count stays.
+    form.Edit5->setText(u"old"_s);
+    QCOMPARE(form.Edit3->text(), u"3"_s);
+    form.Edit5->clear();
     QCOMPARE(m_host->beeps, 1);
     QVERIFY(m_host->errors.empty());
 
@@ -220,6 +242,29 @@ class SiteWindowTest : public QObject {
     QCOMPARE(form.Edit3->text(), u"2"_s);
     form.BitBtn5Click();
     QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
+  }
+
+  // Tab goes through the whole-site controls in reading order, on to the
+  // window's own order where the kept list's place is, and Space ticks a
+  // check box reached this way.
+  void tabVisitsTheSiteControlsInReadingOrder() {
+    TForm1& form = showWholeSite();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.BitBtn2->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 7; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited.push_back(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, QStringList({u"CheckBox1"_s, u"CheckBox2"_s, u"Edit4"_s, u"Edit5"_s,
+                                   u"TreeView1"_s, u"ListBox3"_s, u"ListBox4"_s}));
+    QTest::keyClick(form.ListBox4, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(form.ListBox3, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form.TreeView1);
+    form.CheckBox2->setFocus();
+    QTest::keyClick(form.CheckBox2, Qt::Key_Space);
+    QVERIFY(form.checkExternal());
   }
 
   void keptFilesAreGroupedWithCountsFoldedAndFiltered() {
@@ -262,6 +307,12 @@ class SiteWindowTest : public QObject {
              u"← sub/page.html：「remember named.gif」"_s);
     QCOMPARE(group(KeptTree::Group::External)->child(0)->toolTip(0),
              u"http://example.com/ ← index.html"_s);
+    // Headings and rows are as high as the other lists' rows.
+    for (const QTreeWidgetItem* item :
+         {group(KeptTree::Group::Mentioned), group(KeptTree::Group::Mentioned)->child(0),
+          likely->child(0)}) {
+      QCOMPARE(tree.visualItemRect(item).height(), form.ListBox3->itemHeight());
+    }
     // The garbage and broken-link headings count their lists.
     QCOMPARE(form.Label2->text(), u"ゴミファイル 3 件"_s);
     QCOMPARE(form.Label6->text(), u"リンク切れ 3 件"_s);
@@ -436,10 +487,12 @@ class SiteWindowTest : public QObject {
     QCOMPARE(toQString(record.pFrom), u"C:\\site\\images\\junk.gif\0C:\\site\\sub\\x.txt\0\0"_s);
     QCOMPARE(record.hwnd, nullptr);
     QCOMPARE(record.fFlags, 0x0040);  // with undo; the shell asks first
-    // What is left stays listed as it was selected; the count follows.
+    // What is left stays listed as it was selected; its count follows, the
+    // kept list's stays.
     QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
     QVERIFY(selectedEntries(form.state().orphans).isEmpty());
-    QCOMPARE(form.Edit3->text(), u"9"_s);
+    QCOMPARE(form.Label2->text(), u"ゴミファイル 1 件"_s);
+    QCOMPARE(form.Edit3->text(), u"3"_s);
     QVERIFY(m_fs->fileExists(u"C:\\site\\images\\named.gif"));
 
     // Nothing selected: the shell is handed the empty list and nothing moves.
@@ -465,7 +518,7 @@ class SiteWindowTest : public QObject {
 
     QCOMPARE(entries(form.state().orphans), kTreeGarbage);
     QCOMPARE(entries(form.state().linkedList), linked);
-    QCOMPARE(form.Edit3->text(), u"11"_s);
+    QCOMPARE(form.Edit3->text(), u"3"_s);
     QCOMPARE(m_host->beeps, 1);
     QVERIFY(m_host->errors.empty());
 

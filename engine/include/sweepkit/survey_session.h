@@ -129,13 +129,12 @@ class SurveySession {
   // another thread. surveyWholeSite is the survey alone, and the check when
   // asked: the site below the base folder read with `options`, progress and
   // the stop request through `progress` (may be null; the check's progress
-  // goes to the same calls); it touches no list and reads nothing of the
-  // session but the base folder, so it may run on any thread while the
-  // session is otherwise left alone. The result is marked cancelled only when
-  // the stop came before the survey's end. Throws EngineError when the base
-  // folder cannot be listed.
-  site::SiteResult surveyWholeSite(const SiteSurveyOptions& options,
-                                   site::SiteProgress* progress) const;
+  // goes to `checkProgress` when given, else to the same calls); it touches no list and reads
+  // nothing of the session but the base folder, so it may run on any thread while the session is
+  // otherwise left alone. The result is marked cancelled only when the stop came before the
+  // survey's end. Throws EngineError when the base folder cannot be listed.
+  site::SiteResult surveyWholeSite(const SiteSurveyOptions& options, site::SiteProgress* progress,
+                                   links::CheckProgress* checkProgress = nullptr) const;
   // The other half, on the session's own thread: a finished (not cancelled)
   // result shown as siteSurveyCommand shows it: lists, rows, both counts, one beep.
   void showSiteResult(site::SiteResult result);

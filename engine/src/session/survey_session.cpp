@@ -137,7 +137,8 @@ bool SurveySession::siteSurveyCommand(const SiteSurveyOptions& options,
 }
 
 site::SiteResult SurveySession::surveyWholeSite(const SiteSurveyOptions& options,
-                                                site::SiteProgress* progress) const {
+                                                site::SiteProgress* progress,
+                                                links::CheckProgress* checkProgress) const {
   site::SiteOptions siteOptions;
   siteOptions.pageMask = std::u16string(kPageMask);
   siteOptions.siteUrls = options.siteUrls;
@@ -152,7 +153,8 @@ site::SiteResult SurveySession::surveyWholeSite(const SiteSurveyOptions& options
     transport = own.get();
   }
   CheckHook hook(progress);
-  site::checkExternalLinks(result, options.external, *transport, progress ? &hook : nullptr);
+  if (!checkProgress && progress) checkProgress = &hook;
+  site::checkExternalLinks(result, options.external, *transport, checkProgress);
   return result;
 }
 
