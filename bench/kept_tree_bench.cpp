@@ -36,7 +36,7 @@ void BM_KeptTreeSameNamed(benchmark::State& state) {
   const auto k = static_cast<std::size_t>(state.range(0));
   const sweepkit::site::SiteResult result = sameNamedReadmes(k);
   const auto rows = sweepkit::siteRowsOf(result);
-  sweepkit::ui::KeptTree tree;
+  sweepkit::ui::KeptTree tree(16);
   std::size_t items = 0;
   for (auto _ : state) {
     tree.showRows(rows);

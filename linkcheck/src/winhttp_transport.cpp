@@ -1,8 +1,8 @@
 // The HTTP transport on WinHTTP, the system's client on Windows: one session
 // shared by every request, redirects switched off so the checker follows
 // them, the timeout applied to each phase of a request (resolve, connect,
-// send, receive). A request in flight runs to its timeout even after a cancel;
-// no new one starts.
+// send, receive, and the wait for the answer's headers). A request in flight runs to its timeout
+// even after a cancel; no new one starts.
 #include <windows.h>
 #include <winhttp.h>
 
@@ -33,9 +33,14 @@ std::string narrow(const std::wstring& text) {
   return out;
 }
 
+// The socket's own "timed out" (WSAETIMEDOUT), which some WinHTTP versions
+// report for a wait past its limit instead of ERROR_WINHTTP_TIMEOUT.
+constexpr DWORD kSocketTimedOut = 10060;
+
 HttpResponse::Failure failureOf(DWORD error) {
   switch (error) {
     case ERROR_WINHTTP_TIMEOUT:
+    case kSocketTimedOut:
       return HttpResponse::Failure::Timeout;
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
       return HttpResponse::Failure::Dns;
@@ -124,6 +129,10 @@ class WinHttpTransport final : public HttpTransport {
     if (!req.handle) return fail(GetLastError());
     const int ms = static_cast<int>(request.timeout.count());
     WinHttpSetTimeouts(req.handle, ms, ms, ms, ms);
+    // The wait for the answer's headers has a limit of its own (90 s unless set).
+    DWORD headersMs = static_cast<DWORD>(ms);
+    WinHttpSetOption(req.handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersMs,
+                     sizeof headersMs);
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(req.handle, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
     const std::wstring agent = L"User-Agent: " + wide(request.userAgent);

@@ -19,6 +19,7 @@
 
 #include "sweepkit/file_system.h"
 #include "sweepkit/path_style.h"
+#include "sweepkit/real_path.h"
 #include "sweepkit/shell/item_within.h"
 #include "sweepkit/shell/trash.h"
 #include "sweepkit/system_reason.h"
@@ -60,14 +61,6 @@ bool isWithin(const std::string& path, const std::string& folder) {
   if (folder == "/") return true;
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
          path[folder.size()] == '/';
-}
-
-std::optional<std::string> realPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return std::nullopt;
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
 }
 
 // `path` resolved when it exists, as written when it does not.

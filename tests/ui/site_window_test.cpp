@@ -364,7 +364,7 @@ class SiteWindowTest : public QObject {
     }
     result.mentioned.push_back({u"d/logo.gif", sweepkit::site::MentionSources(texts, SIZE_MAX)});
     const auto rows = sweepkit::siteRowsOf(result);
-    KeptTree tree;
+    KeptTree tree(16);
     tree.showRows(rows);
     QTreeWidgetItem* group = tree.groupItem(KeptTree::Group::Mentioned);
     QCOMPARE(group->text(0), u"名前だけ書かれているファイル（4）"_s);

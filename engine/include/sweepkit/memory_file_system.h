@@ -79,6 +79,9 @@ class MemoryFileSystem : public FileSystem {
     std::u16string target;  // where an added link leads (resolved); empty for markLink
     std::string content;
   };
+  // A new node for `path` (its folders added as needed) with its parent and
+  // name set, in place of whatever stood there.
+  Node& place(std::u16string_view path);
   // `resolvedPath` with every added link on the way followed (at most 40).
   std::u16string followLinks(std::u16string resolvedPath) const;
   // The key of `relative` below `root`, every folder on the way and the entry

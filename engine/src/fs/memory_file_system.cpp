@@ -106,16 +106,22 @@ void MemoryFileSystem::addFolder(std::u16string_view path) {
   m_nodes[k] = std::move(node);
 }
 
-void MemoryFileSystem::addFile(std::u16string_view path, std::string content, bool hidden) {
+MemoryFileSystem::Node& MemoryFileSystem::place(std::u16string_view path) {
   const std::u16string full = resolve(path);
   const std::u16string parent = parentOf(full);
   addFolder(parent);
-  Node node;
+  const std::u16string k = key(full);
+  m_linkKeys.erase(k);
+  Node& node = m_nodes[k] = Node{};
   node.parentKey = key(parent);
   node.name = full.substr(full.rfind(separatorOf(m_style)) + 1);
+  return node;
+}
+
+void MemoryFileSystem::addFile(std::u16string_view path, std::string content, bool hidden) {
+  Node& node = place(path);
   node.hidden = hidden;
   node.content = std::move(content);
-  m_nodes[key(full)] = std::move(node);
 }
 
 void MemoryFileSystem::remove(std::u16string_view path) {
@@ -139,16 +145,10 @@ void MemoryFileSystem::markLink(std::u16string_view path) {
 }
 
 void MemoryFileSystem::addLink(std::u16string_view path, std::u16string_view target) {
-  const std::u16string full = resolve(path);
-  const std::u16string parent = parentOf(full);
-  addFolder(parent);
-  Node node;
-  node.parentKey = key(parent);
-  node.name = full.substr(full.rfind(separatorOf(m_style)) + 1);
+  Node& node = place(path);
   node.link = true;
   node.target = resolve(target);
-  m_nodes[key(full)] = std::move(node);
-  m_linkKeys.insert(key(full));
+  m_linkKeys.insert(key(resolve(path)));
 }
 
 void MemoryFileSystem::denyRead(std::u16string_view path) { m_denyRead.insert(key(resolve(path))); }

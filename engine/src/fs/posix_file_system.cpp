@@ -19,6 +19,7 @@
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/real_path.h"
 #include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 
@@ -42,14 +43,6 @@ struct Descriptor {
   int release() { return std::exchange(fd, -1); }
   int fd;
 };
-
-std::optional<std::string> realPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return std::nullopt;
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
-}
 
 // `relative` below `root`, as error texts show it.
 std::u16string shownPath(std::u16string_view root, std::u16string_view relative) {
@@ -276,6 +269,14 @@ class PosixFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::optional<std::string> realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return std::nullopt;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
 
 std::u16string processCurrentDirectory() {
   std::string buffer(4096, '\0');

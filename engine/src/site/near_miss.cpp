@@ -1,5 +1,6 @@
 #include "site/near_miss.h"
 
+#include "sweepkit/letter_case.h"
 #include "sweepkit/text.h"
 #include "text/charset.h"
 
@@ -8,14 +9,6 @@ namespace {
 
 using View = std::u16string_view;
 constexpr char16_t kMark = 0xFFFD;
-
-std::u16string foldAscii(View text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  return out;
-}
 
 // The extension written one way: .jpeg and .jpe as .jpg, .tiff as .tif,
 // .mpeg as .mpg, .html as .htm.
@@ -33,7 +26,7 @@ std::u16string unifyExtension(std::u16string folded) {
   return folded;
 }
 
-std::u16string looseKey(View nfc) { return unifyExtension(foldAscii(nfc)); }
+std::u16string looseKey(View nfc) { return unifyExtension(lowerAscii(nfc)); }
 
 // Every run of characters outside ASCII, U+FFFD and "?" as one mark.
 std::u16string damagedKey(View loose) {
@@ -141,12 +134,12 @@ std::optional<NearMiss> NearMissIndex::match(
   if (auto hit = unique(m_loose, loose)) {
     // Which difference it is, the plainest first.
     const Entry& entry = m_entries[m_byFile.at(hit->file)];
-    const std::u16string nfcFolded = foldAscii(nfc);
+    const std::u16string nfcFolded = lowerAscii(nfc);
     if (entry.nfc == nfc && entry.path != target) {
       hit->kind = NearMissKind::Normalisation;
-    } else if (foldAscii(entry.path) == foldAscii(target)) {
+    } else if (lowerAscii(entry.path) == lowerAscii(target)) {
       hit->kind = NearMissKind::LetterCase;
-    } else if (foldAscii(entry.nfc) == nfcFolded) {
+    } else if (lowerAscii(entry.nfc) == nfcFolded) {
       hit->kind = NearMissKind::Normalisation;
     } else {
       hit->kind = NearMissKind::Extension;

@@ -1,5 +1,7 @@
 #include "site/ssi_directive.h"
 
+#include "sweepkit/letter_case.h"
+
 namespace sweepkit::site {
 namespace {
 
@@ -7,25 +9,17 @@ using View = std::u16string_view;
 
 bool space(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
 
-char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
-
-std::u16string lower(View text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = lowerAscii(c);
-  return out;
-}
-
 // The directive body between "<!--#" and "-->".
 void readDirective(View body, std::vector<SsiReference>& out) {
   std::size_t i = 0;
   while (i < body.size() && !space(body[i])) ++i;
-  const std::u16string element = lower(body.substr(0, i));
+  const std::u16string element = lowerAscii(body.substr(0, i));
   if (element != u"include" && element != u"exec") return;
   while (i < body.size()) {
     while (i < body.size() && space(body[i])) ++i;
     const std::size_t nameStart = i;
     while (i < body.size() && body[i] != u'=' && !space(body[i])) ++i;
-    const std::u16string name = lower(body.substr(nameStart, i - nameStart));
+    const std::u16string name = lowerAscii(body.substr(nameStart, i - nameStart));
     while (i < body.size() && space(body[i])) ++i;
     if (i >= body.size() || body[i] != u'=') {
       if (i == nameStart) ++i;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "site/markup_chars.h"
+#include "sweepkit/letter_case.h"
 #include "sweepkit/site_markup.h"
 
 namespace sweepkit::site {
@@ -13,10 +14,6 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // Lengths up to this are filtered by a bit per length; longer names are
 // probed without the filter.
 constexpr std::size_t kLengthBits = 1024;
-
-char16_t foldAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
 
 // The places a decoding changes, each as [start, end): every maximal run of
 // percent escapes, and every "&" with what may follow it as a character
@@ -166,7 +163,7 @@ struct WholeNameFinder::Table {
   // Probes text[start, end) folded.
   std::uint32_t probe(View text, std::u16string& buffer) const {
     buffer.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = foldAscii(text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = lowerAscii(text[i]);
     return find(buffer, hashOf(buffer));
   }
 };
@@ -178,7 +175,7 @@ WholeNameFinder::~WholeNameFinder() = default;
 std::uint32_t WholeNameFinder::add(View name) {
   Table& t = *m_table;
   std::u16string folded(name);
-  for (char16_t& c : folded) c = foldAscii(c);
+  for (char16_t& c : folded) c = lowerAscii(c);
   const std::uint64_t h = t.hashOf(folded);
   if (const std::uint32_t known = t.find(folded, h); known != kNone) return known;
   if ((t.keys.size() + 1) * 4 > t.slots.size() * 3) t.grow();
@@ -234,7 +231,8 @@ void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, 
   auto plainCandidate = [&](std::size_t start, std::size_t end) {
     const std::size_t length = end - start;
     return (length < kLengthBits ? t.plainLengths.test(length) : t.longPlain) &&
-           t.plainFirst.test(foldAscii(text[start])) && t.plainLast.test(foldAscii(text[end - 1]));
+           t.plainFirst.test(lowerAscii(text[start])) &&
+           t.plainLast.test(lowerAscii(text[end - 1]));
   };
   const std::size_t n = text.size();
   // Names of name characters only: each maximal run, and the run without the
@@ -265,13 +263,13 @@ void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, 
   const std::size_t lastEnd = part.last ? n : n - std::min<std::size_t>(n, 1);
   for (std::size_t end = std::max<std::size_t>(1, part.from); end <= lastEnd; ++end) {
     if (end < n && isNameCharacter(text[end])) continue;
-    if (!t.mixedLast[foldAscii(text[end - 1])]) continue;
+    if (!t.mixedLast[lowerAscii(text[end - 1])]) continue;
     for (const std::size_t length : t.mixedLengths) {
       if (length > end) continue;
       const std::size_t start = end - length;
       if (start > 0 && isNameCharacter(text[start - 1])) continue;
       if (start == 0 && part.startCut) continue;
-      if (!t.mixedFirst[foldAscii(text[start])]) continue;
+      if (!t.mixedFirst[lowerAscii(text[start])]) continue;
       report(t.probe(text.substr(start, length), buffer));
     }
   }
