@@ -6,6 +6,7 @@
 #include "site/markup_chars.h"
 #include "sweepkit/letter_case.h"
 #include "sweepkit/site_markup.h"
+#include "text/find_unit.h"
 
 namespace sweepkit::site {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::pair<std::size_t, std::size_t>> percentEscapeRuns(View text) {
     return i + 2 < n && text[i] == u'%' && markup::hexValue(text[i + 1]) >= 0 &&
            markup::hexValue(text[i + 2]) >= 0;
   };
-  for (std::size_t at = text.find(u'%'); at != View::npos; at = text.find(u'%', at + 1)) {
+  for (std::size_t at = findUnit(text, u'%'); at != View::npos; at = findUnit(text, u'%', at + 1)) {
     if (!escapeAt(at)) continue;
     const std::size_t start = at;
     while (escapeAt(at)) at += 3;
@@ -42,7 +43,7 @@ std::vector<std::pair<std::size_t, std::size_t>> ampersands(View text, bool* any
   std::vector<std::pair<std::size_t, std::size_t>> places;
   const std::size_t n = text.size();
   *anyReference = false;
-  for (std::size_t at = text.find(u'&'); at != View::npos; at = text.find(u'&', at + 1)) {
+  for (std::size_t at = findUnit(text, u'&'); at != View::npos; at = findUnit(text, u'&', at + 1)) {
     if (at + 1 < n) {
       const char16_t c = text[at + 1];
       if (c == u'#' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) *anyReference = true;
