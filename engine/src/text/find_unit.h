@@ -19,6 +19,7 @@ namespace sweepkit {
 // (also when `from` is past the end). Same result as text.find(unit, from).
 inline std::size_t findUnit(std::u16string_view text, char16_t unit, std::size_t from = 0) {
   const std::size_t n = text.size();
+  if (from >= n) return std::u16string_view::npos;
   std::size_t i = from;
 #ifdef SWEEPKIT_FIND_UNIT_SSE2
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
