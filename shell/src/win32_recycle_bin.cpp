@@ -18,13 +18,10 @@
 #include <map>
 
 #include "sweepkit/shell/recycle_bin_record.h"
+#include "sweepkit/wide_text.h"
 
 namespace sweepkit::shell::win32 {
 namespace {
-
-const wchar_t* wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 bool exists(const std::u16string& path) {
   return GetFileAttributesW(wide(path)) != INVALID_FILE_ATTRIBUTES;
