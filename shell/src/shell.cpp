@@ -1,15 +1,7 @@
 #include "sweepkit/shell/shell.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
-#include "sweepkit/wide_text.h"
+#include "sweepkit/windows_api.h"
 #endif
 
 namespace sweepkit::shell {

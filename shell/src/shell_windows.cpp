@@ -14,7 +14,7 @@
 #include "sweepkit/shell/shell.h"
 #include "sweepkit/shell/win32_shell.h"
 #include "sweepkit/text.h"
-#include "sweepkit/wide_text.h"
+#include "sweepkit/windows_api.h"
 
 namespace sweepkit::shell {
 namespace {

@@ -1,13 +1,7 @@
 #include "sweepkit/shell/win32_recycle_bin.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+#include "sweepkit/windows_api.h"
 // clang-format off
-#include <windows.h>
 #include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -18,7 +12,6 @@
 #include <map>
 
 #include "sweepkit/shell/recycle_bin_record.h"
-#include "sweepkit/wide_text.h"
 
 namespace sweepkit::shell::win32 {
 namespace {

@@ -8,7 +8,7 @@
 #include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/text.h"
-#include "sweepkit/wide_text.h"
+#include "sweepkit/windows_api.h"
 
 // The system's macros stand in for our constants here; they must agree.
 static_assert(FO_DELETE == 0x0003 && FOF_ALLOWUNDO == 0x0040 && FOF_NOCONFIRMATION == 0x0010 &&

@@ -2,11 +2,6 @@
 // calls: paths are UTF-16 already, so no name is ever converted.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -15,7 +10,7 @@
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_system.h"
-#include "sweepkit/wide_text.h"
+#include "sweepkit/windows_api.h"
 
 namespace sweepkit {
 namespace {

@@ -3,19 +3,11 @@
 // it. Converters keep their ICU names (charset.h); each maps to a code page.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <string>
 #include <string_view>
 
 #include "sweepkit/text.h"
-#include "sweepkit/wide_text.h"
+#include "sweepkit/windows_api.h"
 #include "text/charset.h"
 
 namespace sweepkit {

@@ -1,7 +1,18 @@
-// UTF-16 text handed to the Windows API's wide-character calls.
+// The Windows API as this project includes it: <windows.h> without the min and
+// max macros or its rarely used parts, and UTF-16 text handed to its
+// wide-character calls. Every Windows source includes this first; headers the
+// API splits off (<shellapi.h>, <shlobj.h>, ...) follow it.
 #pragma once
 
 #ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 #include <string>
 #include <string_view>
