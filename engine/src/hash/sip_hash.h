@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <cstring>
 
+// The rounds are inlined, so the four state words stay in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define SWEEPKIT_SIP_INLINE __attribute__((always_inline))
+#else
+#define SWEEPKIT_SIP_INLINE
+#endif
+
 namespace sweepkit {
 
 // The SipHash-1-3 of `size` bytes at `data` under the key (k0, k1). `data` may
@@ -17,7 +24,7 @@ inline std::uint64_t sipHash13(std::uint64_t k0, std::uint64_t k1, const void* d
                                std::size_t size) {
   std::uint64_t v0 = k0 ^ 0x736f6d6570736575ull, v1 = k1 ^ 0x646f72616e646f6dull;
   std::uint64_t v2 = k0 ^ 0x6c7967656e657261ull, v3 = k1 ^ 0x7465646279746573ull;
-  const auto round = [&] {
+  const auto round = [&]() SWEEPKIT_SIP_INLINE {
     v0 += v1;
     v1 = std::rotl(v1, 13);
     v1 ^= v0;

@@ -21,7 +21,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -655,11 +654,9 @@ class SiteSurvey {
     return false;
   }
 
-  // True when `text` holds the ASCII `needle`. The bytes are searched by
-  // skips, not at each occurrence of the needle's first letter.
+  // True when `text` holds the ASCII `needle`.
   static bool holds(std::string_view bytes, std::string_view needle) {
-    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
-    return std::search(bytes.begin(), bytes.end(), searcher) != bytes.end();
+    return bytes.find(needle) != std::string_view::npos;
   }
   static bool holds(View text, std::string_view needle) {
     const std::u16string wide(needle.begin(), needle.end());
@@ -767,8 +764,26 @@ class SiteSurvey {
     std::vector<std::u16string> expanded;
     // The shorthands of one file may add kMaxShorthandGrowth code units in all.
     std::size_t growthLeft = kMaxShorthandGrowth;
+    // A value written again expands as it did the first time. Its expansion
+    // is reused while the budget left is at least the expanded text's length,
+    // which bounds what its shorthands add: there the expansion cannot fail.
+    struct Expansion {
+      std::vector<std::u16string> links;
+      std::size_t size = 0;    // of the expanded text
+      std::size_t growth = 0;  // what it counts against the budget
+    };
+    std::vector<Expansion> expansions;
+    TextMap expansionOf(m_hash);
     for (const RawRef& ref : scan.refs) {
       if (ref.expands && (ref.value.find(u"&&&") != npos || ref.value.find(u".wav") != npos)) {
+        const std::uint32_t known = expansionOf.find(ref.value);
+        if (known != kNone && expansions[known].size <= growthLeft) {
+          const Expansion& e = expansions[known];
+          growthLeft -= std::min(growthLeft, e.growth);
+          for (const std::u16string& value : e.links)
+            once(RawRef{value, ref.kind, ref.base, false});
+          continue;
+        }
         expanded.clear();
         const std::u16string written = u"href=\"" + ref.value + u"\"";
         std::u16string text;
@@ -777,8 +792,13 @@ class SiteSurvey {
         } catch (const ExpansionTooLarge&) {
           throw EngineError(shorthandsTooLargeMessage(fullPath(file.path)));
         }
-        growthLeft -= std::min(growthLeft, text.size() - std::min(text.size(), written.size()));
+        const std::size_t growth = text.size() - std::min(text.size(), written.size());
+        growthLeft -= std::min(growthLeft, growth);
         extractLinks(text, expanded);
+        if (known == kNone) {
+          expansionOf.insert(ref.value, static_cast<std::uint32_t>(expansions.size()));
+          expansions.push_back(Expansion{expanded, text.size(), growth});
+        }
         for (std::u16string& value : expanded) {
           once(RawRef{std::move(value), ref.kind, ref.base, false});
         }
