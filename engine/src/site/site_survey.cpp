@@ -28,6 +28,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "folder/page_scan.h"
 #include "hash/text_map.h"
@@ -49,6 +50,7 @@
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
 #include "text/charset.h"
+#include "text/find_unit.h"
 #include "text/page_charset.h"
 
 namespace sweepkit::site {
@@ -595,7 +597,8 @@ class SiteSurvey {
     // ASCII text in the page text is the same ASCII in the bytes; bytes after
     // a NUL can only add a false hit, which the full reading then drops).
     const bool utf8 = charset.converter == kUtf8Converter;
-    const bool mayHoldDirectives = utf8 ? holds(bytes, "<!--#") : text.find(u"<!--#") != npos;
+    const bool mayHoldDirectives =
+        utf8 ? holds(std::string_view(bytes), "<!--#") : holds(View(text), "<!--#");
     const bool wantAddresses =
         file.kind == FileKind::Page && m_siteUrls.empty() && m_options.guessSiteUrl &&
         (utf8 ? mayGiveOwnAddress(std::string_view(bytes)) : mayGiveOwnAddress(View(text)));
@@ -654,13 +657,47 @@ class SiteSurvey {
     return false;
   }
 
-  // True when `text` holds the ASCII `needle`.
-  static bool holds(std::string_view bytes, std::string_view needle) {
-    return bytes.find(needle) != std::string_view::npos;
+  // True when `text` (bytes or UTF-16) holds the ASCII `needle`. The text is
+  // scanned for the needle's rarest character in pages, not its first, and
+  // each place it stands is compared: these needles begin with "<" or with
+  // common letters, where a first-character scan stops every few bytes.
+  template <typename Text>
+  static bool holds(Text text, std::string_view needle) {
+    const std::size_t anchor = rarestInPages(needle);
+    const auto key = static_cast<typename Text::value_type>(needle[anchor]);
+    auto next = [&](std::size_t from) {
+      if constexpr (std::is_same_v<Text, View>) {
+        return findUnit(text, key, from);
+      } else {
+        return text.find(key, from);
+      }
+    };
+    for (std::size_t at = next(anchor); at != Text::npos; at = next(at + 1)) {
+      const std::size_t start = at - anchor;
+      if (text.size() - start < needle.size()) return false;
+      if (std::equal(needle.begin(), needle.end(), text.begin() + start,
+                     [](char a, auto b) { return static_cast<decltype(b)>(a) == b; })) {
+        return true;
+      }
+    }
+    return false;
   }
-  static bool holds(View text, std::string_view needle) {
-    const std::u16string wide(needle.begin(), needle.end());
-    return text.find(wide) != npos;
+  // Where `needle` has its character least common in pages: capitals and
+  // "!", "#", ":" first, then rare small letters, then the other small
+  // letters, then markup such as "<" and "-".
+  static std::size_t rarestInPages(std::string_view needle) {
+    auto rank = [](char c) {
+      if ((c >= 'A' && c <= 'Z') || c == '!' || c == '#' || c == ':') return 0;
+      if (c >= 'a' && c <= 'z') {
+        return std::string_view("bcgjkqvwxyz").find(c) != std::string_view::npos ? 1 : 2;
+      }
+      return 3;
+    };
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < needle.size(); ++i) {
+      if (rank(needle[i]) < rank(needle[best])) best = i;
+    }
+    return best;
   }
 
   // What a resolved path names in the inventory.

@@ -86,6 +86,30 @@ TEST(SiteRules, ServerParsedPagesAndTheirIncludes) {
   EXPECT_TRUE(r.unreached.empty());
 }
 
+// A directive is found wherever it stands, as the page's first or last
+// characters, in UTF-8, in a legacy charset and in UTF-16.
+TEST(SiteRules, DirectivesAtEitherEndOfPagesInEachEncoding) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char16_t c : std::u16string_view(u"x<!--#include virtual=\"/inc/d.inc\" -->")) {
+    utf16.push_back(static_cast<char>(c & 0xFF));
+    utf16.push_back(static_cast<char>(c >> 8));
+  }
+  const SiteResult r = survey({
+      {u"a.shtml", "<!--#include virtual=\"/inc/a.inc\" -->"},
+      {u"b.shtml", "<p>b</p><!--#include file=\"inc/b.inc\" -->"},
+      {u"c.shtml",
+       "<meta charset=\"Shift_JIS\">\x93\xfa\x96\x7b<!--#include file=\"inc/c.inc\" -->"},
+      {u"d.shtml", utf16},
+      {u"inc/a.inc", ""},
+      {u"inc/b.inc", ""},
+      {u"inc/c.inc", ""},
+      {u"inc/d.inc", ""},
+  });
+  for (const char16_t* file : {u"inc/a.inc", u"inc/b.inc", u"inc/c.inc", u"inc/d.inc"}) {
+    EXPECT_TRUE(has(r.reached, file)) << u8(file);
+  }
+}
+
 TEST(SiteRules, ServerSettingsAreReferencesAndNameTheIndexPages) {
   const SiteResult r = survey({
       {u".htaccess",
