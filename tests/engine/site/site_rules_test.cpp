@@ -202,7 +202,8 @@ TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
       {u"index.html",
        "<img src=\"sanda-v%E4g.jpg\"><img src=\"e%CC%81te%CC%81.gif\">"
        "<img src=\"scan.jpeg\"><img src=\"pics/banner.gif\"><img src=\"Logo.GIF\">"
-       "<img src=\"%83%88%81%5B%83_.jpg\"><img src=\"really-gone.gif\">"},
+       "<img src=\"%83%88%81%5B%83_.jpg\"><img src=\"really-gone.gif\">"
+       "<img src=\"star/Yoda.jpg\"><img src=\"city/tokyo.gif\">"},
       {u"sanda-v\uFFFDg.jpg", "\xFF\xD8\0"s},
       {u"\u00E9t\u00E9.gif", "GIF89a\0"s},
       {u"scan.jpg", "\xFF\xD8\0"s},
@@ -210,20 +211,26 @@ TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
       {u"logo.gif", "GIF89a\0"s},
       {u"ヨーダ.jpg", "\xFF\xD8\0"s},
       {u"junk.gif", "GIF89a\0"s},
+      {u"star/ヨーダ.jpeg", "\xFF\xD8\0"s},
+      // Two names that spell the link: neither is its target.
+      {u"city/とうきょう.gif", "GIF89a\0"s},
+      {u"city/トーキョー.gif", "GIF89a\0"s},
   });
   EXPECT_EQ(brokenOf(r), (std::vector<std::string>{
                              "index.html|%83%88%81%5B%83_.jpg|missing|ヨーダ.jpg|charset",
+                             "index.html|city/tokyo.gif|missing",
                              "index.html|e%CC%81te%CC%81.gif|missing|été.gif|normalisation",
                              "index.html|Logo.GIF|case|logo.gif|case",
                              "index.html|pics/banner.gif|missing|old/banner.gif|folder",
                              "index.html|really-gone.gif|missing",
                              "index.html|sanda-v%E4g.jpg|missing|sanda-v\uFFFDg.jpg|damaged",
                              "index.html|scan.jpeg|missing|scan.jpg|extension",
+                             "index.html|star/Yoda.jpg|missing|star/ヨーダ.jpeg|romanisation",
                          }));
-  EXPECT_EQ(r.garbage, (Texts{u"junk.gif"}));
+  EXPECT_EQ(r.garbage, (Texts{u"city/とうきょう.gif", u"city/トーキョー.gif", u"junk.gif"}));
   const auto kept = keptOf(r);
   for (const char16_t* file : {u"sanda-v\uFFFDg.jpg", u"\u00E9t\u00E9.gif", u"scan.jpg",
-                               u"old/banner.gif", u"ヨーダ.jpg"}) {
+                               u"old/banner.gif", u"ヨーダ.jpg", u"star/ヨーダ.jpeg"}) {
     ASSERT_TRUE(kept.count(file)) << u8(file);
     EXPECT_EQ(kept.at(file), KeptReason::LikelyTarget) << u8(file);
   }
