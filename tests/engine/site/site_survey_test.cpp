@@ -721,7 +721,9 @@ void checkGarbageRule(const char* siteName, const std::set<std::string>& reached
   for (const KeptFile& k : r.kept) kept.insert(u8(k.path));
   for (const auto& [path, occurs] : namesOccur(root, garbage)) {
     if (garbage.count(path)) {
-      EXPECT_FALSE(occurs.strict) << path << " is garbage but its name stands in a text file";
+      // An editor's record shares its name with the file it describes.
+      EXPECT_TRUE(!occurs.strict || editorPath(path))
+          << path << " is garbage but its name stands in a text file";
     } else if (!occurs.loose && !kept.count(path)) {
       EXPECT_TRUE(reachedUnnamed.count(path)) << path << " is named nowhere but not garbage";
     }
