@@ -163,8 +163,8 @@ void SurveySession::showSiteResult(site::SiteResult result) {
   std::vector<std::u16string> pages;
   std::vector<std::u16string> links;
   for (const site::BrokenLink& broken : result.broken) {
-    pages.push_back(broken.page);
-    links.push_back(broken.link);
+    pages.emplace_back(broken.page);
+    links.emplace_back(broken.link);
   }
   m_state.brokenLinkPages.replaceAll(std::move(pages));
   m_state.brokenLinks.replaceAll(std::move(links));

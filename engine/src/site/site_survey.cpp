@@ -1079,17 +1079,16 @@ class SiteSurvey {
       FileOutcome& out = m_outcomes[i];
       result.references += out.references;
       if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
-      appendSorted(out.broken, result.broken, [&](FoundBroken&& found) {
-        BrokenLink link{file.path, std::move(found.link), std::move(found.target), found.reason,
-                        {},        found.suggestKind};
+      appendSorted(out.broken, result.broken, [&](const FoundBroken& found) {
+        BrokenLink link{file.path, found.link, found.target, found.reason, {}, found.suggestKind};
         if (found.suggest != kNone) {
           link.suggest = found.suggestFolder ? m_folderRecs[found.suggest].path
                                              : m_fileRecs[found.suggest].path;
         }
         return link;
       });
-      appendSorted(out.external, result.external, [&](FoundExternal&& found) {
-        return ExternalLink{file.path, std::move(found.link), std::nullopt};
+      appendSorted(out.external, result.external, [&](const FoundExternal& found) {
+        return ExternalLink{file.path, found.link, std::nullopt};
       });
       out.broken = {};
       out.external = {};
@@ -1120,6 +1119,8 @@ class SiteSurvey {
       if (file.kind == FileKind::Editor) result.editorFiles.push_back(file.path);
     }
     m_outcomes.clear();
+    result.broken.seal();
+    result.external.seal();
     // With any part unread, what looks unused may be used by that part.
     if (!result.unreadable.empty() && !result.garbage.empty()) {
       for (std::u16string& path : result.garbage) {
@@ -1180,21 +1181,22 @@ class SiteSurvey {
 
   // One file's links sorted by link, each written twice listed once, after
   // `into`, each made by `make` from what the file found.
-  template <typename Found, typename Link, typename Make>
-  static void appendSorted(std::vector<Found>& found, std::vector<Link>& into, Make make) {
+  template <typename Found, typename Links, typename Make>
+  static void appendSorted(std::vector<Found>& found, Links& into, Make make) {
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
       return lessByNameIgnoringCase(a.link, b.link);
     });
-    const std::size_t start = into.size();
-    for (Found& link : found) {
-      if (into.size() > start && sameLink(into.back(), link)) continue;
-      into.push_back(make(std::move(link)));
+    const Found* last = nullptr;
+    for (const Found& link : found) {
+      if (last && sameLink(*last, link)) continue;
+      into.push_back(make(link));
+      last = &link;
     }
   }
-  static bool sameLink(const BrokenLink& a, const FoundBroken& b) {
+  static bool sameLink(const FoundBroken& a, const FoundBroken& b) {
     return a.link == b.link && a.target == b.target && a.reason == b.reason;
   }
-  static bool sameLink(const ExternalLink& a, const FoundExternal& b) { return a.link == b.link; }
+  static bool sameLink(const FoundExternal& a, const FoundExternal& b) { return a.link == b.link; }
 
   static constexpr std::uint32_t kFolderBit = 0x80000000u;
 
