@@ -9,10 +9,7 @@
 
 #include "application_setup.h"
 #include "form1.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "sweepkit/windows_api.h"
 
 #ifndef SWEEPKIT_VERSION
 #define SWEEPKIT_VERSION "0.0.0"

@@ -1,13 +1,7 @@
 #include "sweepkit/shell/shell.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "sweepkit/windows_api.h"
 #endif
 
 namespace sweepkit::shell {
@@ -26,8 +20,7 @@ std::u16string quoted(std::u16string_view text) {
 void Shell::openInHtmlEditor(QWidget* owner, std::u16string_view pagePath) {
 #ifdef _WIN32
   const std::u16string editor(kHtmlEditorPath);
-  if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(editor.c_str())) !=
-      INVALID_FILE_ATTRIBUTES) {
+  if (GetFileAttributesW(wide(editor)) != INVALID_FILE_ATTRIBUTES) {
     execute(owner, kOpenVerb, kHtmlEditorPath, quoted(pagePath), u"", SW_SHOW);
     return;
   }

@@ -14,16 +14,13 @@
 #include "sweepkit/shell/shell.h"
 #include "sweepkit/shell/win32_shell.h"
 #include "sweepkit/text.h"
+#include "sweepkit/windows_api.h"
 
 namespace sweepkit::shell {
 namespace {
 
 QString qText(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-const wchar_t* wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
 // A widget's native window; null (no owner) stands for the application's own window.
@@ -44,8 +41,7 @@ class WindowsShell : public Shell {
     std::vector<std::u16string> gone;
     if (recycles) {
       for (const std::u16string& item : items) {
-        if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(item.c_str())) ==
-            INVALID_FILE_ATTRIBUTES) {
+        if (GetFileAttributesW(wide(item)) == INVALID_FILE_ATTRIBUTES) {
           gone.push_back(item);
         }
       }

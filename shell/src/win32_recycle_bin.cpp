@@ -1,13 +1,7 @@
 #include "sweepkit/shell/win32_recycle_bin.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+#include "sweepkit/windows_api.h"
 // clang-format off
-#include <windows.h>
 #include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -21,10 +15,6 @@
 
 namespace sweepkit::shell::win32 {
 namespace {
-
-const wchar_t* wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 bool exists(const std::u16string& path) {
   return GetFileAttributesW(wide(path)) != INVALID_FILE_ATTRIBUTES;

@@ -8,18 +8,14 @@
 #include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/text.h"
+#include "sweepkit/windows_api.h"
 
 // The system's macros stand in for our constants here; they must agree.
 static_assert(FO_DELETE == 0x0003 && FOF_ALLOWUNDO == 0x0040 && FOF_NOCONFIRMATION == 0x0010 &&
               SW_SHOW == 5 && MB_OK == 0);
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "the shell's texts are UTF-16");
 
 namespace sweepkit::shell::win32 {
 namespace {
-
-const wchar_t* wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 // Where an item stands relative to the folder it must stay inside.
 enum class Place { Present, Missing, Outside };

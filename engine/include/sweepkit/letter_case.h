@@ -32,6 +32,11 @@ constexpr char16_t lowerAscii(char16_t c) {
   return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
 }
 
+// The byte `c` lower-cased by the Ascii rule, for markup read as bytes.
+constexpr char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+}
+
 // `text` with the ASCII letters "A" to "Z" lower-cased; every other character as it is.
 inline std::u16string lowerAscii(std::u16string_view text) {
   std::u16string out(text);

@@ -2,11 +2,6 @@
 // calls: paths are UTF-16 already, so no name is ever converted.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -15,13 +10,10 @@
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_system.h"
+#include "sweepkit/windows_api.h"
 
 namespace sweepkit {
 namespace {
-
-const wchar_t* wide(const std::u16string& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 std::u16string systemReason(DWORD error) {
   wchar_t* buffer = nullptr;
@@ -137,9 +129,7 @@ std::u16string finalPath(const std::u16string& path) {
 
 // True when `a` and `b` are the same names, letter case ignored as the file system ignores it.
 bool sameNames(std::u16string_view a, std::u16string_view b) {
-  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()),
-                              static_cast<int>(a.size()),
-                              reinterpret_cast<const wchar_t*>(b.data()),
+  return CompareStringOrdinal(wideUnits(a), static_cast<int>(a.size()), wideUnits(b),
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "sweepkit/letter_case.h"
 #include "sweepkit/utf8.h"
 #include "text/charset.h"
 #include "text/page_charset.h"
@@ -115,8 +116,6 @@ std::u16string writtenPath(View path, const std::string& pageConverter,
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // True when the bytes at [begin, end) stand as a whole attribute value (after
 // "=", quoted or not) or as the whole of a url(...).

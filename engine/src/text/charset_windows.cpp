@@ -3,18 +3,11 @@
 // it. Converters keep their ICU names (charset.h); each maps to a code page.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <string>
 #include <string_view>
 
 #include "sweepkit/text.h"
+#include "sweepkit/windows_api.h"
 #include "text/charset.h"
 
 namespace sweepkit {
@@ -171,8 +164,6 @@ std::u16string decodeCodePage(std::string_view bytes, UINT codePage) {
 
 }  // namespace
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows texts are UTF-16");
-
 bool converterExists(const char* converter) {
   return converterNamed(converter).kind != Converter::Kind::None;
 }
@@ -200,7 +191,7 @@ std::optional<std::string> encodeWithConverter(std::u16string_view text, const c
     return c.codePage == CP_UTF8 ? std::optional<std::string>(utf16ToUtf8(text)) : std::nullopt;
   }
   if (text.empty()) return std::string();
-  const auto* source = reinterpret_cast<LPCWSTR>(text.data());
+  const wchar_t* source = wideUnits(text);
   const int length = static_cast<int>(text.size());
   // No best-fit lookalikes; a character the code page lacks fails the whole text.
   BOOL usedDefault = FALSE;
@@ -217,7 +208,7 @@ std::optional<std::string> encodeWithConverter(std::u16string_view text, const c
 
 std::u16string normaliseNfc(std::u16string_view text) {
   if (text.empty() || text.size() > 0x3FFFFFFF) return std::u16string(text);
-  const auto* source = reinterpret_cast<LPCWSTR>(text.data());
+  const wchar_t* source = wideUnits(text);
   const int length = static_cast<int>(text.size());
   if (IsNormalizedString(NormalizationC, source, length)) return std::u16string(text);
   // The size NormalizeString asks for is an estimate; it says when it was short.

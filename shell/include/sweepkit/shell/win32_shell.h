@@ -10,15 +10,9 @@
 
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 // <shellapi.h> needs <windows.h> first.
+#include "sweepkit/windows_api.h"
 // clang-format off
-#include <windows.h>
 #include <shellapi.h>
 // clang-format on
 
