@@ -92,20 +92,23 @@ struct FolderRec {
   bool hasPage = false;
 };
 
+// The texts of what a file's outcome holds (links as written, resolved paths,
+// fragments) are numbers into the survey's pool of link texts, which stores
+// each text once however many pages hold it.
 struct PendingAnchor {
-  std::uint32_t page;    // the file with the reference
-  std::uint32_t target;  // the page it points at
-  std::u16string link;
-  std::u16string fragment;  // percent-decoded
-  std::u16string raw;       // as written, when that differs; else empty
+  std::uint32_t page;      // the file with the reference
+  std::uint32_t target;    // the page it points at
+  std::uint32_t link;      // as written
+  std::uint32_t fragment;  // percent-decoded
+  std::uint32_t raw;       // as written, when that differs; else kNone
 };
 
 // A broken link as a file's outcome holds it until the result is built: the
 // page is the file itself, and the file the link probably means a number, so
 // the many links of a survey cost no copy of either path.
 struct FoundBroken {
-  std::u16string link;            // as written
-  std::u16string target;          // the resolved path ("../" in front when it climbs out)
+  std::uint32_t link = kNone;     // as written
+  std::uint32_t target = kNone;   // the resolved path ("../" in front when it climbs out)
   std::uint32_t suggest = kNone;  // in m_folderRecs when suggestFolder, else m_fileRecs
   BrokenReason reason = BrokenReason::Missing;
   NearMissKind suggestKind = NearMissKind::LetterCase;
@@ -114,7 +117,7 @@ struct FoundBroken {
 
 // An external link as a file's outcome holds it: the page is the file.
 struct FoundExternal {
-  std::u16string link;
+  std::uint32_t link = kNone;
 };
 
 struct FileOutcome {
@@ -446,7 +449,7 @@ class SiteSurvey {
       const FileOutcome& out = m_outcomes[i];
       if (!out.cname.empty()) guess.addCname(out.cname);
       if (out.addresses) guess.addPage(m_fileRecs[i].path, *out.addresses);
-      for (const FoundExternal& link : out.external) guess.addLink(link.link);
+      for (const FoundExternal& link : out.external) guess.addLink(m_linkTexts[link.link]);
     }
     return guess.guess([&](View path) {
       const Target t = lookup(std::u16string(path), false, std::string());
@@ -465,7 +468,8 @@ class SiteSurvey {
         return true;
       }
       for (const FoundExternal& link : out.external) {
-        if (hasScheme(link.link) && underSite(link.link)) return true;
+        const View text = m_linkTexts[link.link];
+        if (hasScheme(text) && underSite(text)) return true;
       }
     }
     return false;
@@ -825,7 +829,7 @@ class SiteSurvey {
     ++out.references;
     switch (r.kind) {
       case Resolved::Kind::External:
-        out.external.push_back(FoundExternal{ref.value});
+        out.external.push_back(FoundExternal{linkText(ref.value)});
         return;
       case Resolved::Kind::Empty:
         if (file.kind == FileKind::Page && r.hasFragment) {
@@ -833,7 +837,8 @@ class SiteSurvey {
         }
         return;
       case Resolved::Kind::Outside:
-        out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Outside});
+        out.broken.push_back(
+            FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Outside});
         return;
       case Resolved::Kind::Local:
         break;
@@ -848,19 +853,21 @@ class SiteSurvey {
         return;
       case Target::Kind::Folder:
         if (m_folderRecs[t.index].index == kNone) {
-          out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Missing});
+          out.broken.push_back(
+              FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Missing});
         }
         return;
       case Target::Kind::CaseFile:
       case Target::Kind::CaseFolder: {
-        FoundBroken broken{ref.value, r.path, t.index, BrokenReason::Case};
+        FoundBroken broken{linkText(ref.value), linkText(r.path), t.index, BrokenReason::Case};
         broken.suggestFolder = t.kind == Target::Kind::CaseFolder;
         broken.suggestKind = NearMissKind::LetterCase;
         out.broken.push_back(std::move(broken));
         return;
       }
       case Target::Kind::None:
-        out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Missing});
+        out.broken.push_back(
+            FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Missing});
         keepOtherDecodings(ref.value, base, out);
         return;
     }
@@ -900,14 +907,21 @@ class SiteSurvey {
         for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
       }
       if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
-        out.broken.push_back(FoundBroken{link, m_fileRecs[page].path + u'#' + fragment, kNone,
+        out.broken.push_back(FoundBroken{linkText(link),
+                                         linkText(m_fileRecs[page].path + u'#' + fragment), kNone,
                                          BrokenReason::Anchor});
       }
       return;
     }
-    std::u16string raw = decoded == fragment ? std::u16string() : fragment;
+    const std::uint32_t raw = decoded == fragment ? kNone : linkText(fragment);
     out.anchorsToCheck.push_back(
-        PendingAnchor{page, target, link, std::move(decoded), std::move(raw)});
+        PendingAnchor{page, target, linkText(link), linkText(decoded), raw});
+  }
+
+  // The number of a link text in m_linkTexts; safe from any worker.
+  std::uint32_t linkText(View text) {
+    const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
+    return m_linkTexts.intern(text);
   }
 
   void reach(const Target& t) {
@@ -967,12 +981,14 @@ class SiteSurvey {
       for (const std::u16string& a : m_outcomes[target].anchors) anchors.insert(a, 0);
       for (; i < pending.size() && pending[i]->target == target; ++i) {
         PendingAnchor& p = *pending[i];
-        const bool found =
-            anchors.find(p.fragment) != kNone || (!p.raw.empty() && anchors.find(p.raw) != kNone);
+        const bool found = anchors.find(m_linkTexts[p.fragment]) != kNone ||
+                           (p.raw != kNone && anchors.find(m_linkTexts[p.raw]) != kNone);
         if (!found) {
-          m_outcomes[p.page].broken.push_back(FoundBroken{
-              p.link, m_fileRecs[target].path + u'#' + (p.raw.empty() ? p.fragment : p.raw), kNone,
-              BrokenReason::Anchor});
+          const std::u16string path =
+              m_fileRecs[target].path + u'#' +
+              std::u16string(m_linkTexts[p.raw == kNone ? p.fragment : p.raw]);
+          m_outcomes[p.page].broken.push_back(
+              FoundBroken{p.link, linkText(path), kNone, BrokenReason::Anchor});
         }
       }
     }
@@ -1080,7 +1096,8 @@ class SiteSurvey {
       result.references += out.references;
       if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
       appendSorted(out.broken, result.broken, [&](const FoundBroken& found) {
-        BrokenLink link{file.path, found.link, found.target, found.reason, {}, found.suggestKind};
+        BrokenLink link{file.path, m_linkTexts[found.link], m_linkTexts[found.target], found.reason,
+                        {},        found.suggestKind};
         if (found.suggest != kNone) {
           link.suggest = found.suggestFolder ? m_folderRecs[found.suggest].path
                                              : m_fileRecs[found.suggest].path;
@@ -1088,7 +1105,7 @@ class SiteSurvey {
         return link;
       });
       appendSorted(out.external, result.external, [&](const FoundExternal& found) {
-        return ExternalLink{file.path, found.link, std::nullopt};
+        return ExternalLink{file.path, m_linkTexts[found.link], std::nullopt};
       });
       out.broken = {};
       out.external = {};
@@ -1168,7 +1185,7 @@ class SiteSurvey {
           others = &out.otherDecodings[next].second;
         }
         if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
-        const std::optional<NearMiss> hit = index.match(broken.target, *others);
+        const std::optional<NearMiss> hit = index.match(m_linkTexts[broken.target], *others);
         if (!hit) continue;
         broken.suggest = hit->file;
         broken.suggestFolder = false;
@@ -1182,9 +1199,9 @@ class SiteSurvey {
   // One file's links sorted by link, each written twice listed once, after
   // `into`, each made by `make` from what the file found.
   template <typename Found, typename Links, typename Make>
-  static void appendSorted(std::vector<Found>& found, Links& into, Make make) {
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-      return lessByNameIgnoringCase(a.link, b.link);
+  void appendSorted(std::vector<Found>& found, Links& into, Make make) const {
+    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
+      return lessByNameIgnoringCase(m_linkTexts[a.link], m_linkTexts[b.link]);
     });
     const Found* last = nullptr;
     for (const Found& link : found) {
@@ -1214,6 +1231,10 @@ class SiteSurvey {
   TextMap m_folded;   // folded path -> file, or folder | kFolderBit
   bool m_anyByteNames = false;
   std::mutex m_aliasMutex;
+  // The texts of the links the files' outcomes hold, added to by the workers
+  // under the mutex and read once every worker is done.
+  TextPool m_linkTexts;
+  std::mutex m_linkTextsMutex;
   std::map<std::string, std::unique_ptr<TextMap>> m_aliases;
   WholeNameFinder m_finder;
   std::vector<std::u16string> m_siteUrls;  // given, or guessed after the first pass
