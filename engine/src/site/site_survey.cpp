@@ -120,13 +120,8 @@ struct FoundExternal {
   std::uint32_t link = kNone;
 };
 
-struct FileOutcome {
-  std::vector<FoundBroken> broken;
-  std::vector<FoundExternal> external;
-  std::vector<PendingAnchor> anchorsToCheck;
-  std::vector<std::u16string> anchors;  // of a page
-  std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
-  std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
+// What few files have, kept apart so that every file's outcome stays small.
+struct RareOutcome {
   // Files its include directives name that are not pages: read for their
   // links afterwards, against this file's folder.
   std::vector<std::uint32_t> includes;
@@ -136,9 +131,30 @@ struct FileOutcome {
   std::unique_ptr<PageAddresses> addresses;  // the page's own addresses, when it gives any
   std::u16string cname;                      // the text of the root's CNAME file
   std::u16string error;
+};
+
+struct FileOutcome {
+  std::vector<FoundBroken> broken;
+  std::vector<FoundExternal> external;
+  std::vector<PendingAnchor> anchorsToCheck;
+  std::vector<std::u16string> anchors;  // of a page
+  std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
+  std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
+  std::unique_ptr<RareOutcome> rareOrNull;
+  std::size_t references = 0;
   bool failed = false;
   bool text = false;
-  std::size_t references = 0;
+
+  // The rare part for writing, made on first use.
+  RareOutcome& rareToWrite() {
+    if (!rareOrNull) rareOrNull = std::make_unique<RareOutcome>();
+    return *rareOrNull;
+  }
+  // The rare part for reading: an empty one when the file has none.
+  const RareOutcome& rare() const {
+    static const RareOutcome kNothing;
+    return rareOrNull ? *rareOrNull : kNothing;
+  }
 };
 
 bool endsWithFolded(View name, View suffix) {
@@ -383,7 +399,8 @@ class SiteSurvey {
     for (;;) {
       std::map<std::uint32_t, std::uint32_t> fresh;  // fragment -> includer
       for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
-        for (std::uint32_t target : m_outcomes[i].includes) {
+        const FileOutcome& out = m_outcomes[i];
+        for (std::uint32_t target : out.rare().includes) {
           if (m_fileRecs[target].kind == FileKind::Page || m_included.count(target)) continue;
           fresh.emplace(target, i);
         }
@@ -405,7 +422,7 @@ class SiteSurvey {
       bytes = m_fs.readFileBelow(m_root, file.path);
     } catch (const EngineError& e) {
       out.failed = true;
-      out.error = e.message();
+      out.rareToWrite().error = e.message();
       return;
     }
     PageCharset charset;
@@ -414,7 +431,7 @@ class SiteSurvey {
     const auto legacy = legacyDecoder(converter);
     MarkupScan scan;
     scanHtml(text, scan);
-    out.includes.clear();
+    if (out.rareOrNull) out.rareOrNull->includes.clear();
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
     if (text.find(u"<!--#") != npos) resolveDirectives(index, text, folder, converter, legacy, out);
   }
@@ -432,7 +449,7 @@ class SiteSurvey {
         if (r.kind == Resolved::Kind::Local) {
           const Target t = lookup(r.path, r.folder, converter);
           if (t.kind == Target::Kind::File || t.kind == Target::Kind::CaseFile) {
-            out.includes.push_back(t.index);
+            out.rareToWrite().includes.push_back(t.index);
           }
         }
       }
@@ -447,8 +464,9 @@ class SiteSurvey {
     SiteAddressGuess guess;
     for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
       const FileOutcome& out = m_outcomes[i];
-      if (!out.cname.empty()) guess.addCname(out.cname);
-      if (out.addresses) guess.addPage(m_fileRecs[i].path, *out.addresses);
+      const RareOutcome& rare = out.rare();
+      if (!rare.cname.empty()) guess.addCname(rare.cname);
+      if (rare.addresses) guess.addPage(m_fileRecs[i].path, *rare.addresses);
       for (const FoundExternal& link : out.external) guess.addLink(m_linkTexts[link.link]);
     }
     return guess.guess([&](View path) {
@@ -464,7 +482,8 @@ class SiteSurvey {
       return r.kind != Resolved::Kind::External;
     };
     for (const FileOutcome& out : m_outcomes) {
-      if (out.addresses && !out.addresses->base.empty() && underSite(out.addresses->base)) {
+      const std::unique_ptr<PageAddresses>& addresses = out.rare().addresses;
+      if (addresses && !addresses->base.empty() && underSite(addresses->base)) {
         return true;
       }
       for (const FoundExternal& link : out.external) {
@@ -588,7 +607,7 @@ class SiteSurvey {
       }
     } catch (const EngineError& e) {
       out.failed = true;
-      out.error = e.message();
+      out.rareToWrite().error = e.message();
       return;
     }
     out.text = isText(std::string_view(bytes).substr(0, kTextProbe));
@@ -612,7 +631,7 @@ class SiteSurvey {
       scanHtml(text, scan);
       out.anchors = std::move(scan.anchors);
       if (wantAddresses) {
-        out.addresses = std::make_unique<PageAddresses>(readPageAddresses(text));
+        out.rareToWrite().addresses = std::make_unique<PageAddresses>(readPageAddresses(text));
       }
     } else if (file.kind == FileKind::StyleSheet) {
       scanCss(text, -1, scan.refs);
@@ -623,7 +642,7 @@ class SiteSurvey {
         scan.refs.push_back(RawRef{std::move(target), RefKind::Link, -1, false});
       }
     } else if (equalIgnoringCase(file.path, u"CNAME", CaseRule::Ascii)) {
-      out.cname = text;
+      out.rareToWrite().cname = text;
     }
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
     if (file.kind == FileKind::Page && mayHoldDirectives) {
@@ -638,6 +657,12 @@ class SiteSurvey {
       m_finder.searchWithDecodedForms(text, legacy, stamps, index + 1,
                                       [&](std::uint32_t name) { out.mentions.push_back(name); });
     }
+    // What the file found is kept until every file is read: without the room
+    // each list grew into on the way.
+    out.broken.shrink_to_fit();
+    out.external.shrink_to_fit();
+    out.anchorsToCheck.shrink_to_fit();
+    out.mentions.shrink_to_fit();
   }
 
   // No NUL byte in the first bytes, or a UTF-16 byte order mark.
@@ -890,7 +915,7 @@ class SiteSurvey {
       const Resolved r = resolveReference(decoded, base, m_siteUrls);
       if (r.kind == Resolved::Kind::Local) others.push_back(r.path);
     }
-    out.otherDecodings.emplace_back(out.broken.size() - 1, std::move(others));
+    out.rareToWrite().otherDecodings.emplace_back(out.broken.size() - 1, std::move(others));
   }
 
   // A link into a page's own anchors is checked at once; one into another
@@ -998,6 +1023,7 @@ class SiteSurvey {
     for (FileOutcome& out : m_outcomes) {
       out.anchorsToCheck = {};
       out.anchors = {};
+      out.broken.shrink_to_fit();  // without the room the anchors' links grew into
     }
 
     reachClassesOfApplets();
@@ -1094,7 +1120,9 @@ class SiteSurvey {
       const FileRec& file = m_fileRecs[i];
       FileOutcome& out = m_outcomes[i];
       result.references += out.references;
-      if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
+      if (out.failed) {
+        result.unreadable.push_back(UnreadableEntry{file.path, out.rare().error});
+      }
       appendSorted(out.broken, result.broken, [&](const FoundBroken& found) {
         BrokenLink link{file.path, m_linkTexts[found.link], m_linkTexts[found.target], found.reason,
                         {},        found.suggestKind};
@@ -1109,7 +1137,7 @@ class SiteSurvey {
       });
       out.broken = {};
       out.external = {};
-      out.otherDecodings = {};
+      if (out.rareOrNull) out.rareOrNull->otherDecodings = {};
       if (m_reached[i]) result.reached.push_back(file.path);
       if (file.kind == FileKind::ServerProgram) {
         result.serverPrograms.push_back(ServerProgram{file.path, m_reached[i]});
@@ -1176,13 +1204,14 @@ class SiteSurvey {
     if (!any) return likely;
     static const std::vector<std::u16string> kNoDecodings;
     for (FileOutcome& out : m_outcomes) {
-      std::size_t next = 0;  // into out.otherDecodings, which is in the order of `broken`
+      const auto& otherDecodings = out.rare().otherDecodings;
+      std::size_t next = 0;  // into otherDecodings, which is in the order of `broken`
       for (std::size_t b = 0; b < out.broken.size(); ++b) {
         FoundBroken& broken = out.broken[b];
         const std::vector<std::u16string>* others = &kNoDecodings;
-        while (next < out.otherDecodings.size() && out.otherDecodings[next].first < b) ++next;
-        if (next < out.otherDecodings.size() && out.otherDecodings[next].first == b) {
-          others = &out.otherDecodings[next].second;
+        while (next < otherDecodings.size() && otherDecodings[next].first < b) ++next;
+        if (next < otherDecodings.size() && otherDecodings[next].first == b) {
+          others = &otherDecodings[next].second;
         }
         if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
         const std::optional<NearMiss> hit = index.match(m_linkTexts[broken.target], *others);
