@@ -111,6 +111,15 @@ void putLe32(std::ostream& out, std::uint32_t value) {
   putLe16(out, value >> 16);
 }
 
+// The tree drawing with its crown and trunk ("x") in the palette letter `ink`.
+PixelArt treeInked(char ink) {
+  PixelArt art{40, toRows(kTreeRows), false};
+  for (std::string& row : art.rows) {
+    for (char& c : row) c = c == 'x' ? ink : c;
+  }
+  return art;
+}
+
 }  // namespace
 
 const std::array<std::uint32_t, 16> kPalette16 = {
@@ -130,22 +139,13 @@ const PixelArt& leafIcon() {
 }
 
 const PixelArt& treeGlyphA() {
-  static const PixelArt art = [] {
-    PixelArt a{40, toRows(kTreeRows), false};
-    for (std::string& row : a.rows) {
-      for (char& c : row) c = c == 'x' ? 'M' : c;
-    }
-    return a;
-  }();
+  static const PixelArt art = treeInked('M');
   return art;
 }
 
 const PixelArt& treeGlyphB() {
   static const PixelArt art = [] {
-    PixelArt b{40, toRows(kTreeRows), false};
-    for (std::string& row : b.rows) {
-      for (char& c : row) c = c == 'x' ? 'K' : c;
-    }
+    PixelArt b = treeInked('K');
     for (std::size_t i = 0; i < std::size(kGroundRows); ++i) b.rows[36 + i] = kGroundRows[i];
     return b;
   }();
