@@ -42,6 +42,14 @@ class TextMap {
 
   std::size_t size() const { return m_keys.size(); }
 
+  // Makes room for `count` texts in all, so inserting up to that many does not grow the table.
+  void reserve(std::size_t count) {
+    m_keys.reserve(count);
+    std::size_t slots = std::max<std::size_t>(16, m_slots.size());
+    while (count * 4 > slots * 3) slots *= 2;
+    if (slots > m_slots.size()) rehash(slots);
+  }
+
  private:
   struct Slot {
     std::uint64_t hash = 0;
@@ -56,9 +64,10 @@ class TextMap {
       if (slot.key == kNone || (slot.hash == h && m_keys[slot.key] == text)) return s;
     }
   }
-  void grow() {
+  void grow() { rehash(std::max<std::size_t>(16, m_slots.size() * 2)); }
+  void rehash(std::size_t slots) {
     std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+    m_slots.assign(slots, Slot{});
     const std::size_t mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
       if (slot.key == kNone) continue;

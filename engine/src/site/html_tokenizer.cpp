@@ -9,12 +9,14 @@
 #include "site/markup_chars.h"
 #include "sweepkit/letter_case.h"
 #include "sweepkit/site_markup.h"
+#include "text/find_unit.h"
 
 namespace sweepkit::site {
 namespace {
 
 using namespace markup;
 using View = std::u16string_view;
+using namespace std::string_view_literals;
 constexpr std::size_t npos = View::npos;
 
 // The tokenizer: one pass over the page text.
@@ -28,7 +30,7 @@ class HtmlScanner {
     const std::size_t n = m_text.size();
     std::size_t pos = 0;
     while (pos < n) {
-      const std::size_t lt = m_text.find(u'<', pos);
+      const std::size_t lt = findUnit(m_text, u'<', pos);
       if (lt == npos || lt + 1 >= n) return;
       const char16_t c = m_text[lt + 1];
       if (c == u'!') {
@@ -54,7 +56,7 @@ class HtmlScanner {
  private:
   // After "<!": a comment, or a doctype or other declaration read as a bogus comment.
   std::size_t markupDeclaration(std::size_t at) {
-    if (m_text.substr(at, 2) == u"--") {
+    if (m_text.substr(at, 2) == u"--"sv) {
       std::size_t p = at + 2;
       // "<!-->" and "<!--->" end at once.
       if (p < m_text.size() && m_text[p] == u'>') return p + 1;
@@ -72,7 +74,7 @@ class HtmlScanner {
   }
 
   std::size_t bogusComment(std::size_t at) {
-    const std::size_t gt = m_text.find(u'>', at);
+    const std::size_t gt = findUnit(m_text, u'>', at);
     return gt == npos ? m_text.size() : gt + 1;
   }
 
@@ -87,10 +89,8 @@ class HtmlScanner {
   std::size_t tag(std::size_t at, bool end) {
     const std::size_t n = m_text.size();
     std::size_t p = at;
-    m_name.clear();
-    while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>') {
-      m_name.push_back(lowerAscii(m_text[p++]));
-    }
+    while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>') ++p;
+    assignLower(m_name, m_text.substr(at, p - at));
     m_count = 0;
     for (;;) {
       while (p < n && (isSpace(m_text[p]) || m_text[p] == u'/')) ++p;
@@ -101,14 +101,14 @@ class HtmlScanner {
       }
       if (m_count == m_attributes.size()) m_attributes.emplace_back();
       Attribute& attribute = m_attributes[m_count];
-      attribute.name.clear();
       attribute.value.clear();
       // The first character may be "=", which then belongs to the name.
-      attribute.name.push_back(lowerAscii(m_text[p++]));
+      const std::size_t nameStart = p++;
       while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>' &&
              m_text[p] != u'=') {
-        attribute.name.push_back(lowerAscii(m_text[p++]));
+        ++p;
       }
+      assignLower(attribute.name, m_text.substr(nameStart, p - nameStart));
       std::size_t q = p;
       while (q < n && isSpace(m_text[q])) ++q;
       if (q < n && m_text[q] == u'=') {
@@ -118,7 +118,7 @@ class HtmlScanner {
         const char16_t quote = m_text[p];
         std::size_t valueEnd;
         if (quote == u'"' || quote == u'\'') {
-          valueEnd = m_text.find(quote, p + 1);
+          valueEnd = findUnit(m_text, quote, p + 1);
           if (valueEnd == npos) return n;
           setValue(attribute, m_text.substr(p + 1, valueEnd - p - 1));
           p = valueEnd + 1;
@@ -141,10 +141,16 @@ class HtmlScanner {
     return textContent(m_name, p);
   }
 
+  // `to` = `text` with its ASCII letters in lower case, in the buffer `to` had.
+  static void assignLower(std::u16string& to, View text) {
+    to.assign(text);
+    for (char16_t& c : to) c = lowerAscii(c);
+  }
+
   // The value, its character references decoded; copied into the buffer it
   // had when it holds none.
   static void setValue(Attribute& attribute, View written) {
-    if (written.find(u'&') == npos) {
+    if (findUnit(written, u'&') == npos) {
       attribute.value.assign(written);
     } else {
       attribute.value = decodeCharacterReferences(written);
@@ -206,11 +212,12 @@ class HtmlScanner {
   // Where the text goes on after the start tag `name` ending at `p`: past the
   // raw text of script, style and their kind.
   std::size_t textContent(const std::u16string& name, std::size_t p) {
-    const bool script = name == u"script";
-    const bool style = name == u"style";
-    const bool raw = script || style || name == u"xmp" || name == u"iframe" || name == u"noembed" ||
-                     name == u"noframes" || name == u"textarea" || name == u"title";
-    if (name == u"plaintext") return m_text.size();
+    const bool script = name == u"script"sv;
+    const bool style = name == u"style"sv;
+    const bool raw = script || style || name == u"xmp"sv || name == u"iframe"sv ||
+                     name == u"noembed"sv || name == u"noframes"sv || name == u"textarea"sv ||
+                     name == u"title"sv;
+    if (name == u"plaintext"sv) return m_text.size();
     if (!raw) return p;
     const std::size_t end = findEndTag(name, p);
     const View content = m_text.substr(p, end - p);
@@ -250,24 +257,24 @@ class HtmlScanner {
     if (m_visit) {
       for (const Attribute& a : attributes()) (*m_visit)(name, a.name, a.value);
     }
-    const bool applet = name == u"applet";
-    const bool object = name == u"object";
+    const bool applet = name == u"applet"sv;
+    const bool object = name == u"object"sv;
     int codebase = -1;
-    if (applet || object || name == u"embed") {
+    if (applet || object || name == u"embed"sv) {
       if (const std::u16string* cb = attribute(u"codebase")) {
         add(*cb, RefKind::Soft);
         m_out.bases.push_back(*cb);
         codebase = static_cast<int>(m_out.bases.size() - 1);
       }
     }
-    if (name == u"base") {
+    if (name == u"base"sv) {
       if (const std::u16string* href = attribute(u"href"); href && !m_out.hasDocumentBase) {
         m_out.documentBase = *href;
         m_out.hasDocumentBase = true;
       }
       return;
     }
-    if (name == u"meta") {
+    if (name == u"meta"sv) {
       const std::u16string* equiv = attribute(u"http-equiv");
       const std::u16string* content = attribute(u"content");
       if (equiv && content && equalIgnoringCase(*equiv, u"refresh", CaseRule::Ascii))
@@ -275,36 +282,36 @@ class HtmlScanner {
     }
     for (const Attribute& a : attributes()) {
       const std::u16string& n = a.name;
-      if (n == u"id" || (n == u"name" && (name == u"a" || name == u"map"))) {
+      if (n == u"id"sv || (n == u"name"sv && (name == u"a"sv || name == u"map"sv))) {
         m_out.anchors.push_back(a.value);
       }
-      if (n == u"src" || n == u"href" || n == u"background" || n == u"poster" || n == u"lowsrc" ||
-          n == u"dynsrc" || n == u"usemap" || n == u"action" || n == u"longdesc" || n == u"cite" ||
-          n == u"manifest") {
+      if (n == u"src"sv || n == u"href"sv || n == u"background"sv || n == u"poster"sv ||
+          n == u"lowsrc"sv || n == u"dynsrc"sv || n == u"usemap"sv || n == u"action"sv ||
+          n == u"longdesc"sv || n == u"cite"sv || n == u"manifest"sv) {
         if (const std::size_t script = javascriptUrl(a.value); script != npos) {
           // A javascript: URL is a script: its string literals that name a
           // file are references, the URL itself is no link.
           scanScript(View(a.value).substr(script), -1, m_out.refs);
         } else {
-          add(a.value, RefKind::Link, n == u"src" ? codebase : -1, n == u"href");
+          add(a.value, RefKind::Link, n == u"src"sv ? codebase : -1, n == u"href"sv);
         }
-      } else if (n == u"srcset" || n == u"imagesrcset") {
+      } else if (n == u"srcset"sv || n == u"imagesrcset"sv) {
         srcset(a.value);
-      } else if (n == u"data" && object) {
+      } else if (n == u"data"sv && object) {
         add(a.value, RefKind::Link, codebase);
-      } else if (n == u"archive" && (applet || object)) {
+      } else if (n == u"archive"sv && (applet || object)) {
         list(a.value, codebase);
-      } else if (n == u"code" && (applet || object)) {
+      } else if (n == u"code"sv && (applet || object)) {
         // The class is looked for in the archives first: it need not exist on
         // its own when an archive is named.
         add(className(a.value), attribute(u"archive") ? RefKind::Soft : RefKind::Link, codebase);
-      } else if (n == u"style") {
+      } else if (n == u"style"sv) {
         scanCss(a.value, -1, m_out.refs);
       } else if (n.size() > 2 && n[0] == u'o' && n[1] == u'n') {
         scanScript(a.value, -1, m_out.refs);
       }
     }
-    if (name == u"param") {
+    if (name == u"param"sv) {
       const std::u16string* value = attribute(u"value");
       const std::u16string* paramName = attribute(u"name");
       if (value) {

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -683,9 +684,11 @@ class SiteSurvey {
     return false;
   }
 
-  // True when `text` holds the ASCII `needle`.
+  // True when `text` holds the ASCII `needle`. The bytes are searched by
+  // skips, not at each occurrence of the needle's first letter.
   static bool holds(std::string_view bytes, std::string_view needle) {
-    return bytes.find(needle) != std::string_view::npos;
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    return std::search(bytes.begin(), bytes.end(), searcher) != bytes.end();
   }
   static bool holds(View text, std::string_view needle) {
     const std::u16string wide(needle.begin(), needle.end());
@@ -774,6 +777,7 @@ class SiteSurvey {
     // A reference written again in the same file resolves as it did the first
     // time: it is counted again, and nothing else.
     TextMap seen(m_hash);
+    seen.reserve(scan.refs.size());
     std::u16string key;
     auto once = [&](const RawRef& ref) {
       key.assign(ref.value);

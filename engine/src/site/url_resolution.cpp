@@ -88,11 +88,17 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
   }
   // Segments as views into the base, the link, or the decoded copies of
   // segments that hold escapes (room made first, so no copy moves).
+  auto isSlash = [](char16_t c) { return c == u'/' || c == u'\\'; };
+  const auto pathSegments =
+      static_cast<std::size_t>(std::count_if(path.begin(), path.end(), isSlash)) + 1;
   std::vector<View> segments;
+  segments.reserve(
+      pathSegments +
+      static_cast<std::size_t>(std::count(baseFolder.begin(), baseFolder.end(), u'/')) + 1);
+  // The decoded segments are viewed in place: room for all of them up front,
+  // so none moves; none at all when the path holds no escape.
   std::vector<std::u16string> decoded;
-  decoded.reserve(static_cast<std::size_t>(
-      std::count_if(path.begin(), path.end(), [](char16_t c) { return c == u'/' || c == u'\\'; }) +
-      1));
+  if (path.find(u'%') != npos) decoded.reserve(pathSegments);
   if (!fromRoot && path.front() != u'/' && path.front() != u'\\') {
     std::size_t i = 0;
     while (i < baseFolder.size()) {

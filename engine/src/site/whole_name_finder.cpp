@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "hash/text_map.h"
 #include "site/markup_chars.h"
 #include "sweepkit/letter_case.h"
 #include "sweepkit/site_markup.h"
+#include "text/find_unit.h"
 
 namespace sweepkit::site {
 namespace {
 
 using View = std::u16string_view;
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kNone = TextMap::kNone;
 // Lengths up to this are filtered by a bit per length; longer names are
 // probed without the filter.
 constexpr std::size_t kLengthBits = 1024;
@@ -26,7 +28,7 @@ std::vector<std::pair<std::size_t, std::size_t>> percentEscapeRuns(View text) {
     return i + 2 < n && text[i] == u'%' && markup::hexValue(text[i + 1]) >= 0 &&
            markup::hexValue(text[i + 2]) >= 0;
   };
-  for (std::size_t at = text.find(u'%'); at != View::npos; at = text.find(u'%', at + 1)) {
+  for (std::size_t at = findUnit(text, u'%'); at != View::npos; at = findUnit(text, u'%', at + 1)) {
     if (!escapeAt(at)) continue;
     const std::size_t start = at;
     while (escapeAt(at)) at += 3;
@@ -41,7 +43,7 @@ std::vector<std::pair<std::size_t, std::size_t>> ampersands(View text, bool* any
   std::vector<std::pair<std::size_t, std::size_t>> places;
   const std::size_t n = text.size();
   *anyReference = false;
-  for (std::size_t at = text.find(u'&'); at != View::npos; at = text.find(u'&', at + 1)) {
+  for (std::size_t at = findUnit(text, u'&'); at != View::npos; at = findUnit(text, u'&', at + 1)) {
     if (at + 1 < n) {
       const char16_t c = text[at + 1];
       if (c == u'#' || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) *anyReference = true;
@@ -115,14 +117,9 @@ bool detail::isNameCharacterBeyondAscii(char16_t c) {
 }
 
 struct WholeNameFinder::Table {
-  explicit Table(const SeededHash& h) : hash(h) {}
-  SeededHash hash;
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t name = kNone;
-  };
-  std::vector<Slot> slots;
-  std::vector<std::u16string> keys;  // folded, by number
+  explicit Table(const SeededHash& h) : numbers(h) {}
+  TextMap numbers;  // folded name -> its number
+  std::size_t longest = 0;
   // Names of name characters only: which lengths occur.
   std::bitset<kLengthBits> plainLengths;
   bool longPlain = false;
@@ -136,35 +133,11 @@ struct WholeNameFinder::Table {
   std::vector<bool> mixedFirst = std::vector<bool>(65536, false);
   std::vector<bool> mixedLast = std::vector<bool>(65536, false);
 
-  std::uint64_t hashOf(View folded) const { return hash(folded); }
-
-  std::uint32_t find(View folded, std::uint64_t h) const {
-    if (slots.empty()) return kNone;
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-      const Slot& slot = slots[s];
-      if (slot.name == kNone) return kNone;
-      if (slot.hash == h && keys[slot.name] == folded) return slot.name;
-    }
-  }
-
-  void grow() {
-    std::vector<Slot> old = std::move(slots);
-    slots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
-    const std::size_t mask = slots.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.name == kNone) continue;
-      std::size_t s = slot.hash & mask;
-      while (slots[s].name != kNone) s = (s + 1) & mask;
-      slots[s] = slot;
-    }
-  }
-
-  // Probes text[start, end) folded.
+  // The number of `text` folded, or kNone.
   std::uint32_t probe(View text, std::u16string& buffer) const {
     buffer.resize(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = lowerAscii(text[i]);
-    return find(buffer, hashOf(buffer));
+    return numbers.find(buffer);
   }
 };
 
@@ -176,14 +149,10 @@ std::uint32_t WholeNameFinder::add(View name) {
   Table& t = *m_table;
   std::u16string folded(name);
   for (char16_t& c : folded) c = lowerAscii(c);
-  const std::uint64_t h = t.hashOf(folded);
-  if (const std::uint32_t known = t.find(folded, h); known != kNone) return known;
-  if ((t.keys.size() + 1) * 4 > t.slots.size() * 3) t.grow();
-  const auto number = static_cast<std::uint32_t>(t.keys.size());
-  const std::size_t mask = t.slots.size() - 1;
-  std::size_t s = h & mask;
-  while (t.slots[s].name != kNone) s = (s + 1) & mask;
-  t.slots[s] = Table::Slot{h, number};
+  const auto next = static_cast<std::uint32_t>(t.numbers.size());
+  const std::uint32_t number = t.numbers.insert(folded, next);
+  if (number != next) return number;
+  t.longest = std::max(t.longest, folded.size());
   if (!folded.empty()) {
     if (std::all_of(folded.begin(), folded.end(), isNameCharacter)) {
       if (folded.size() < kLengthBits) {
@@ -203,12 +172,11 @@ std::uint32_t WholeNameFinder::add(View name) {
       t.mixedLast[folded.back()] = true;
     }
   }
-  t.keys.push_back(std::move(folded));
   return number;
 }
 
 std::uint32_t WholeNameFinder::names() const {
-  return static_cast<std::uint32_t>(m_table->keys.size());
+  return static_cast<std::uint32_t>(m_table->numbers.size());
 }
 
 void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
@@ -219,7 +187,7 @@ void WholeNameFinder::search(View text, std::vector<std::uint32_t>& stamps, std:
 void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
                                  const std::function<void(std::uint32_t)>& found, Part part) const {
   const Table& t = *m_table;
-  if (t.keys.empty()) return;
+  if (t.numbers.size() == 0) return;
   std::u16string buffer;
   auto report = [&](std::uint32_t name) {
     if (name == kNone || stamps[name] == stamp) return;
@@ -280,7 +248,7 @@ void WholeNameFinder::searchWithDecodedForms(
     std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
     const std::function<void(std::uint32_t)>& found) const {
   const Table& t = *m_table;
-  if (t.keys.empty()) return;
+  if (t.numbers.size() == 0) return;
   search(text, stamps, stamp, found);
   // A name that stands whole in a decoded form but not in the text touches
   // a decoded place or the characters right beside it, and so lies within
@@ -297,11 +265,7 @@ void WholeNameFinder::searchWithDecodedForms(
   });
 }
 
-std::size_t WholeNameFinder::longestName() const {
-  std::size_t longest = 0;
-  for (const std::u16string& key : m_table->keys) longest = std::max(longest, key.size());
-  return longest;
-}
+std::size_t WholeNameFinder::longestName() const { return m_table->longest; }
 
 WholeNameFinder::PartSearch::PartSearch(const WholeNameFinder& finder,
                                         std::function<std::u16string(std::string_view)> legacy,

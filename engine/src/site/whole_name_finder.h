@@ -10,6 +10,7 @@
 // for every name.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -30,11 +31,21 @@ namespace detail {
 bool isNameCharacterBeyondAscii(char16_t c);
 }  // namespace detail
 
-inline bool isNameCharacter(char16_t c) {
-  if (c < 0x80) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           c == u'-' || c == u'_' || c == u'.';
+namespace detail {
+inline constexpr auto kAsciiNameCharacters = [] {
+  std::array<bool, 128> table{};
+  for (char16_t c = 0; c < 128; ++c) {
+    table[c] = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'-' || c == u'_' || c == u'.';
   }
+  return table;
+}();
+}  // namespace detail
+
+inline bool isNameCharacter(char16_t c) {
+  if (c < 0x80) return detail::kAsciiNameCharacters[c];
+  // Kana, kanji and the rest up to the byte order mark hold no exception.
+  if (c >= 0x3020 && c < 0xFEFF) return true;
   return detail::isNameCharacterBeyondAscii(c);
 }
 

@@ -79,9 +79,24 @@ std::u16string utf8ToUtf16(std::string_view bytes) {
 std::string utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  walkUtf16(
-      text, [&](char32_t cp) { appendUtf8(out, cp); },
-      [&](char16_t) { appendUtf8(out, kReplacement); });
+  // ASCII runs are copied unit by unit; the rest is walked up to the next
+  // ASCII unit, which never belongs to a surrogate pair.
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i;
+    while (end < n && text[end] < 0x80) ++end;
+    if (end > i) {
+      const std::size_t at = out.size();
+      out.resize(at + (end - i));
+      for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+      i = end;
+    }
+    while (end < n && text[end] >= 0x80) ++end;
+    walkUtf16(
+        text.substr(i, end - i), [&](char32_t cp) { appendUtf8(out, cp); },
+        [&](char16_t) { appendUtf8(out, kReplacement); });
+    i = end;
+  }
   return out;
 }
 

@@ -18,6 +18,7 @@ TEST(TextMap, AgreesWithAnOrderedMapThroughGrowth) {
     text.push_back(static_cast<char16_t>(u'a' + i % 26));
     if (i % 13 == 0) text.push_back(static_cast<char16_t>(0xDC80 + i % 128));
     if (i % 700 == 0) text.clear();
+    if (i == 1000) map.reserve(3000);  // rehashes what is there, then inserts without growing
     const auto [at, inserted] = reference.emplace(text, i);
     EXPECT_EQ(map.insert(text, i), at->second) << i;
     (void)inserted;

@@ -48,6 +48,15 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
             u"a\uFFFDb");
   EXPECT_EQ(utf16ToUtf8(std::u16string(u"x\xD800y")), "x\xEF\xBF\xBDy");
   EXPECT_EQ(utf16ToUtf8(u"ゴミ"), "\xE3\x82\xB4\xE3\x83\x9F");
+  // Pairs and lone halves between ASCII runs, at the ends and reversed.
+  const std::string smile = "\xF0\x9F\x98\x80", replacement = "\xEF\xBF\xBD";
+  EXPECT_EQ(utf16ToUtf8(u"a\U0001F600b\U0001F600"), "a" + smile + "b" + smile);
+  EXPECT_EQ(utf16ToUtf8(std::u16string(u"\xDE00\xD83D")), replacement + replacement);
+  EXPECT_EQ(utf16ToUtf8(std::u16string(u"\xD83D"
+                                       u"a"
+                                       u"\xDE00")),
+            replacement + "a" + replacement);
+  EXPECT_EQ(utf16ToUtf8(std::u16string(u"\xD83D")), replacement);
 }
 
 // The validator and the converters follow one rule: the converters replace
