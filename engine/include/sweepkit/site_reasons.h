@@ -41,9 +41,11 @@ enum class NearMissKind : std::uint8_t {
   OtherCharset,      // the link's escapes read in another charset
   Extension,         // .jpg against .jpeg
   OtherFolder,       // the only file of that exact name, in another folder
+  Romanisation,      // a name in Latin letters against the same word in kana
 };
 
-// "case", "normalisation", "damaged", "charset", "extension", "folder".
+// "case", "normalisation", "damaged", "charset", "extension", "folder",
+// "romanisation".
 std::u16string_view nearMissCode(NearMissKind kind);
 
 // Where the site's own address came from.

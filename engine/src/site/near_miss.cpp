@@ -1,5 +1,6 @@
 #include "site/near_miss.h"
 
+#include "site/kana_spelling.h"
 #include "sweepkit/letter_case.h"
 #include "sweepkit/text.h"
 #include "text/charset.h"
@@ -58,6 +59,17 @@ View nameOf(View path) {
   return slash == View::npos ? path : path.substr(slash + 1);
 }
 
+// `loose` (a loose key) with its name's stem in its folded Latin spelling;
+// empty when the stem has none (or, with `needKana`, holds no kana).
+std::u16string kanaKey(View loose, bool needKana) {
+  const std::size_t nameAt = loose.size() - nameOf(loose).size();
+  std::size_t dot = loose.rfind(u'.');
+  if (dot == View::npos || dot < nameAt) dot = loose.size();
+  const std::u16string stem = kanaSpellingKey(loose.substr(nameAt, dot - nameAt), needKana);
+  if (stem.empty()) return {};
+  return std::u16string(loose.substr(0, nameAt)) + stem + std::u16string(loose.substr(dot));
+}
+
 }  // namespace
 
 View nearMissCode(NearMissKind kind) {
@@ -74,6 +86,8 @@ View nearMissCode(NearMissKind kind) {
       return u"extension";
     case NearMissKind::OtherFolder:
       return u"folder";
+    case NearMissKind::Romanisation:
+      return u"romanisation";
   }
   return u"";
 }
@@ -116,6 +130,9 @@ void NearMissIndex::add(View path, std::uint32_t file) {
   m_byFile[file] = at;
   m_loose[loose].push_back(file);
   if (damaged(nameOf(path))) m_damaged[damagedKey(loose)].push_back(file);
+  if (std::u16string kana = kanaKey(loose, true); !kana.empty()) {
+    m_kana[std::move(kana)].push_back(file);
+  }
   m_names[std::u16string(nameOf(path))].push_back(file);
   m_entries.push_back(std::move(entry));
 }
@@ -158,6 +175,14 @@ std::optional<NearMiss> NearMissIndex::match(
     if (auto hit = unique(m_loose, looseKey(normaliseNfc(other)))) {
       hit->kind = NearMissKind::OtherCharset;
       return hit;
+    }
+  }
+  if (!m_kana.empty() && !outsideAscii(nameOf(target))) {
+    if (const std::u16string kana = kanaKey(loose, false); !kana.empty()) {
+      if (auto hit = unique(m_kana, kana)) {
+        hit->kind = NearMissKind::Romanisation;
+        return hit;
+      }
     }
   }
   if (auto hit = unique(m_names, std::u16string(nameOf(target)))) {

@@ -3,8 +3,10 @@
 // normalisation (a name written composed and stored decomposed), in a
 // character an archive damaged (U+FFFD or "?" in the file's name where the
 // link has other characters), in the charset the link's escapes were written
-// in, or in the spelling of the extension (.jpg, .jpeg, .JPG); or when the
-// only file of the link's exact name stands in another folder.
+// in, or in the spelling of the extension (.jpg, .jpeg, .JPG); when the link
+// spells in Latin letters the word the file's name writes in kana ("yoda.jpg"
+// for "ヨーダ.jpg"); or when the only file of the link's exact name stands in
+// another folder.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,7 @@ class NearMissIndex {
   std::unordered_map<std::uint32_t, std::size_t> m_byFile;
   Map m_loose;    // NFC, case folded, extension spelling unified
   Map m_damaged;  // the same with every run of damaged or non-ASCII characters as one mark
+  Map m_kana;     // the loose key with a name in kana spelt in Latin letters
   Map m_names;    // exact bare name
 };
 

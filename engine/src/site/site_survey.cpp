@@ -7,7 +7,8 @@
 //     read and decoded once, its references read and resolved against the
 //     inventory at once (what they reach is marked), its anchors kept, and
 //     every text file searched for the whole names of the site's files; then
-//     the fragments that server-parsed pages include, read for their links;
+//     the fragments that server-parsed pages include, read for their links
+//     against the folder of each page that includes them;
 //     and, when the site's own address is found only now, the pass once more
 //     with it;
 //  3. the fragment checks, which need the anchors of the pages they point at;
@@ -102,6 +103,10 @@ struct PendingAnchor {
   std::uint32_t link;      // as written
   std::uint32_t fragment;  // percent-decoded
   std::uint32_t raw;       // as written, when that differs; else kNone
+  // The same link of a fragment read against several including folders: one
+  // group, broken only when every member misses (then reported as its lead).
+  std::uint32_t group = kNone;
+  bool lead = false;
 };
 
 // A broken link as a file's outcome holds it until the result is built: the
@@ -124,7 +129,7 @@ struct FoundExternal {
 // What few files have, kept apart so that every file's outcome stays small.
 struct RareOutcome {
   // Files its include directives name that are not pages: read for their
-  // links afterwards, against this file's folder.
+  // links afterwards, against the folder this file was read against.
   std::vector<std::uint32_t> includes;
   // For a broken link (by its place in `broken`) whose escapes hold bytes
   // outside ASCII: its path with those escapes read in other charsets.
@@ -390,34 +395,44 @@ class SiteSurvey {
     for (std::size_t i = 0; i < m_fileRecs.size(); ++i) m_reached[i] = false;
     m_outcomes.clear();
     m_outcomes.resize(m_fileRecs.size());
-    m_included.clear();
+    m_fragmentFolders.clear();
+    m_fragmentReads.clear();
+    m_anchorGroups = 0;
   }
 
-  // The fragments that include directives name, each read once as a page
-  // against the folder of the first file (in inventory order) that includes
-  // it, until no new one turns up.
+  // The fragments that include directives name, each read as a page against
+  // the folder of every page that includes it (a fragment a fragment includes
+  // against the folders that one is read against), until no new pair turns
+  // up; then each fragment's readings merged into its outcome.
   bool readIncludes() {
-    for (;;) {
-      std::map<std::uint32_t, std::uint32_t> fresh;  // fragment -> includer
-      for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
-        const FileOutcome& out = m_outcomes[i];
-        for (std::uint32_t target : out.rare().includes) {
-          if (m_fileRecs[target].kind == FileKind::Page || m_included.count(target)) continue;
-          fresh.emplace(target, i);
-        }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fresh;  // fragment, folder
+    auto want = [&](std::uint32_t fragment, std::uint32_t folder) {
+      if (m_fileRecs[fragment].kind == FileKind::Page) return;
+      if (m_fragmentFolders.insert({fragment, folder}).second) fresh.emplace_back(fragment, folder);
+    };
+    for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
+      for (std::uint32_t target : m_outcomes[i].rare().includes) {
+        want(target, m_fileRecs[i].folder);
       }
-      if (fresh.empty()) return true;
-      for (const auto& [fragment, includer] : fresh) {
-        m_included.insert(fragment);
-        readFragment(fragment, m_folderRecs[m_fileRecs[includer].folder].path);
+    }
+    while (!fresh.empty()) {
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> batch;
+      batch.swap(fresh);
+      for (const auto& [fragment, folder] : batch) {
+        FragmentRead read{fragment, {}};
+        readFragment(fragment, m_folderRecs[folder].path, read.out);
+        for (std::uint32_t target : read.out.rare().includes) want(target, folder);
+        if (read.out.rareOrNull) read.out.rareOrNull->includes = {};
+        m_fragmentReads.push_back(std::move(read));
         if (stopRequested()) return false;
       }
     }
+    mergeFragmentReads();
+    return true;
   }
 
-  void readFragment(std::uint32_t index, View folder) {
+  void readFragment(std::uint32_t index, View folder, FileOutcome& out) {
     const FileRec& file = m_fileRecs[index];
-    FileOutcome& out = m_outcomes[index];
     std::string bytes;
     try {
       bytes = m_fs.readFileBelow(m_root, file.path);
@@ -432,9 +447,82 @@ class SiteSurvey {
     const auto legacy = legacyDecoder(converter);
     MarkupScan scan;
     scanHtml(text, scan);
-    if (out.rareOrNull) out.rareOrNull->includes.clear();
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
     if (text.find(u"<!--#") != npos) resolveDirectives(index, text, folder, converter, legacy, out);
+  }
+
+  // Each fragment's readings into its outcome. Read against one folder, all
+  // it found stands. Read against several, a link is broken only when it is
+  // broken from every one (as the first reading found it), and a link into
+  // another page's anchors only when no reading's target holds the anchor;
+  // its references count once, and each external link once.
+  void mergeFragmentReads() {
+    std::map<std::uint32_t, std::vector<FileOutcome*>> byFragment;
+    for (FragmentRead& read : m_fragmentReads) byFragment[read.fragment].push_back(&read.out);
+    for (auto& [fragment, reads] : byFragment) {
+      FileOutcome& out = m_outcomes[fragment];
+      FileOutcome& first = *reads.front();
+      if (first.failed) {
+        out.failed = true;
+        out.rareToWrite().error = first.rare().error;
+        continue;
+      }
+      out.references += first.references;
+      auto keepBroken = [&](FoundBroken&& broken, const std::vector<std::u16string>* others) {
+        out.broken.push_back(std::move(broken));
+        if (others) out.rareToWrite().otherDecodings.emplace_back(out.broken.size() - 1, *others);
+      };
+      auto othersOf = [](const FileOutcome& read, std::size_t b) {
+        for (const auto& [at, others] : read.rare().otherDecodings) {
+          if (at == b) return &others;
+        }
+        return static_cast<const std::vector<std::u16string>*>(nullptr);
+      };
+      if (reads.size() == 1) {
+        for (std::size_t b = 0; b < first.broken.size(); ++b) {
+          keepBroken(std::move(first.broken[b]), othersOf(first, b));
+        }
+        for (FoundExternal& link : first.external) out.external.push_back(std::move(link));
+        for (PendingAnchor& p : first.anchorsToCheck) out.anchorsToCheck.push_back(std::move(p));
+        continue;
+      }
+      // The links each reading finds fault with, outright or pending an anchor.
+      std::vector<std::set<std::uint32_t>> outright(reads.size()), pending(reads.size());
+      for (std::size_t j = 0; j < reads.size(); ++j) {
+        for (const FoundBroken& b : reads[j]->broken) outright[j].insert(b.link);
+        for (const PendingAnchor& p : reads[j]->anchorsToCheck) pending[j].insert(p.link);
+      }
+      auto everywhere = [&](std::uint32_t link, bool orPending) {
+        for (std::size_t j = 0; j < reads.size(); ++j) {
+          if (!outright[j].count(link) && !(orPending && pending[j].count(link))) return false;
+        }
+        return true;
+      };
+      for (std::size_t b = 0; b < first.broken.size(); ++b) {
+        if (everywhere(first.broken[b].link, false)) {
+          keepBroken(FoundBroken(first.broken[b]), othersOf(first, b));
+        }
+      }
+      std::map<std::uint32_t, std::uint32_t> groups;
+      for (std::size_t j = 0; j < reads.size(); ++j) {
+        for (const PendingAnchor& p : reads[j]->anchorsToCheck) {
+          if (!everywhere(p.link, true) || everywhere(p.link, false)) continue;
+          const auto [group, fresh] = groups.emplace(p.link, m_anchorGroups);
+          PendingAnchor member = p;
+          if (fresh) ++m_anchorGroups;
+          member.group = group->second;
+          member.lead = fresh;
+          out.anchorsToCheck.push_back(std::move(member));
+        }
+      }
+      std::set<std::uint32_t> external;
+      for (FileOutcome* read : reads) {
+        for (const FoundExternal& link : read->external) {
+          if (external.insert(link.link).second) out.external.push_back(link);
+        }
+      }
+    }
+    m_fragmentReads.clear();
   }
 
   // The include and exec directives of a page, resolved by the server against
@@ -1004,6 +1092,14 @@ class SiteSurvey {
     }
     std::sort(pending.begin(), pending.end(),
               [](const PendingAnchor* a, const PendingAnchor* b) { return a->target < b->target; });
+    auto brokenAnchor = [&](const PendingAnchor& p) {
+      const std::u16string path = m_fileRecs[p.target].path + u'#' +
+                                  std::u16string(m_linkTexts[p.raw == kNone ? p.fragment : p.raw]);
+      m_outcomes[p.page].broken.push_back(
+          FoundBroken{p.link, linkText(path), kNone, BrokenReason::Anchor});
+    };
+    std::vector<bool> groupFound(m_anchorGroups, false);
+    std::vector<const PendingAnchor*> groupLead(m_anchorGroups, nullptr);
     for (std::size_t i = 0; i < pending.size();) {
       const std::uint32_t target = pending[i]->target;
       TextMap anchors(m_hash);
@@ -1012,14 +1108,16 @@ class SiteSurvey {
         PendingAnchor& p = *pending[i];
         const bool found = anchors.find(m_linkTexts[p.fragment]) != kNone ||
                            (p.raw != kNone && anchors.find(m_linkTexts[p.raw]) != kNone);
-        if (!found) {
-          const std::u16string path =
-              m_fileRecs[target].path + u'#' +
-              std::u16string(m_linkTexts[p.raw == kNone ? p.fragment : p.raw]);
-          m_outcomes[p.page].broken.push_back(
-              FoundBroken{p.link, linkText(path), kNone, BrokenReason::Anchor});
+        if (p.group != kNone) {
+          if (found) groupFound[p.group] = true;
+          if (p.lead) groupLead[p.group] = &p;
+        } else if (!found) {
+          brokenAnchor(p);
         }
       }
+    }
+    for (std::uint32_t g = 0; g < m_anchorGroups; ++g) {
+      if (!groupFound[g] && groupLead[g]) brokenAnchor(*groupLead[g]);
     }
     // Every fragment is checked: the anchors and the fragments go before the
     // result is built beside the outcomes.
@@ -1043,7 +1141,9 @@ class SiteSurvey {
     });
 
     // What stays without a mention, and then what the mentions of those keep,
-    // until nothing changes: a name counts only from a file that stays.
+    // until nothing changes: a name counts only from a file that stays. An
+    // editor's record is kept by no mention: its name is the name of the file
+    // it describes, which is what a text that names it means.
     const std::size_t n = m_fileRecs.size();
     std::vector<std::optional<KeptReason>> kept(n);
     std::vector<bool> candidate(n, false), alive(n, false);
@@ -1056,7 +1156,7 @@ class SiteSurvey {
       candidate[i] = !m_reached[i] && !kept[i] && file.kind != FileKind::Page &&
                      file.kind != FileKind::ServerProgram && file.kind != FileKind::Settings;
       alive[i] = !candidate[i];
-      if (candidate[i]) byName[file.pattern].push_back(i);
+      if (candidate[i] && file.kind != FileKind::Editor) byName[file.pattern].push_back(i);
       if (alive[i] && mentionSource(i)) queue.push_back(i);
     }
     // A name's files are all woken by its first source but that source
@@ -1272,7 +1372,15 @@ class SiteSurvey {
   WholeNameFinder m_finder;
   std::vector<std::u16string> m_siteUrls;  // given, or guessed after the first pass
   RoleRules m_rules;                       // the page and program extensions the settings add
-  std::set<std::uint32_t> m_included;      // fragments already read as pages
+  // An included fragment read against one including folder.
+  struct FragmentRead {
+    std::uint32_t fragment;
+    FileOutcome out;
+  };
+  // Each (fragment, folder) read as a page, and the readings until merged.
+  std::set<std::pair<std::uint32_t, std::uint32_t>> m_fragmentFolders;
+  std::vector<FragmentRead> m_fragmentReads;
+  std::uint32_t m_anchorGroups = 0;  // groups of fragment anchor links so far
   std::unique_ptr<std::atomic<bool>[]> m_reached;
   std::vector<FileOutcome> m_outcomes;
   std::atomic<bool> m_stop{false};

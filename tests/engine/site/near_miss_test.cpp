@@ -19,6 +19,10 @@ TEST(NearMiss, EachKindFindsTheFileTheLinkMeant) {
       u"old/banner.gif",
       u"twin/a.gif",
       u"twin2/a.gif",
+      u"star/ヨーダ.JPEG",
+      u"city/とうきょう.gif",
+      u"city/トーキョー.gif",
+      u"city/東京.png",
   };
   NearMissIndex index;
   for (std::uint32_t i = 0; i < files.size(); ++i) index.add(files[i], i);
@@ -38,11 +42,16 @@ TEST(NearMiss, EachKindFindsTheFileTheLinkMeant) {
       {u"SCAN.JPE", {}, 4, NearMissKind::Extension},
       {u"\uFF96\uFF70\uFF80\uFF9E.jpg", {u"ヨーダ.jpg"}, 5, NearMissKind::OtherCharset},
       {u"banner.gif", {}, 6, NearMissKind::OtherFolder},
+      {u"star/Yoda.jpg", {}, 9, NearMissKind::Romanisation},
+      {u"yoda.jpg", {}, 5, NearMissKind::Romanisation},
       // Two equally good candidates, or none: no suggestion.
       {u"a.gif", {}, -1, NearMissKind::OtherFolder},
       {u"img/sanda-vxg.jpg", {}, -1, NearMissKind::OtherFolder},
       {u"img/caf.png", {}, -1, NearMissKind::OtherFolder},
       {u"other.jpg", {}, -1, NearMissKind::OtherFolder},
+      {u"city/tokyo.gif", {}, -1, NearMissKind::OtherFolder},  // two spell it
+      {u"city/tokyo.png", {}, -1, NearMissKind::OtherFolder},  // a kanji name
+      {u"pics/yoda.jpg", {}, -1, NearMissKind::OtherFolder},   // in another folder
       {u"", {}, -1, NearMissKind::OtherFolder},
   };
   for (const Case& c : cases) {

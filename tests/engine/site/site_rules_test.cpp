@@ -86,6 +86,40 @@ TEST(SiteRules, ServerParsedPagesAndTheirIncludes) {
   EXPECT_TRUE(r.unreached.empty());
 }
 
+TEST(SiteRules, AFragmentIsReadFromEveryPageThatIncludesIt) {
+  const SiteResult r = survey({
+      {u"index.shtml", "<!--#include virtual=\"/inc/nav.inc\" --><a href=\"deep/sub/page.shtml\">"},
+      {u"deep/sub/page.shtml", "<!--#include virtual=\"/inc/nav.inc\" -->"},
+      // Written for pages at two depths: each link works from one of them.
+      {u"inc/nav.inc",
+       "<a href=\"top.html\"><a href=\"../../top.html\"><img src=\"logo.gif\">"
+       "<img src=\"../../deep/only-deep.gif\"><a href=\"about.html#team\">"
+       "<a href=\"gone.html\"><a href=\"faq.html#x\">"},
+      {u"top.html", ""},
+      {u"about.html", ""},
+      {u"deep/sub/about.html", "<h2 id=\"team\">"},
+      {u"faq.html", ""},
+      {u"deep/sub/faq.html", ""},
+      {u"logo.gif", "GIF89a\0"s},
+      {u"deep/sub/logo.gif", "GIF89a\0"s},
+      {u"deep/only-deep.gif", "GIF89a\0"s},
+      // Included by nothing: a file like any other.
+      {u"inc/unused.inc", "<img src=\"logo.gif\"><a href=\"nowhere.html\">"},
+  });
+  // Broken only from every includer, and named on the fragment, the file to
+  // mend, with the target as the first includer reads it.
+  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{"inc/nav.inc|faq.html#x|anchor",
+                                                   "inc/nav.inc|gone.html|missing"}));
+  ASSERT_EQ(r.broken.size(), 2u);
+  EXPECT_EQ(r.broken[0].target, u"faq.html#x");
+  EXPECT_EQ(r.broken[1].target, u"gone.html");
+  for (const char16_t* file : {u"inc/nav.inc", u"top.html", u"logo.gif", u"deep/sub/logo.gif",
+                               u"deep/only-deep.gif", u"about.html", u"deep/sub/about.html"}) {
+    EXPECT_TRUE(has(r.reached, file)) << u8(file);
+  }
+  EXPECT_EQ(r.garbage, (Texts{u"inc/unused.inc"}));
+}
+
 TEST(SiteRules, ServerSettingsAreReferencesAndNameTheIndexPages) {
   const SiteResult r = survey({
       {u".htaccess",
@@ -136,9 +170,11 @@ TEST(SiteRules, EntryPointsAreKeptWithTheirReason) {
 
 TEST(SiteRules, EditorFilesAreNeverReadAndNameNothing) {
   const SiteResult r = survey({
-      {u"index.html", "<a href=\"a.html\">"},
+      {u"index.html", "<a href=\"a.html\">see a.html"},
       {u"a.html", ""},
       {u"_vti_cnf/index.html", "vti_encoding:SR|utf8-nl\n<a href=\"nowhere.html\"> old.gif"},
+      // The editor's record of a.html: the page's name in a text is no use of it.
+      {u"_vti_cnf/a.html", "vti_encoding:SR|utf8-nl\n"},
       {u"WS_FTP.LOG", "2003.01.01 12:00 B C:\\site\\old.gif --> ftp /old.gif\n"},
       {u"old.gif", "GIF89a\0"s},
       {u"a.html.LCK", ""},
@@ -149,9 +185,9 @@ TEST(SiteRules, EditorFilesAreNeverReadAndNameNothing) {
   EXPECT_EQ(r.pages, (Texts{u"a.html", u"index.html"}));
   EXPECT_TRUE(r.unreached.empty());
   EXPECT_EQ(r.garbage, (Texts{u"a.html.LCK", u"img/Thumbs.db", u"old.gif", u"WS_FTP.LOG",
-                              u"_vti_cnf/index.html"}));
-  EXPECT_EQ(r.editorFiles,
-            (Texts{u"a.html.LCK", u"img/Thumbs.db", u"WS_FTP.LOG", u"_vti_cnf/index.html"}));
+                              u"_vti_cnf/a.html", u"_vti_cnf/index.html"}));
+  EXPECT_EQ(r.editorFiles, (Texts{u"a.html.LCK", u"img/Thumbs.db", u"WS_FTP.LOG",
+                                  u"_vti_cnf/a.html", u"_vti_cnf/index.html"}));
   EXPECT_TRUE(r.mentioned.empty());
 }
 
@@ -202,7 +238,8 @@ TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
       {u"index.html",
        "<img src=\"sanda-v%E4g.jpg\"><img src=\"e%CC%81te%CC%81.gif\">"
        "<img src=\"scan.jpeg\"><img src=\"pics/banner.gif\"><img src=\"Logo.GIF\">"
-       "<img src=\"%83%88%81%5B%83_.jpg\"><img src=\"really-gone.gif\">"},
+       "<img src=\"%83%88%81%5B%83_.jpg\"><img src=\"really-gone.gif\">"
+       "<img src=\"star/Yoda.jpg\"><img src=\"city/tokyo.gif\">"},
       {u"sanda-v\uFFFDg.jpg", "\xFF\xD8\0"s},
       {u"\u00E9t\u00E9.gif", "GIF89a\0"s},
       {u"scan.jpg", "\xFF\xD8\0"s},
@@ -210,20 +247,26 @@ TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
       {u"logo.gif", "GIF89a\0"s},
       {u"ヨーダ.jpg", "\xFF\xD8\0"s},
       {u"junk.gif", "GIF89a\0"s},
+      {u"star/ヨーダ.jpeg", "\xFF\xD8\0"s},
+      // Two names that spell the link: neither is its target.
+      {u"city/とうきょう.gif", "GIF89a\0"s},
+      {u"city/トーキョー.gif", "GIF89a\0"s},
   });
   EXPECT_EQ(brokenOf(r), (std::vector<std::string>{
                              "index.html|%83%88%81%5B%83_.jpg|missing|ヨーダ.jpg|charset",
+                             "index.html|city/tokyo.gif|missing",
                              "index.html|e%CC%81te%CC%81.gif|missing|été.gif|normalisation",
                              "index.html|Logo.GIF|case|logo.gif|case",
                              "index.html|pics/banner.gif|missing|old/banner.gif|folder",
                              "index.html|really-gone.gif|missing",
                              "index.html|sanda-v%E4g.jpg|missing|sanda-v\uFFFDg.jpg|damaged",
                              "index.html|scan.jpeg|missing|scan.jpg|extension",
+                             "index.html|star/Yoda.jpg|missing|star/ヨーダ.jpeg|romanisation",
                          }));
-  EXPECT_EQ(r.garbage, (Texts{u"junk.gif"}));
+  EXPECT_EQ(r.garbage, (Texts{u"city/とうきょう.gif", u"city/トーキョー.gif", u"junk.gif"}));
   const auto kept = keptOf(r);
   for (const char16_t* file : {u"sanda-v\uFFFDg.jpg", u"\u00E9t\u00E9.gif", u"scan.jpg",
-                               u"old/banner.gif", u"ヨーダ.jpg"}) {
+                               u"old/banner.gif", u"ヨーダ.jpg", u"star/ヨーダ.jpeg"}) {
     ASSERT_TRUE(kept.count(file)) << u8(file);
     EXPECT_EQ(kept.at(file), KeptReason::LikelyTarget) << u8(file);
   }

@@ -721,7 +721,9 @@ void checkGarbageRule(const char* siteName, const std::set<std::string>& reached
   for (const KeptFile& k : r.kept) kept.insert(u8(k.path));
   for (const auto& [path, occurs] : namesOccur(root, garbage)) {
     if (garbage.count(path)) {
-      EXPECT_FALSE(occurs.strict) << path << " is garbage but its name stands in a text file";
+      // An editor's record shares its name with the file it describes.
+      EXPECT_TRUE(!occurs.strict || editorPath(path))
+          << path << " is garbage but its name stands in a text file";
     } else if (!occurs.loose && !kept.count(path)) {
       EXPECT_TRUE(reachedUnnamed.count(path)) << path << " is named nowhere but not garbage";
     }
@@ -756,8 +758,18 @@ TEST(SiteSurveyCorpus, JapaneseHomepage) {
   const auto fs = newNativeFileSystem();
   const SiteResult r = surveySite(*fs, fromNativeName(root.string()), {}, nullptr);
   // Checked by hand: no page, style sheet or script names these.
-  for (const char16_t* file : {u"ggg.jpg", u"X-mas3.jpg", u"ヨーダ.jpg", u"jan.jpg"}) {
+  for (const char16_t* file : {u"ggg.jpg", u"X-mas3.jpg", u"jan.jpg"}) {
     EXPECT_NE(std::find(r.garbage.begin(), r.garbage.end(), file), r.garbage.end()) << u8(file);
+  }
+  // Two pages show "yoda.jpg", which the site holds only as "ヨーダ.jpg".
+  const auto yoda = std::find_if(r.kept.begin(), r.kept.end(),
+                                 [](const KeptFile& k) { return k.path == u"ヨーダ.jpg"; });
+  ASSERT_NE(yoda, r.kept.end());
+  EXPECT_EQ(yoda->reason, KeptReason::LikelyTarget);
+  for (const BrokenLink& b : r.broken) {
+    if (b.link == u"yoda.jpg") {
+      EXPECT_EQ(b.suggest, u"ヨーダ.jpg") << u8(b.page);
+    }
   }
   // The backup pages nothing links to are unreached, never garbage.
   EXPECT_NE(std::find(r.unreached.begin(), r.unreached.end(), u"index_org.htm"), r.unreached.end());
