@@ -64,13 +64,14 @@ std::string stateText(const std::optional<LinkResult>& r) {
 
 }  // namespace
 
-void writeExternalJson(const std::vector<site::ExternalLink>& external, std::ostream& out) {
+void writeExternalJson(const site::ExternalLinks& external, std::ostream& out) {
   out << "[";
   for (std::size_t i = 0; i < external.size(); ++i) {
-    out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(external[i].page)
-        << ", \"link\": " << jsonString(external[i].link);
-    if (external[i].check) {
-      const LinkResult& r = *external[i].check;
+    const site::ExternalLink e = external[i];
+    out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(e.page)
+        << ", \"link\": " << jsonString(e.link);
+    if (e.check) {
+      const LinkResult& r = *e.check;
       out << ", \"status\": \"" << links::statusName(r.status) << "\", \"code\": " << r.code
           << ", \"final\": " << jsonString(utf8ToUtf16(r.final));
     }
@@ -79,8 +80,7 @@ void writeExternalJson(const std::vector<site::ExternalLink>& external, std::ost
   out << (external.empty() ? "]" : "\n  ]");
 }
 
-void writeExternalText(const std::vector<site::ExternalLink>& external, bool checked,
-                       std::ostream& out) {
+void writeExternalText(const site::ExternalLinks& external, bool checked, std::ostream& out) {
   out << "外部リンク (" << external.size() << ")\n";
   if (!checked) {
     for (const site::ExternalLink& e : external) {
@@ -95,10 +95,10 @@ void writeExternalText(const std::vector<site::ExternalLink>& external, bool che
   };
   std::map<std::u16string, std::size_t> index;
   std::vector<Group> groups;
-  for (std::size_t i = 0; i < external.size(); ++i) {
-    const auto [it, added] = index.emplace(external[i].link, groups.size());
-    if (added) groups.push_back(Group{external[i].link, external[i].check, {}});
-    groups[it->second].pages.push_back(external[i].page);
+  for (const site::ExternalLink& e : external) {
+    const auto [it, added] = index.emplace(e.link, groups.size());
+    if (added) groups.push_back(Group{std::u16string(e.link), e.check, {}});
+    groups[it->second].pages.emplace_back(e.page);
   }
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Group& a, const Group& b) { return rank(a.result) < rank(b.result); });

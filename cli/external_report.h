@@ -12,12 +12,11 @@ namespace sweepkit::report {
 
 // The JSON array of the external links: page and link, and for a checked one
 // its status, code (0 when no HTTP answer) and final address ("" when none).
-void writeExternalJson(const std::vector<site::ExternalLink>& external, std::ostream& out);
+void writeExternalJson(const site::ExternalLinks& external, std::ostream& out);
 
 // The text section of the external links. Unless `checked`, one line per page
 // and link; when checked, one group per link as written, the worst first, led
 // by its state and followed by the pages that hold it.
-void writeExternalText(const std::vector<site::ExternalLink>& external, bool checked,
-                       std::ostream& out);
+void writeExternalText(const site::ExternalLinks& external, bool checked, std::ostream& out);
 
 }  // namespace sweepkit::report

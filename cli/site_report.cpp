@@ -223,6 +223,8 @@ void surveySite(const Options& options, SurveySession& session, links::HttpTrans
   siteOptions.checkExternal = options.checkExternal;
   siteOptions.external = options.external;
   siteOptions.transport = transport;
+  // The report writes from the result alone.
+  siteOptions.listBrokenLinks = false;
   session.siteSurveyCommand(siteOptions);
 }
 

@@ -29,6 +29,7 @@
 #include "sweepkit/file_system.h"
 #include "sweepkit/linkcheck/link_status.h"
 #include "sweepkit/site_reasons.h"
+#include "sweepkit/text_pool.h"
 
 namespace sweepkit::site {
 
@@ -61,23 +62,169 @@ enum class BrokenReason : std::uint8_t {
 // "missing", "anchor", "case", "outside".
 std::u16string_view reasonName(BrokenReason reason);
 
+// A broken link as the result lists it. Its texts are views into the list it
+// was read from (BrokenLinks) and live as long as that list.
 struct BrokenLink {
-  std::u16string page;    // the file that holds the reference
-  std::u16string link;    // as written
-  std::u16string target;  // the resolved path ("../" in front when it climbs out)
+  std::u16string_view page;    // the file that holds the reference
+  std::u16string_view link;    // as written
+  std::u16string_view target;  // the resolved path ("../" in front when it climbs out)
   BrokenReason reason = BrokenReason::Missing;
   // The file the link probably means (a path relative to the root), and how
   // the two differ; empty when there is no such file.
-  std::u16string suggest;
+  std::u16string_view suggest;
   NearMissKind suggestKind = NearMissKind::LetterCase;
+
+  bool operator==(const BrokenLink&) const = default;
 };
 
+// An external link as the result lists it; its texts are views into the list
+// it was read from (ExternalLinks).
 struct ExternalLink {
-  std::u16string page;
-  std::u16string link;
+  std::u16string_view page;
+  std::u16string_view link;
   // What the external-link check found (site_external.h); none when the link
   // was not checked.
   std::optional<links::LinkResult> check;
+};
+
+// A random-access iterator over a list whose entries are made as they are
+// read (List::operator[] returns by value).
+template <typename List, typename Entry>
+class MadeEntryIterator {
+ public:
+  using iterator_concept = std::random_access_iterator_tag;
+  using iterator_category = std::input_iterator_tag;  // entries are made, not referred to
+  using value_type = Entry;
+  using difference_type = std::ptrdiff_t;
+  using reference = Entry;
+  MadeEntryIterator() = default;
+  MadeEntryIterator(const List* list, std::size_t at) : m_list(list), m_at(at) {}
+  Entry operator*() const { return (*m_list)[m_at]; }
+  Entry operator[](difference_type n) const { return (*m_list)[m_at + n]; }
+  MadeEntryIterator& operator++() {
+    ++m_at;
+    return *this;
+  }
+  MadeEntryIterator operator++(int) {
+    MadeEntryIterator before = *this;
+    ++m_at;
+    return before;
+  }
+  MadeEntryIterator& operator--() {
+    --m_at;
+    return *this;
+  }
+  MadeEntryIterator operator--(int) {
+    MadeEntryIterator before = *this;
+    --m_at;
+    return before;
+  }
+  MadeEntryIterator& operator+=(difference_type n) {
+    m_at += n;
+    return *this;
+  }
+  MadeEntryIterator& operator-=(difference_type n) {
+    m_at -= n;
+    return *this;
+  }
+  friend MadeEntryIterator operator+(MadeEntryIterator it, difference_type n) { return it += n; }
+  friend MadeEntryIterator operator+(difference_type n, MadeEntryIterator it) { return it += n; }
+  friend MadeEntryIterator operator-(MadeEntryIterator it, difference_type n) { return it -= n; }
+  friend difference_type operator-(const MadeEntryIterator& a, const MadeEntryIterator& b) {
+    return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
+  }
+  bool operator==(const MadeEntryIterator& other) const { return m_at == other.m_at; }
+  auto operator<=>(const MadeEntryIterator& other) const { return m_at <=> other.m_at; }
+
+ private:
+  const List* m_list = nullptr;
+  std::size_t m_at = 0;
+};
+
+// The broken links of a survey, in the order they were added. A site's many
+// broken links name the same pages, links and targets over and over: the
+// list stores each text once (TextPool) and each link as four numbers, about
+// 20 bytes a link. Reads as a vector of BrokenLink.
+class BrokenLinks {
+ public:
+  using value_type = BrokenLink;
+  using const_iterator = MadeEntryIterator<BrokenLinks, BrokenLink>;
+  using iterator = const_iterator;
+
+  std::size_t size() const { return m_links.size(); }
+  bool empty() const { return m_links.empty(); }
+  // REQUIRES: i < size().
+  BrokenLink operator[](std::size_t i) const {
+    const Entry& e = m_links[i];
+    return BrokenLink{m_texts[e.page], m_texts[e.link],    m_texts[e.target],
+                      e.reason,        m_texts[e.suggest], e.suggestKind};
+  }
+  BrokenLink back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  // Appends a copy of `link`'s texts, each stored once however often it is
+  // added. Views read from the list before the call may not outlive it.
+  void push_back(const BrokenLink& link);
+  void reserve(std::size_t count) { m_links.reserve(count); }
+  void clear() { *this = BrokenLinks(); }
+  // Drops what only adding needs; reading is unchanged.
+  void seal() { m_texts.seal(); }
+
+  friend bool operator==(const BrokenLinks& a, const BrokenLinks& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t page = 0;
+    std::uint32_t link = 0;
+    std::uint32_t target = 0;
+    std::uint32_t suggest = 0;
+    BrokenReason reason = BrokenReason::Missing;
+    NearMissKind suggestKind = NearMissKind::LetterCase;
+  };
+  TextPool m_texts;
+  std::vector<Entry> m_links;
+};
+
+// The external links of a survey, in the order they were added, stored as
+// BrokenLinks stores its links; what a check found is kept beside them once
+// the links are checked. Reads as a vector of ExternalLink.
+class ExternalLinks {
+ public:
+  using value_type = ExternalLink;
+  using const_iterator = MadeEntryIterator<ExternalLinks, ExternalLink>;
+  using iterator = const_iterator;
+
+  std::size_t size() const { return m_links.size(); }
+  bool empty() const { return m_links.empty(); }
+  // REQUIRES: i < size().
+  ExternalLink operator[](std::size_t i) const {
+    const Entry& e = m_links[i];
+    return ExternalLink{m_texts[e.page], m_texts[e.link],
+                        i < m_checks.size() ? m_checks[i] : std::nullopt};
+  }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  // Appends a copy of `link`'s texts and what its check found.
+  void push_back(const ExternalLink& link);
+  // Records what the check of link `i` found. REQUIRES: i < size().
+  void setCheck(std::size_t i, std::optional<links::LinkResult> check);
+  void reserve(std::size_t count) { m_links.reserve(count); }
+  void clear() { *this = ExternalLinks(); }
+  void seal() { m_texts.seal(); }
+
+ private:
+  struct Entry {
+    std::uint32_t page = 0;
+    std::uint32_t link = 0;
+  };
+  TextPool m_texts;
+  std::vector<Entry> m_links;
+  // One per link once any link is checked; empty until then.
+  std::vector<std::optional<links::LinkResult>> m_checks;
 };
 
 // The text files that name a mentioned file, in path order, never the file
@@ -174,8 +321,8 @@ struct UnreadableEntry {
 struct SiteResult {
   std::u16string base;                      // the root as a full path
   std::vector<std::u16string> pages;        // every page
-  std::vector<BrokenLink> broken;           // sorted by page, then link
-  std::vector<ExternalLink> external;       // sorted by page, then link
+  BrokenLinks broken;                       // sorted by page, then link
+  ExternalLinks external;                   // sorted by page, then link
   std::vector<std::u16string> reached;      // every file some reference reaches
   std::vector<std::u16string> garbage;      // safe to delete
   std::vector<std::u16string> editorFiles;  // those of the garbage that are editor housekeeping

@@ -58,6 +58,12 @@ struct SiteSurveyOptions {
   // The HTTP client the check asks through; null: the system's
   // (links::makeSystemTransport). Must outlive the command.
   links::HttpTransport* transport = nullptr;
+  // Whether the broken-link page list and the broken-link list (list boxes
+  // of the window) are filled from the result. A caller that reads only the
+  // result and its rows turns this off: a site may have hundreds of
+  // thousands of broken links, and the lists would hold a second copy of
+  // each one's page and link. Off, both lists are left empty.
+  bool listBrokenLinks = true;
 };
 
 class SurveySession {
@@ -109,7 +115,8 @@ class SurveySession {
   // style sheet and script of every folder, pages by the page list's mask. On
   // success siteRows() holds every finding; the linked list holds each file
   // some reference reaches, the broken-link page list and the broken-link
-  // list pair each broken link's page with the link as written, and the
+  // list pair each broken link's page with the link as written (unless
+  // options.listBrokenLinks is off: then they are empty), and the
   // orphan list holds the garbage files, all selected; all as paths relative
   // to the base folder (when part of the site could not be read, nothing is
   // garbage: the rows say why). Both counts are written (the file count is
@@ -136,8 +143,9 @@ class SurveySession {
   site::SiteResult surveyWholeSite(const SiteSurveyOptions& options, site::SiteProgress* progress,
                                    links::CheckProgress* checkProgress = nullptr) const;
   // The other half, on the session's own thread: a finished (not cancelled)
-  // result shown as siteSurveyCommand shows it: lists, rows, both counts, one beep.
-  void showSiteResult(site::SiteResult result);
+  // result shown as siteSurveyCommand shows it: lists, rows, both counts, one beep
+  // (listBrokenLinks as SiteSurveyOptions::listBrokenLinks).
+  void showSiteResult(site::SiteResult result, bool listBrokenLinks = true);
   // The last whole-site survey's result while its lists are shown; none after
   // a folder-survey's refill, a folder change or forgetSite().
   const std::optional<site::SiteResult>& siteResult() const { return m_site; }

@@ -132,7 +132,7 @@ bool SurveySession::siteSurveyCommand(const SiteSurveyOptions& options,
   // A survey stopped before its last report leaves the progress shown: close it.
   m_host.progress(0, 0);
   if (result.cancelled) return false;
-  showSiteResult(std::move(result));
+  showSiteResult(std::move(result), options.listBrokenLinks);
   return true;
 }
 
@@ -158,13 +158,17 @@ site::SiteResult SurveySession::surveyWholeSite(const SiteSurveyOptions& options
   return result;
 }
 
-void SurveySession::showSiteResult(site::SiteResult result) {
+void SurveySession::showSiteResult(site::SiteResult result, bool listBrokenLinks) {
   m_state.linkedList.replaceAll(result.reached);
   std::vector<std::u16string> pages;
   std::vector<std::u16string> links;
-  for (const site::BrokenLink& broken : result.broken) {
-    pages.push_back(broken.page);
-    links.push_back(broken.link);
+  if (listBrokenLinks) {
+    pages.reserve(result.broken.size());
+    links.reserve(result.broken.size());
+    for (const site::BrokenLink& broken : result.broken) {
+      pages.emplace_back(broken.page);
+      links.emplace_back(broken.link);
+    }
   }
   m_state.brokenLinkPages.replaceAll(std::move(pages));
   m_state.brokenLinks.replaceAll(std::move(links));

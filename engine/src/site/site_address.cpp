@@ -182,7 +182,13 @@ void SiteAddressGuess::addPage(View path, const PageAddresses& addresses) {
 
 void SiteAddressGuess::addLink(View url) {
   std::u16string origin, path;
-  if (splitUrl(url, &origin, &path)) m_links.emplace_back(url);
+  if (!splitUrl(url, &origin, &path)) return;
+  const auto at = m_links.find(url);
+  if (at != m_links.end()) {
+    ++at->second;
+  } else {
+    m_links.emplace(url, 1);
+  }
 }
 
 std::vector<SiteAddress> SiteAddressGuess::guess(const std::function<bool(View)>& exists) const {
@@ -209,7 +215,7 @@ std::vector<SiteAddress> SiteAddressGuess::guess(const std::function<bool(View)>
     // Each "/"-boundary prefix of each link: how many links stand under it,
     // and how many of those name an existing file below it.
     std::map<std::u16string, std::pair<std::size_t, std::size_t>> tally;  // prefix -> hits, links
-    for (const std::u16string& link : m_links) {
+    for (const auto& [link, times] : m_links) {
       std::u16string origin, path;
       if (!splitUrl(link, &origin, &path)) continue;
       const std::u16string decoded = percentDecode(path);
@@ -220,8 +226,8 @@ std::vector<SiteAddress> SiteAddressGuess::guess(const std::function<bool(View)>
         View rest = View(decoded).substr(at);
         while (!rest.empty() && rest.front() == u'/') rest.remove_prefix(1);
         auto& t = tally[key];
-        ++t.second;
-        if (!rest.empty() && exists(rest)) ++t.first;
+        t.second += times;
+        if (!rest.empty() && exists(rest)) t.first += times;
         const std::size_t next = decoded.find(u'/', at + 1);
         if (next == std::u16string::npos || next + 1 >= decoded.size()) break;
         at = next;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,9 @@ class SiteAddressGuess {
  private:
   std::u16string m_cname;
   std::vector<std::pair<std::u16string, AddressSource>> m_pagePrefixes;
-  std::vector<std::u16string> m_links;
+  // Each link once, with how many times it was added: a site holds the same
+  // few external links on many pages.
+  std::map<std::u16string, std::size_t, std::less<>> m_links;
 };
 
 }  // namespace sweepkit::site

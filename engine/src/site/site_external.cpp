@@ -16,7 +16,7 @@ links::ExternalCheck checkExternalLinks(SiteResult& result,
   links::ExternalCheck check =
       links::checkExternalLinks(written, options, transport, progressOrNull);
   for (std::size_t i = 0; i < result.external.size(); ++i) {
-    result.external[i].check = check.results[i];
+    result.external.setCheck(i, check.results[i]);
   }
   return check;
 }

@@ -95,12 +95,15 @@ struct FolderRec {
   bool hasPage = false;
 };
 
+// The texts of what a file's outcome holds (links as written, resolved paths,
+// fragments) are numbers into the survey's pool of link texts, which stores
+// each text once however many pages hold it.
 struct PendingAnchor {
-  std::uint32_t page;    // the file with the reference
-  std::uint32_t target;  // the page it points at
-  std::u16string link;
-  std::u16string fragment;  // percent-decoded
-  std::u16string raw;       // as written, when that differs; else empty
+  std::uint32_t page;      // the file with the reference
+  std::uint32_t target;    // the page it points at
+  std::uint32_t link;      // as written
+  std::uint32_t fragment;  // percent-decoded
+  std::uint32_t raw;       // as written, when that differs; else kNone
   // The same link of a fragment read against several including folders: one
   // group, broken only when every member misses (then reported as its lead).
   std::uint32_t group = kNone;
@@ -111,8 +114,8 @@ struct PendingAnchor {
 // page is the file itself, and the file the link probably means a number, so
 // the many links of a survey cost no copy of either path.
 struct FoundBroken {
-  std::u16string link;            // as written
-  std::u16string target;          // the resolved path ("../" in front when it climbs out)
+  std::uint32_t link = kNone;     // as written
+  std::uint32_t target = kNone;   // the resolved path ("../" in front when it climbs out)
   std::uint32_t suggest = kNone;  // in m_folderRecs when suggestFolder, else m_fileRecs
   BrokenReason reason = BrokenReason::Missing;
   NearMissKind suggestKind = NearMissKind::LetterCase;
@@ -121,16 +124,11 @@ struct FoundBroken {
 
 // An external link as a file's outcome holds it: the page is the file.
 struct FoundExternal {
-  std::u16string link;
+  std::uint32_t link = kNone;
 };
 
-struct FileOutcome {
-  std::vector<FoundBroken> broken;
-  std::vector<FoundExternal> external;
-  std::vector<PendingAnchor> anchorsToCheck;
-  std::vector<std::u16string> anchors;  // of a page
-  std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
-  std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
+// What few files have, kept apart so that every file's outcome stays small.
+struct RareOutcome {
   // Files its include directives name that are not pages: read for their
   // links afterwards, against the folder this file was read against.
   std::vector<std::uint32_t> includes;
@@ -140,9 +138,30 @@ struct FileOutcome {
   std::unique_ptr<PageAddresses> addresses;  // the page's own addresses, when it gives any
   std::u16string cname;                      // the text of the root's CNAME file
   std::u16string error;
+};
+
+struct FileOutcome {
+  std::vector<FoundBroken> broken;
+  std::vector<FoundExternal> external;
+  std::vector<PendingAnchor> anchorsToCheck;
+  std::vector<std::u16string> anchors;  // of a page
+  std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
+  std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
+  std::unique_ptr<RareOutcome> rareOrNull;
+  std::size_t references = 0;
   bool failed = false;
   bool text = false;
-  std::size_t references = 0;
+
+  // The rare part for writing, made on first use.
+  RareOutcome& rareToWrite() {
+    if (!rareOrNull) rareOrNull = std::make_unique<RareOutcome>();
+    return *rareOrNull;
+  }
+  // The rare part for reading: an empty one when the file has none.
+  const RareOutcome& rare() const {
+    static const RareOutcome kNothing;
+    return rareOrNull ? *rareOrNull : kNothing;
+  }
 };
 
 bool endsWithFolded(View name, View suffix) {
@@ -393,7 +412,9 @@ class SiteSurvey {
       if (m_fragmentFolders.insert({fragment, folder}).second) fresh.emplace_back(fragment, folder);
     };
     for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
-      for (std::uint32_t target : m_outcomes[i].includes) want(target, m_fileRecs[i].folder);
+      for (std::uint32_t target : m_outcomes[i].rare().includes) {
+        want(target, m_fileRecs[i].folder);
+      }
     }
     while (!fresh.empty()) {
       std::vector<std::pair<std::uint32_t, std::uint32_t>> batch;
@@ -401,8 +422,8 @@ class SiteSurvey {
       for (const auto& [fragment, folder] : batch) {
         FragmentRead read{fragment, {}};
         readFragment(fragment, m_folderRecs[folder].path, read.out);
-        for (std::uint32_t target : read.out.includes) want(target, folder);
-        read.out.includes = {};
+        for (std::uint32_t target : read.out.rare().includes) want(target, folder);
+        if (read.out.rareOrNull) read.out.rareOrNull->includes = {};
         m_fragmentReads.push_back(std::move(read));
         if (stopRequested()) return false;
       }
@@ -418,7 +439,7 @@ class SiteSurvey {
       bytes = m_fs.readFileBelow(m_root, file.path);
     } catch (const EngineError& e) {
       out.failed = true;
-      out.error = e.message();
+      out.rareToWrite().error = e.message();
       return;
     }
     PageCharset charset;
@@ -444,16 +465,16 @@ class SiteSurvey {
       FileOutcome& first = *reads.front();
       if (first.failed) {
         out.failed = true;
-        out.error = first.error;
+        out.rareToWrite().error = first.rare().error;
         continue;
       }
       out.references += first.references;
       auto keepBroken = [&](FoundBroken&& broken, const std::vector<std::u16string>* others) {
         out.broken.push_back(std::move(broken));
-        if (others) out.otherDecodings.emplace_back(out.broken.size() - 1, *others);
+        if (others) out.rareToWrite().otherDecodings.emplace_back(out.broken.size() - 1, *others);
       };
       auto othersOf = [](const FileOutcome& read, std::size_t b) {
-        for (const auto& [at, others] : read.otherDecodings) {
+        for (const auto& [at, others] : read.rare().otherDecodings) {
           if (at == b) return &others;
         }
         return static_cast<const std::vector<std::u16string>*>(nullptr);
@@ -467,12 +488,12 @@ class SiteSurvey {
         continue;
       }
       // The links each reading finds fault with, outright or pending an anchor.
-      std::vector<std::set<View>> outright(reads.size()), pending(reads.size());
+      std::vector<std::set<std::uint32_t>> outright(reads.size()), pending(reads.size());
       for (std::size_t j = 0; j < reads.size(); ++j) {
         for (const FoundBroken& b : reads[j]->broken) outright[j].insert(b.link);
         for (const PendingAnchor& p : reads[j]->anchorsToCheck) pending[j].insert(p.link);
       }
-      auto everywhere = [&](View link, bool orPending) {
+      auto everywhere = [&](std::uint32_t link, bool orPending) {
         for (std::size_t j = 0; j < reads.size(); ++j) {
           if (!outright[j].count(link) && !(orPending && pending[j].count(link))) return false;
         }
@@ -483,11 +504,11 @@ class SiteSurvey {
           keepBroken(FoundBroken(first.broken[b]), othersOf(first, b));
         }
       }
-      std::map<View, std::uint32_t> groups;
+      std::map<std::uint32_t, std::uint32_t> groups;
       for (std::size_t j = 0; j < reads.size(); ++j) {
         for (const PendingAnchor& p : reads[j]->anchorsToCheck) {
           if (!everywhere(p.link, true) || everywhere(p.link, false)) continue;
-          const auto [group, fresh] = groups.emplace(View(p.link), m_anchorGroups);
+          const auto [group, fresh] = groups.emplace(p.link, m_anchorGroups);
           PendingAnchor member = p;
           if (fresh) ++m_anchorGroups;
           member.group = group->second;
@@ -495,7 +516,7 @@ class SiteSurvey {
           out.anchorsToCheck.push_back(std::move(member));
         }
       }
-      std::set<View> external;
+      std::set<std::uint32_t> external;
       for (FileOutcome* read : reads) {
         for (const FoundExternal& link : read->external) {
           if (external.insert(link.link).second) out.external.push_back(link);
@@ -518,7 +539,7 @@ class SiteSurvey {
         if (r.kind == Resolved::Kind::Local) {
           const Target t = lookup(r.path, r.folder, converter);
           if (t.kind == Target::Kind::File || t.kind == Target::Kind::CaseFile) {
-            out.includes.push_back(t.index);
+            out.rareToWrite().includes.push_back(t.index);
           }
         }
       }
@@ -533,9 +554,10 @@ class SiteSurvey {
     SiteAddressGuess guess;
     for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
       const FileOutcome& out = m_outcomes[i];
-      if (!out.cname.empty()) guess.addCname(out.cname);
-      if (out.addresses) guess.addPage(m_fileRecs[i].path, *out.addresses);
-      for (const FoundExternal& link : out.external) guess.addLink(link.link);
+      const RareOutcome& rare = out.rare();
+      if (!rare.cname.empty()) guess.addCname(rare.cname);
+      if (rare.addresses) guess.addPage(m_fileRecs[i].path, *rare.addresses);
+      for (const FoundExternal& link : out.external) guess.addLink(m_linkTexts[link.link]);
     }
     return guess.guess([&](View path) {
       const Target t = lookup(std::u16string(path), false, std::string());
@@ -550,11 +572,13 @@ class SiteSurvey {
       return r.kind != Resolved::Kind::External;
     };
     for (const FileOutcome& out : m_outcomes) {
-      if (out.addresses && !out.addresses->base.empty() && underSite(out.addresses->base)) {
+      const std::unique_ptr<PageAddresses>& addresses = out.rare().addresses;
+      if (addresses && !addresses->base.empty() && underSite(addresses->base)) {
         return true;
       }
       for (const FoundExternal& link : out.external) {
-        if (hasScheme(link.link) && underSite(link.link)) return true;
+        const View text = m_linkTexts[link.link];
+        if (hasScheme(text) && underSite(text)) return true;
       }
     }
     return false;
@@ -673,7 +697,7 @@ class SiteSurvey {
       }
     } catch (const EngineError& e) {
       out.failed = true;
-      out.error = e.message();
+      out.rareToWrite().error = e.message();
       return;
     }
     out.text = isText(std::string_view(bytes).substr(0, kTextProbe));
@@ -698,7 +722,7 @@ class SiteSurvey {
       scanHtml(text, scan);
       out.anchors = std::move(scan.anchors);
       if (wantAddresses) {
-        out.addresses = std::make_unique<PageAddresses>(readPageAddresses(text));
+        out.rareToWrite().addresses = std::make_unique<PageAddresses>(readPageAddresses(text));
       }
     } else if (file.kind == FileKind::StyleSheet) {
       scanCss(text, -1, scan.refs);
@@ -709,7 +733,7 @@ class SiteSurvey {
         scan.refs.push_back(RawRef{std::move(target), RefKind::Link, -1, false});
       }
     } else if (equalIgnoringCase(file.path, u"CNAME", CaseRule::Ascii)) {
-      out.cname = text;
+      out.rareToWrite().cname = text;
     }
     if (!scan.refs.empty()) resolveAll(index, scan, folder, converter, legacy, out);
     if (file.kind == FileKind::Page && mayHoldDirectives) {
@@ -724,6 +748,12 @@ class SiteSurvey {
       m_finder.searchWithDecodedForms(text, legacy, stamps, index + 1,
                                       [&](std::uint32_t name) { out.mentions.push_back(name); });
     }
+    // What the file found is kept until every file is read: without the room
+    // each list grew into on the way.
+    out.broken.shrink_to_fit();
+    out.external.shrink_to_fit();
+    out.anchorsToCheck.shrink_to_fit();
+    out.mentions.shrink_to_fit();
   }
 
   // No NUL byte in the first bytes, or a UTF-16 byte order mark.
@@ -973,7 +1003,7 @@ class SiteSurvey {
     ++out.references;
     switch (r.kind) {
       case Resolved::Kind::External:
-        out.external.push_back(FoundExternal{ref.value});
+        out.external.push_back(FoundExternal{linkText(ref.value)});
         return;
       case Resolved::Kind::Empty:
         if (file.kind == FileKind::Page && r.hasFragment) {
@@ -981,7 +1011,8 @@ class SiteSurvey {
         }
         return;
       case Resolved::Kind::Outside:
-        out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Outside});
+        out.broken.push_back(
+            FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Outside});
         return;
       case Resolved::Kind::Local:
         break;
@@ -996,19 +1027,21 @@ class SiteSurvey {
         return;
       case Target::Kind::Folder:
         if (m_folderRecs[t.index].index == kNone) {
-          out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Missing});
+          out.broken.push_back(
+              FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Missing});
         }
         return;
       case Target::Kind::CaseFile:
       case Target::Kind::CaseFolder: {
-        FoundBroken broken{ref.value, r.path, t.index, BrokenReason::Case};
+        FoundBroken broken{linkText(ref.value), linkText(r.path), t.index, BrokenReason::Case};
         broken.suggestFolder = t.kind == Target::Kind::CaseFolder;
         broken.suggestKind = NearMissKind::LetterCase;
         out.broken.push_back(std::move(broken));
         return;
       }
       case Target::Kind::None:
-        out.broken.push_back(FoundBroken{ref.value, r.path, kNone, BrokenReason::Missing});
+        out.broken.push_back(
+            FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Missing});
         keepOtherDecodings(ref.value, base, out);
         return;
     }
@@ -1031,7 +1064,7 @@ class SiteSurvey {
       const Resolved r = resolveReference(decoded, base, m_siteUrls);
       if (r.kind == Resolved::Kind::Local) others.push_back(r.path);
     }
-    out.otherDecodings.emplace_back(out.broken.size() - 1, std::move(others));
+    out.rareToWrite().otherDecodings.emplace_back(out.broken.size() - 1, std::move(others));
   }
 
   // A link into a page's own anchors is checked at once; one into another
@@ -1048,14 +1081,21 @@ class SiteSurvey {
         for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
       }
       if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
-        out.broken.push_back(FoundBroken{link, m_fileRecs[page].path + u'#' + fragment, kNone,
+        out.broken.push_back(FoundBroken{linkText(link),
+                                         linkText(m_fileRecs[page].path + u'#' + fragment), kNone,
                                          BrokenReason::Anchor});
       }
       return;
     }
-    std::u16string raw = decoded == fragment ? std::u16string() : fragment;
+    const std::uint32_t raw = decoded == fragment ? kNone : linkText(fragment);
     out.anchorsToCheck.push_back(
-        PendingAnchor{page, target, link, std::move(decoded), std::move(raw)});
+        PendingAnchor{page, target, linkText(link), linkText(decoded), raw});
+  }
+
+  // The number of a link text in m_linkTexts; safe from any worker.
+  std::uint32_t linkText(View text) {
+    const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
+    return m_linkTexts.intern(text);
   }
 
   void reach(const Target& t) {
@@ -1110,9 +1150,10 @@ class SiteSurvey {
     std::sort(pending.begin(), pending.end(),
               [](const PendingAnchor* a, const PendingAnchor* b) { return a->target < b->target; });
     auto brokenAnchor = [&](const PendingAnchor& p) {
-      m_outcomes[p.page].broken.push_back(FoundBroken{
-          p.link, m_fileRecs[p.target].path + u'#' + (p.raw.empty() ? p.fragment : p.raw), kNone,
-          BrokenReason::Anchor});
+      const std::u16string path = m_fileRecs[p.target].path + u'#' +
+                                  std::u16string(m_linkTexts[p.raw == kNone ? p.fragment : p.raw]);
+      m_outcomes[p.page].broken.push_back(
+          FoundBroken{p.link, linkText(path), kNone, BrokenReason::Anchor});
     };
     std::vector<bool> groupFound(m_anchorGroups, false);
     std::vector<const PendingAnchor*> groupLead(m_anchorGroups, nullptr);
@@ -1122,8 +1163,8 @@ class SiteSurvey {
       for (const std::u16string& a : m_outcomes[target].anchors) anchors.insert(a, 0);
       for (; i < pending.size() && pending[i]->target == target; ++i) {
         PendingAnchor& p = *pending[i];
-        const bool found =
-            anchors.find(p.fragment) != kNone || (!p.raw.empty() && anchors.find(p.raw) != kNone);
+        const bool found = anchors.find(m_linkTexts[p.fragment]) != kNone ||
+                           (p.raw != kNone && anchors.find(m_linkTexts[p.raw]) != kNone);
         if (p.group != kNone) {
           if (found) groupFound[p.group] = true;
           if (p.lead) groupLead[p.group] = &p;
@@ -1141,6 +1182,7 @@ class SiteSurvey {
     for (FileOutcome& out : m_outcomes) {
       out.anchorsToCheck = {};
       out.anchors = {};
+      out.broken.shrink_to_fit();  // without the room the anchors' links grew into
     }
 
     reachClassesOfApplets();
@@ -1239,9 +1281,11 @@ class SiteSurvey {
       const FileRec& file = m_fileRecs[i];
       FileOutcome& out = m_outcomes[i];
       result.references += out.references;
-      if (out.failed) result.unreadable.push_back(UnreadableEntry{file.path, out.error});
-      appendSorted(out.broken, result.broken, [&](FoundBroken&& found) {
-        BrokenLink link{file.path, std::move(found.link), std::move(found.target), found.reason,
+      if (out.failed) {
+        result.unreadable.push_back(UnreadableEntry{file.path, out.rare().error});
+      }
+      appendSorted(out.broken, result.broken, [&](const FoundBroken& found) {
+        BrokenLink link{file.path, m_linkTexts[found.link], m_linkTexts[found.target], found.reason,
                         {},        found.suggestKind};
         if (found.suggest != kNone) {
           link.suggest = found.suggestFolder ? m_folderRecs[found.suggest].path
@@ -1249,12 +1293,12 @@ class SiteSurvey {
         }
         return link;
       });
-      appendSorted(out.external, result.external, [&](FoundExternal&& found) {
-        return ExternalLink{file.path, std::move(found.link), std::nullopt};
+      appendSorted(out.external, result.external, [&](const FoundExternal& found) {
+        return ExternalLink{file.path, m_linkTexts[found.link], std::nullopt};
       });
       out.broken = {};
       out.external = {};
-      out.otherDecodings = {};
+      if (out.rareOrNull) out.rareOrNull->otherDecodings = {};
       if (m_reached[i]) result.reached.push_back(file.path);
       if (file.kind == FileKind::ServerProgram) {
         result.serverPrograms.push_back(ServerProgram{file.path, m_reached[i]});
@@ -1281,6 +1325,8 @@ class SiteSurvey {
       if (file.kind == FileKind::Editor) result.editorFiles.push_back(file.path);
     }
     m_outcomes.clear();
+    result.broken.seal();
+    result.external.seal();
     // With any part unread, what looks unused may be used by that part.
     if (!result.unreadable.empty() && !result.garbage.empty()) {
       for (std::u16string& path : result.garbage) {
@@ -1319,16 +1365,17 @@ class SiteSurvey {
     if (!any) return likely;
     static const std::vector<std::u16string> kNoDecodings;
     for (FileOutcome& out : m_outcomes) {
-      std::size_t next = 0;  // into out.otherDecodings, which is in the order of `broken`
+      const auto& otherDecodings = out.rare().otherDecodings;
+      std::size_t next = 0;  // into otherDecodings, which is in the order of `broken`
       for (std::size_t b = 0; b < out.broken.size(); ++b) {
         FoundBroken& broken = out.broken[b];
         const std::vector<std::u16string>* others = &kNoDecodings;
-        while (next < out.otherDecodings.size() && out.otherDecodings[next].first < b) ++next;
-        if (next < out.otherDecodings.size() && out.otherDecodings[next].first == b) {
-          others = &out.otherDecodings[next].second;
+        while (next < otherDecodings.size() && otherDecodings[next].first < b) ++next;
+        if (next < otherDecodings.size() && otherDecodings[next].first == b) {
+          others = &otherDecodings[next].second;
         }
         if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
-        const std::optional<NearMiss> hit = index.match(broken.target, *others);
+        const std::optional<NearMiss> hit = index.match(m_linkTexts[broken.target], *others);
         if (!hit) continue;
         broken.suggest = hit->file;
         broken.suggestFolder = false;
@@ -1341,21 +1388,22 @@ class SiteSurvey {
 
   // One file's links sorted by link, each written twice listed once, after
   // `into`, each made by `make` from what the file found.
-  template <typename Found, typename Link, typename Make>
-  static void appendSorted(std::vector<Found>& found, std::vector<Link>& into, Make make) {
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-      return lessByNameIgnoringCase(a.link, b.link);
+  template <typename Found, typename Links, typename Make>
+  void appendSorted(std::vector<Found>& found, Links& into, Make make) const {
+    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
+      return lessByNameIgnoringCase(m_linkTexts[a.link], m_linkTexts[b.link]);
     });
-    const std::size_t start = into.size();
-    for (Found& link : found) {
-      if (into.size() > start && sameLink(into.back(), link)) continue;
-      into.push_back(make(std::move(link)));
+    const Found* last = nullptr;
+    for (const Found& link : found) {
+      if (last && sameLink(*last, link)) continue;
+      into.push_back(make(link));
+      last = &link;
     }
   }
-  static bool sameLink(const BrokenLink& a, const FoundBroken& b) {
+  static bool sameLink(const FoundBroken& a, const FoundBroken& b) {
     return a.link == b.link && a.target == b.target && a.reason == b.reason;
   }
-  static bool sameLink(const ExternalLink& a, const FoundExternal& b) { return a.link == b.link; }
+  static bool sameLink(const FoundExternal& a, const FoundExternal& b) { return a.link == b.link; }
 
   static constexpr std::uint32_t kFolderBit = 0x80000000u;
 
@@ -1373,6 +1421,10 @@ class SiteSurvey {
   TextMap m_folded;   // folded path -> file, or folder | kFolderBit
   bool m_anyByteNames = false;
   std::mutex m_aliasMutex;
+  // The texts of the links the files' outcomes hold, added to by the workers
+  // under the mutex and read once every worker is done.
+  TextPool m_linkTexts;
+  std::mutex m_linkTextsMutex;
   std::map<std::string, std::unique_ptr<TextMap>> m_aliases;
   WholeNameFinder m_finder;
   std::vector<std::u16string> m_siteUrls;  // given, or guessed after the first pass

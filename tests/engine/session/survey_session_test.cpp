@@ -212,6 +212,36 @@ TEST(SurveySession, WholeSiteRowsAndSiteAddresses) {
   EXPECT_EQ(changes, 2);
 }
 
+// The broken-link list boxes pair each broken link with its page, unless the
+// caller reads only the result: then they stay empty and the rows are the same.
+TEST(SurveySession, WholeSiteBrokenLinkListsAreFilledOnlyWhenAsked) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  fs.addFile(u"/site/index.html", "<img src=\"gone.gif\"><a href=\"sub/p.html#x\">p</a>");
+  fs.addFile(u"/site/sub/p.html", "<a href=\"../gone.gif\">back</a>");
+  NullSurveyHost host;
+  Texts firstRows;
+  for (const bool list : {true, false}) {
+    SurveySession session(fs, host);
+    session.openFolder(u"/site");
+    SurveySession::SiteSurveyOptions options;
+    options.listBrokenLinks = list;
+    ASSERT_TRUE(session.siteSurveyCommand(options));
+    const Texts pages = list ? Texts{u"index.html", u"index.html", u"sub/p.html"} : Texts{};
+    const Texts links = list ? Texts{u"gone.gif", u"sub/p.html#x", u"../gone.gif"} : Texts{};
+    EXPECT_EQ(session.state().brokenLinkPages.items(), pages) << list;
+    EXPECT_EQ(session.state().brokenLinks.items(), links) << list;
+    Texts rows;
+    for (const SiteRow& row : session.siteRows()) {
+      rows.push_back(std::u16string(row.path) + u"|" + std::u16string(row.detail));
+    }
+    if (list) {
+      firstRows = rows;
+    } else {
+      EXPECT_EQ(rows, firstRows);
+    }
+  }
+}
+
 // With a part of the site unread, the rows say what and why and nothing is
 // offered for deletion; a near miss names the file it probably means.
 TEST(SurveySession, AnIncompleteWholeSiteSurveySelectsNothingAndSaysWhy) {

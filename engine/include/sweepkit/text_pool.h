@@ -1,0 +1,68 @@
+// Texts stored once each and known by number: a list that names the same few
+// paths and links many times over holds each of them once, packed one after
+// another in one buffer, and refers to them by a 32-bit number.
+//
+// Look-ups go through a table under the engine's keyed hash, so texts taken
+// from pages cannot be chosen to collide. seal() lets the table go once the
+// pool is complete; the texts and their numbers stay.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace sweepkit {
+
+class TextPool {
+ public:
+  TextPool() = default;
+  TextPool(const TextPool& other) : m_chars(other.m_chars), m_spans(other.m_spans) {}
+  TextPool& operator=(const TextPool& other) {
+    if (this != &other) {
+      m_chars = other.m_chars;
+      m_spans = other.m_spans;
+      m_slots.clear();
+    }
+    return *this;
+  }
+  TextPool(TextPool&&) noexcept = default;
+  TextPool& operator=(TextPool&&) noexcept = default;
+
+  // The number of `text`, adding it first when the pool does not hold it.
+  // Numbers count up from 0 in the order texts were first added. Throws
+  // std::length_error past 4 Gi code units or texts in all.
+  std::uint32_t intern(std::u16string_view text);
+
+  // The text numbered `id`. The view lives until the next intern() or the
+  // pool's end; a move of the pool takes its buffer along, so views made
+  // before the move stay valid.
+  // REQUIRES: id < size().
+  std::u16string_view operator[](std::uint32_t id) const {
+    const Span& s = m_spans[id];
+    return {m_chars.data() + s.offset, s.length};
+  }
+
+  std::size_t size() const { return m_spans.size(); }
+
+  // Lets the look-up table go and trims the buffers to their contents; a
+  // later intern() builds the table again.
+  void seal();
+
+ private:
+  struct Span {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  struct Slot {
+    std::uint64_t hash = 0;  // 0: empty (stored hashes are never 0)
+    std::uint32_t id = 0;
+  };
+  std::size_t slotOf(std::u16string_view text, std::uint64_t hash) const;
+  void grow();
+
+  std::vector<char16_t> m_chars;
+  std::vector<Span> m_spans;
+  std::vector<Slot> m_slots;
+};
+
+}  // namespace sweepkit

@@ -1,0 +1,69 @@
+#include "sweepkit/text_pool.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "sweepkit/text_set.h"
+
+namespace sweepkit {
+
+std::uint32_t TextPool::intern(std::u16string_view text) {
+  if (m_slots.empty() && !m_spans.empty()) grow();  // sealed: build the table again
+  if ((m_spans.size() + 1) * 4 > m_slots.size() * 3) grow();
+  // The run's keyed hash, never 0 (the mark of an empty slot).
+  const std::uint64_t hash = TextSet::hashOf(text);
+  Slot& slot = m_slots[slotOf(text, hash)];
+  if (slot.hash != 0) return slot.id;
+  if (m_chars.size() + text.size() > UINT32_MAX || m_spans.size() >= UINT32_MAX) {
+    throw std::length_error("TextPool is full");
+  }
+  const auto id = static_cast<std::uint32_t>(m_spans.size());
+  m_spans.push_back(
+      Span{static_cast<std::uint32_t>(m_chars.size()), static_cast<std::uint32_t>(text.size())});
+  m_chars.insert(m_chars.end(), text.begin(), text.end());
+  slot = Slot{hash, id};
+  return id;
+}
+
+std::size_t TextPool::slotOf(std::u16string_view text, std::uint64_t hash) const {
+  const std::size_t mask = m_slots.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(hash >> 1) & mask;; at = (at + 1) & mask) {
+    const Slot& s = m_slots[at];
+    if (s.hash == 0) return at;
+    if (s.hash == hash && m_spans[s.id].length == text.size() &&
+        (text.empty() || std::memcmp(m_chars.data() + m_spans[s.id].offset, text.data(),
+                                     text.size() * sizeof(char16_t)) == 0)) {
+      return at;
+    }
+  }
+}
+
+void TextPool::grow() {
+  std::size_t capacity = m_slots.empty() ? 64 : m_slots.size() * 2;
+  while ((m_spans.size() + 1) * 4 > capacity * 3) capacity *= 2;
+  std::vector<Slot> old = std::move(m_slots);
+  m_slots.assign(capacity, Slot{});
+  const std::size_t mask = capacity - 1;
+  auto place = [&](Slot slot) {
+    std::size_t at = static_cast<std::size_t>(slot.hash >> 1) & mask;
+    while (m_slots[at].hash != 0) at = (at + 1) & mask;
+    m_slots[at] = slot;
+  };
+  if (old.empty()) {  // sealed, or new: every text hashed again
+    for (std::uint32_t id = 0; id < m_spans.size(); ++id) {
+      place(Slot{TextSet::hashOf((*this)[id]), id});
+    }
+  } else {
+    for (const Slot& slot : old) {
+      if (slot.hash != 0) place(slot);
+    }
+  }
+}
+
+void TextPool::seal() {
+  m_slots = {};
+  m_chars.shrink_to_fit();
+  m_spans.shrink_to_fit();
+}
+
+}  // namespace sweepkit
