@@ -460,7 +460,10 @@ class SiteSurvey {
   void mergeFragmentReads() {
     std::map<std::uint32_t, std::vector<FileOutcome*>> byFragment;
     for (FragmentRead& read : m_fragmentReads) byFragment[read.fragment].push_back(&read.out);
-    for (auto& [fragment, reads] : byFragment) {
+    // Named, not bound, so the lambdas below may capture them on every compiler.
+    for (auto& entry : byFragment) {
+      const std::uint32_t fragment = entry.first;
+      std::vector<FileOutcome*>& reads = entry.second;
       FileOutcome& out = m_outcomes[fragment];
       FileOutcome& first = *reads.front();
       if (first.failed) {
