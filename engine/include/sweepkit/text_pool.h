@@ -15,6 +15,9 @@ namespace sweepkit {
 
 class TextPool {
  public:
+  // What find() gives for a text the pool does not hold; never a number.
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
   TextPool() = default;
   TextPool(const TextPool& other) : m_chars(other.m_chars), m_spans(other.m_spans) {}
   TextPool& operator=(const TextPool& other) {
@@ -32,6 +35,15 @@ class TextPool {
   // Numbers count up from 0 in the order texts were first added. Throws
   // std::length_error past 4 Gi code units or texts in all.
   std::uint32_t intern(std::u16string_view text);
+
+  // The number of `text`, or kNone when the pool does not hold it. Safe from
+  // many threads while no one adds. A sealed pool answers by reading every
+  // text, so a pool that is still looked up is not sealed.
+  std::uint32_t find(std::u16string_view text) const;
+
+  // Makes room for `count` texts in all, so adding up to that many does not
+  // grow the look-up table.
+  void reserve(std::size_t count);
 
   // The text numbered `id`. The view lives until the next intern() or the
   // pool's end; a move of the pool takes its buffer along, so views made
@@ -58,7 +70,10 @@ class TextPool {
     std::uint32_t id = 0;
   };
   std::size_t slotOf(std::u16string_view text, std::uint64_t hash) const;
+  // A table of at least one more slot than the pool needs, under the 3/4 load.
   void grow();
+  // The look-up table at `capacity` slots (a power of two), every text in it.
+  void rehash(std::size_t capacity);
 
   std::vector<char16_t> m_chars;
   std::vector<Span> m_spans;

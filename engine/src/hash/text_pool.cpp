@@ -38,9 +38,31 @@ std::size_t TextPool::slotOf(std::u16string_view text, std::uint64_t hash) const
   }
 }
 
+std::uint32_t TextPool::find(std::u16string_view text) const {
+  if (m_slots.empty()) {  // new or sealed: no table to ask
+    for (std::uint32_t id = 0; id < m_spans.size(); ++id) {
+      if ((*this)[id] == text) return id;
+    }
+    return kNone;
+  }
+  const Slot& slot = m_slots[slotOf(text, TextSet::hashOf(text))];
+  return slot.hash == 0 ? kNone : slot.id;
+}
+
+void TextPool::reserve(std::size_t count) {
+  m_spans.reserve(count);
+  std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
+  while (count * 4 > capacity * 3) capacity *= 2;
+  if (capacity > m_slots.size() || (m_slots.empty() && !m_spans.empty())) rehash(capacity);
+}
+
 void TextPool::grow() {
   std::size_t capacity = m_slots.empty() ? 64 : m_slots.size() * 2;
   while ((m_spans.size() + 1) * 4 > capacity * 3) capacity *= 2;
+  rehash(capacity);
+}
+
+void TextPool::rehash(std::size_t capacity) {
   std::vector<Slot> old = std::move(m_slots);
   m_slots.assign(capacity, Slot{});
   const std::size_t mask = capacity - 1;

@@ -171,14 +171,7 @@ bool endsWithFolded(View name, View suffix) {
 class SiteSurvey {
  public:
   SiteSurvey(FileSystem& fs, View root, const SiteOptions& options, SiteProgress* progress)
-      : m_fs(fs),
-        m_options(options),
-        m_progress(progress),
-        m_hash(SeededHash::random()),
-        m_files(m_hash),
-        m_folders(m_hash),
-        m_folded(m_hash),
-        m_finder(m_hash) {
+      : m_fs(fs), m_options(options), m_progress(progress) {
     m_root = resolvePath(fs.currentDirectory(), root, fs.style());
   }
 
@@ -854,7 +847,7 @@ class SiteSurvey {
     std::lock_guard<std::mutex> lock(m_aliasMutex);
     auto& index = m_aliases[converter];
     if (!index) {
-      index = std::make_unique<TextMap>(m_hash);
+      index = std::make_unique<TextMap>();
       auto read = [&](const std::u16string& path) {
         return decodeWithConverter(toNativeName(path), converter.c_str());
       };
@@ -901,7 +894,7 @@ class SiteSurvey {
     }
     // A reference written again in the same file resolves as it did the first
     // time: it is counted again, and nothing else.
-    TextMap seen(m_hash);
+    TextMap seen;
     seen.reserve(scan.refs.size());
     std::u16string key;
     auto once = [&](const RawRef& ref) {
@@ -930,7 +923,7 @@ class SiteSurvey {
       std::size_t growth = 0;  // what it counts against the budget
     };
     std::vector<Expansion> expansions;
-    TextMap expansionOf(m_hash);
+    TextMap expansionOf;
     for (const RawRef& ref : scan.refs) {
       if (ref.expands && (ref.value.find(u"&&&") != npos || ref.value.find(u".wav") != npos)) {
         const std::uint32_t known = expansionOf.find(ref.value);
@@ -1080,7 +1073,7 @@ class SiteSurvey {
     std::u16string decoded = percentDecode(fragment, legacy);
     if (page == target) {
       if (!out.ownAnchors) {
-        out.ownAnchors = std::make_unique<TextMap>(m_hash);
+        out.ownAnchors = std::make_unique<TextMap>();
         for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
       }
       if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
@@ -1162,7 +1155,7 @@ class SiteSurvey {
     std::vector<const PendingAnchor*> groupLead(m_anchorGroups, nullptr);
     for (std::size_t i = 0; i < pending.size();) {
       const std::uint32_t target = pending[i]->target;
-      TextMap anchors(m_hash);
+      TextMap anchors;
       for (const std::u16string& a : m_outcomes[target].anchors) anchors.insert(a, 0);
       for (; i < pending.size() && pending[i]->target == target; ++i) {
         PendingAnchor& p = *pending[i];
@@ -1413,7 +1406,6 @@ class SiteSurvey {
   FileSystem& m_fs;
   const SiteOptions& m_options;
   SiteProgress* m_progress;
-  SeededHash m_hash;
   std::u16string m_root;
   std::vector<FileRec> m_fileRecs;
   // Each file link inside the root: its file and the path below the root it leads to.

@@ -117,7 +117,6 @@ bool detail::isNameCharacterBeyondAscii(char16_t c) {
 }
 
 struct WholeNameFinder::Table {
-  explicit Table(const SeededHash& h) : numbers(h) {}
   TextMap numbers;  // folded name -> its number
   std::size_t longest = 0;
   // Names of name characters only: which lengths occur.
@@ -141,7 +140,7 @@ struct WholeNameFinder::Table {
   }
 };
 
-WholeNameFinder::WholeNameFinder(const SeededHash& hash) : m_table(std::make_unique<Table>(hash)) {}
+WholeNameFinder::WholeNameFinder() : m_table(std::make_unique<Table>()) {}
 
 WholeNameFinder::~WholeNameFinder() = default;
 

@@ -19,8 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "hash/seeded_hash.h"
-
 namespace sweepkit::site {
 
 // True for a character that extends a file name where it stands next to one:
@@ -51,9 +49,9 @@ inline bool isNameCharacter(char16_t c) {
 
 class WholeNameFinder {
  public:
-  // `hash`: the keyed hash of its table (drawn at random per survey, so names
-  // made to collide cannot make the look-ups slow).
-  explicit WholeNameFinder(const SeededHash& hash);
+  // Its table hashes under the engine's keyed hash (TextMap), so names made to
+  // collide cannot make the look-ups slow.
+  WholeNameFinder();
   ~WholeNameFinder();
   WholeNameFinder(const WholeNameFinder&) = delete;
   WholeNameFinder& operator=(const WholeNameFinder&) = delete;

@@ -9,7 +9,7 @@ namespace sweepkit {
 namespace {
 
 TEST(TextMap, AgreesWithAnOrderedMapThroughGrowth) {
-  TextMap map(SeededHash::random());
+  TextMap map;
   std::map<std::u16string, std::uint32_t> reference;
   // Texts that share prefixes, differ in length only, hold lone surrogates or
   // are empty; some inserted twice with another value, which must not win.
@@ -31,15 +31,15 @@ TEST(TextMap, AgreesWithAnOrderedMapThroughGrowth) {
 }
 
 TEST(TextMap, EmptyMapFindsNothing) {
-  const TextMap map(SeededHash::random());
+  const TextMap map;
   EXPECT_EQ(map.find(u""), TextMap::kNone);
   EXPECT_EQ(map.find(u"a"), TextMap::kNone);
 }
 
 TEST(TextMap, CollidingHashesStillTellTextsApart) {
-  // A key of zeros is still a key; what matters here is that texts whose slots
-  // collide (a small table, many texts) are compared by content, not by slot.
-  TextMap map(SeededHash(HashKey{0, 0}));
+  // Texts whose slots collide (a small table, many texts) are compared by
+  // content, not by slot.
+  TextMap map;
   for (std::uint32_t i = 0; i < 12; ++i) map.insert(std::u16string(i, u'a'), i);
   for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(map.find(std::u16string(i, u'a')), i);
   EXPECT_EQ(map.find(std::u16string(12, u'a')), TextMap::kNone);

@@ -16,7 +16,7 @@ namespace {
 // The names of `names` that stand whole in `text`, in the order added.
 std::vector<std::u16string> found(const std::vector<std::u16string>& names,
                                   std::u16string_view text, bool decoded = false) {
-  WholeNameFinder finder(SeededHash::random());
+  WholeNameFinder finder;
   std::vector<std::uint32_t> numbers;
   for (const auto& n : names) numbers.push_back(finder.add(n));
   std::vector<std::uint32_t> stamps(finder.names(), 0);
@@ -82,7 +82,7 @@ TEST(WholeNameFinder, DecodedFormsOnlyWhereAnEscapeStands) {
 TEST(WholeNameFinder, DecodedFormsFindWhatTheWholeDecodedTextsHold) {
   const Texts names{u"a",  u"b",    u"ab",    u"a b",         u"b.a", u"x a&b x", u"a/b",      u"&",
                     u"a%", u"写.a", u"aa bb", u"a a a a a b", u"b;a", u"ba.ab",   u"a.b.a.b.a"};
-  WholeNameFinder finder(SeededHash::random());
+  WholeNameFinder finder;
   for (const auto& n : names) finder.add(n);
   auto reference = [&](std::u16string_view text) {
     std::vector<std::uint32_t> stamps(finder.names(), 0), hits;
@@ -128,7 +128,7 @@ TEST(WholeNameFinder, ManyNamesOfOneLengthAndSharedPrefixes) {
 }
 
 TEST(WholeNameFinder, NamesThatDifferOnlyInCaseShareANumber) {
-  WholeNameFinder finder(SeededHash(HashKey{1, 2}));
+  WholeNameFinder finder;
   EXPECT_EQ(finder.add(u"A.GIF"), finder.add(u"a.gif"));
   EXPECT_NE(finder.add(u"a.gif"), finder.add(u"b.gif"));
   EXPECT_EQ(finder.names(), 2u);
