@@ -37,10 +37,18 @@ constexpr char lowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
 }
 
+// `to` = `text` with the ASCII letters "A" to "Z" lower-cased, every other
+// character as it is; in the buffer `to` had, so a scanner that folds name
+// after name allocates nothing once its buffer is large enough.
+inline void assignLowerAscii(std::u16string& to, std::u16string_view text) {
+  to.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) to[i] = lowerAscii(text[i]);
+}
+
 // `text` with the ASCII letters "A" to "Z" lower-cased; every other character as it is.
 inline std::u16string lowerAscii(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& c : out) c = lowerAscii(c);
+  std::u16string out;
+  assignLowerAscii(out, text);
   return out;
 }
 

@@ -25,18 +25,11 @@ template <class Char>
 std::size_t findWord(std::basic_string_view<Char> text, std::basic_string_view<Char> word,
                      std::size_t from) {
   const std::size_t n = word.size();
-  auto find = [&](Char c, std::size_t at) {
-    if constexpr (sizeof(Char) == sizeof(char16_t)) {
-      return findUnit(text, c, at);
-    } else {
-      return text.find(c, at);
-    }
-  };
-  if (n == 1) return find(word[0], from);
+  if (n == 1) return findUnit(text, word[0], from);
   if (from > text.size() || text.size() - from < n) return std::basic_string_view<Char>::npos;
   const Char last = word[n - 1];
-  for (std::size_t at = find(last, from + n - 1); at != std::basic_string_view<Char>::npos;
-       at = find(last, at + 1)) {
+  for (std::size_t at = findUnit(text, last, from + n - 1);
+       at != std::basic_string_view<Char>::npos; at = findUnit(text, last, at + 1)) {
     const std::size_t start = at + 1 - n;
     std::size_t i = 0;
     while (i + 1 < n && text[start + i] == word[i]) ++i;

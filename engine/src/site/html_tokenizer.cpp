@@ -90,7 +90,7 @@ class HtmlScanner {
     const std::size_t n = m_text.size();
     std::size_t p = at;
     while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>') ++p;
-    assignLower(m_name, m_text.substr(at, p - at));
+    assignLowerAscii(m_name, m_text.substr(at, p - at));
     m_count = 0;
     for (;;) {
       while (p < n && (isSpace(m_text[p]) || m_text[p] == u'/')) ++p;
@@ -108,7 +108,7 @@ class HtmlScanner {
              m_text[p] != u'=') {
         ++p;
       }
-      assignLower(attribute.name, m_text.substr(nameStart, p - nameStart));
+      assignLowerAscii(attribute.name, m_text.substr(nameStart, p - nameStart));
       std::size_t q = p;
       while (q < n && isSpace(m_text[q])) ++q;
       if (q < n && m_text[q] == u'=') {
@@ -139,12 +139,6 @@ class HtmlScanner {
     if (end) return p;
     startTag(m_name);
     return textContent(m_name, p);
-  }
-
-  // `to` = `text` with its ASCII letters in lower case, in the buffer `to` had.
-  static void assignLower(std::u16string& to, View text) {
-    to.assign(text);
-    for (char16_t& c : to) c = lowerAscii(c);
   }
 
   // The value, its character references decoded; copied into the buffer it

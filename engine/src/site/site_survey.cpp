@@ -29,7 +29,6 @@
 #include <set>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 
 #include "folder/page_scan.h"
 #include "hash/text_map.h"
@@ -778,14 +777,8 @@ class SiteSurvey {
   static bool holds(Text text, std::string_view needle) {
     const std::size_t anchor = rarestInPages(needle);
     const auto key = static_cast<typename Text::value_type>(needle[anchor]);
-    auto next = [&](std::size_t from) {
-      if constexpr (std::is_same_v<Text, View>) {
-        return findUnit(text, key, from);
-      } else {
-        return text.find(key, from);
-      }
-    };
-    for (std::size_t at = next(anchor); at != Text::npos; at = next(at + 1)) {
+    for (std::size_t at = findUnit(text, key, anchor); at != Text::npos;
+         at = findUnit(text, key, at + 1)) {
       const std::size_t start = at - anchor;
       if (text.size() - start < needle.size()) return false;
       if (std::equal(needle.begin(), needle.end(), text.begin() + start,

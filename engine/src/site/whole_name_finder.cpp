@@ -134,8 +134,7 @@ struct WholeNameFinder::Table {
 
   // The number of `text` folded, or kNone.
   std::uint32_t probe(View text, std::u16string& buffer) const {
-    buffer.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = lowerAscii(text[i]);
+    assignLowerAscii(buffer, text);
     return numbers.find(buffer);
   }
 };
@@ -146,8 +145,7 @@ WholeNameFinder::~WholeNameFinder() = default;
 
 std::uint32_t WholeNameFinder::add(View name) {
   Table& t = *m_table;
-  std::u16string folded(name);
-  for (char16_t& c : folded) c = lowerAscii(c);
+  const std::u16string folded = lowerAscii(name);
   const auto next = static_cast<std::uint32_t>(t.numbers.size());
   const std::uint32_t number = t.numbers.insert(folded, next);
   if (number != next) return number;

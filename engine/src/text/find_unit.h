@@ -36,4 +36,10 @@ inline std::size_t findUnit(std::u16string_view text, char16_t unit, std::size_t
   return std::u16string_view::npos;
 }
 
+// The same over bytes, so a scanner written for either kind of text calls one
+// name; the library's find for bytes is already the C library's memchr.
+inline std::size_t findUnit(std::string_view text, char unit, std::size_t from = 0) {
+  return text.find(unit, from);
+}
+
 }  // namespace sweepkit
