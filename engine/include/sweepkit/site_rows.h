@@ -69,58 +69,12 @@ struct SiteRow {
 // the range follows the result's lists as they are now. Default-made, it is
 // empty. REQUIRES: the result outlives the range and every row read from it.
 class SiteRows {
- public:
-  class const_iterator {
-   public:
-    using iterator_concept = std::random_access_iterator_tag;
-    using iterator_category = std::input_iterator_tag;  // rows are made, not referred to
-    using value_type = SiteRow;
-    using difference_type = std::ptrdiff_t;
-    using reference = SiteRow;
-    const_iterator() = default;
-    SiteRow operator*() const;
-    SiteRow operator[](difference_type n) const { return *(*this + n); }
-    const_iterator& operator++() {
-      ++m_at;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator before = *this;
-      ++m_at;
-      return before;
-    }
-    const_iterator& operator--() {
-      --m_at;
-      return *this;
-    }
-    const_iterator operator--(int) {
-      const_iterator before = *this;
-      --m_at;
-      return before;
-    }
-    const_iterator& operator+=(difference_type n) {
-      m_at += n;
-      return *this;
-    }
-    const_iterator& operator-=(difference_type n) {
-      m_at -= n;
-      return *this;
-    }
-    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-      return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
-    }
-    bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
-    auto operator<=>(const const_iterator& other) const { return m_at <=> other.m_at; }
+  // The row at place i of `result`'s rows.
+  static SiteRow rowAt(const site::SiteResult& result, std::size_t i);
 
-   private:
-    friend class SiteRows;
-    const_iterator(const site::SiteResult* result, std::size_t at) : m_result(result), m_at(at) {}
-    const site::SiteResult* m_result = nullptr;
-    std::size_t m_at = 0;
-  };
+ public:
+  // Points at the result, not at the range, so it outlives a range made for a loop.
+  using const_iterator = site::MadeEntryIterator<site::SiteResult, SiteRow, &SiteRows::rowAt>;
   using iterator = const_iterator;
   using value_type = SiteRow;
 

@@ -87,9 +87,9 @@ struct ExternalLink {
   std::optional<links::LinkResult> check;
 };
 
-// A random-access iterator over a list whose entries are made as they are
-// read (List::operator[] returns by value).
-template <typename List, typename Entry>
+// A random-access iterator over entries made as they are read: the entry at
+// place i of `source` is At(source, i), made anew each time it is read.
+template <typename Source, typename Entry, Entry (*At)(const Source&, std::size_t)>
 class MadeEntryIterator {
  public:
   using iterator_concept = std::random_access_iterator_tag;
@@ -98,9 +98,9 @@ class MadeEntryIterator {
   using difference_type = std::ptrdiff_t;
   using reference = Entry;
   MadeEntryIterator() = default;
-  MadeEntryIterator(const List* list, std::size_t at) : m_list(list), m_at(at) {}
-  Entry operator*() const { return (*m_list)[m_at]; }
-  Entry operator[](difference_type n) const { return (*m_list)[m_at + n]; }
+  MadeEntryIterator(const Source* source, std::size_t at) : m_source(source), m_at(at) {}
+  Entry operator*() const { return At(*m_source, m_at); }
+  Entry operator[](difference_type n) const { return At(*m_source, m_at + n); }
   MadeEntryIterator& operator++() {
     ++m_at;
     return *this;
@@ -137,7 +137,7 @@ class MadeEntryIterator {
   auto operator<=>(const MadeEntryIterator& other) const { return m_at <=> other.m_at; }
 
  private:
-  const List* m_list = nullptr;
+  const Source* m_source = nullptr;
   std::size_t m_at = 0;
 };
 
@@ -146,9 +146,11 @@ class MadeEntryIterator {
 // list stores each text once (TextPool) and each link as four numbers, about
 // 20 bytes a link. Reads as a vector of BrokenLink.
 class BrokenLinks {
+  static BrokenLink entryAt(const BrokenLinks& list, std::size_t i) { return list[i]; }
+
  public:
   using value_type = BrokenLink;
-  using const_iterator = MadeEntryIterator<BrokenLinks, BrokenLink>;
+  using const_iterator = MadeEntryIterator<BrokenLinks, BrokenLink, &BrokenLinks::entryAt>;
   using iterator = const_iterator;
 
   std::size_t size() const { return m_links.size(); }
@@ -192,9 +194,11 @@ class BrokenLinks {
 // BrokenLinks stores its links; what a check found is kept beside them once
 // the links are checked. Reads as a vector of ExternalLink.
 class ExternalLinks {
+  static ExternalLink entryAt(const ExternalLinks& list, std::size_t i) { return list[i]; }
+
  public:
   using value_type = ExternalLink;
-  using const_iterator = MadeEntryIterator<ExternalLinks, ExternalLink>;
+  using const_iterator = MadeEntryIterator<ExternalLinks, ExternalLink, &ExternalLinks::entryAt>;
   using iterator = const_iterator;
 
   std::size_t size() const { return m_links.size(); }

@@ -104,7 +104,9 @@ SiteRow rowOf(const site::SiteResult& result, SiteRowKind kind, std::size_t i) {
   return row;
 }
 
-SiteRow rowAt(const site::SiteResult& result, std::size_t i) {
+}  // namespace
+
+SiteRow SiteRows::rowAt(const site::SiteResult& result, std::size_t i) {
   for (int k = 0; k < kKinds; ++k) {
     const auto kind = static_cast<SiteRowKind>(k);
     const std::size_t count = countOf(result, kind);
@@ -113,10 +115,6 @@ SiteRow rowAt(const site::SiteResult& result, std::size_t i) {
   }
   return {};
 }
-
-}  // namespace
-
-SiteRow SiteRows::const_iterator::operator*() const { return rowAt(*m_result, m_at); }
 
 std::size_t SiteRows::size() const {
   if (!m_result) return 0;
