@@ -17,13 +17,24 @@ void appendEscape(std::string& out, unsigned unit) {
 }  // namespace
 
 std::string jsonString(std::u16string_view text) {
-  std::string out = "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
   std::size_t plainFrom = 0;
+  bool beyondAscii = false;  // the text since plainFrom holds a unit past ASCII
+  // The text since plainFrom as UTF-8: copied unit by unit when it is ASCII.
   auto flush = [&](std::size_t upTo) {
-    out += utf16ToUtf8(text.substr(plainFrom, upTo - plainFrom));
+    const std::u16string_view plain = text.substr(plainFrom, upTo - plainFrom);
+    if (beyondAscii) {
+      out += utf16ToUtf8(plain);
+    } else {
+      for (const char16_t c : plain) out += static_cast<char>(c);
+    }
+    beyondAscii = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
+    if (c >= 0x80) beyondAscii = true;
     const bool high = c >= 0xD800 && c <= 0xDBFF;
     const bool low = c >= 0xDC00 && c <= 0xDFFF;
     if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
