@@ -1281,6 +1281,8 @@ class SiteSurvey {
         where[name].push_back(i);
       }
     }
+    // The mentions have said all they can: their room goes to the result.
+    for (FileOutcome& out : m_outcomes) out.mentions = std::vector<std::uint32_t>();
     std::vector<std::shared_ptr<const std::vector<std::u16string>>> sources(m_finder.names());
     auto sourcesOf = [&](std::uint32_t name) {
       if (!sources[name]) {
@@ -1293,17 +1295,21 @@ class SiteSurvey {
     };
 
     result.files = m_fileRecs.size();
-    // The links move from each file's outcome into lists sized once, and each
-    // file's own list is let go as it is emptied: the links are never held
-    // twice, nor in a list that grows by copying itself.
-    std::size_t brokenCount = 0;
+    // The links move from each file's outcome into the result's lists, and
+    // each file's own list is let go as it is emptied. The broken links' list
+    // grows in blocks, so it is never held twice; its texts are numbered once
+    // each, not hashed again for every link that names them.
     std::size_t externalCount = 0;
-    for (const FileOutcome& out : m_outcomes) {
-      brokenCount += out.broken.size();
-      externalCount += out.external.size();
-    }
-    result.broken.reserve(brokenCount);
+    for (const FileOutcome& out : m_outcomes) externalCount += out.external.size();
     result.external.reserve(externalCount);
+    std::vector<std::uint32_t> linkNumbers(m_linkTexts.size(), kNone);
+    std::vector<std::uint32_t> fileNumbers(m_fileRecs.size(), kNone);
+    std::vector<std::uint32_t> folderNumbers(m_folderRecs.size(), kNone);
+    auto numberOf = [&](std::vector<std::uint32_t>& numbers, std::uint32_t at, View text) {
+      if (numbers[at] == kNone) numbers[at] = result.broken.intern(text);
+      return numbers[at];
+    };
+    const std::uint32_t noSuggestion = result.broken.intern(View());
     for (std::uint32_t i : order) {
       const FileRec& file = m_fileRecs[i];
       FileOutcome& out = m_outcomes[i];
@@ -1312,13 +1318,20 @@ class SiteSurvey {
         result.unreadable.push_back(UnreadableEntry{std::u16string(file.path), out.rare().error});
       }
       appendSorted(out.broken, result.broken, [&](const FoundBroken& found) {
-        BrokenLink link{file.path, m_linkTexts[found.link], m_linkTexts[found.target], found.reason,
-                        {},        found.suggestKind};
+        BrokenLinks::Entry entry;
+        entry.page = numberOf(fileNumbers, i, file.path);
+        entry.link = numberOf(linkNumbers, found.link, m_linkTexts[found.link]);
+        entry.target = numberOf(linkNumbers, found.target, m_linkTexts[found.target]);
+        entry.suggest = noSuggestion;
         if (found.suggest != kNone) {
-          link.suggest = found.suggestFolder ? m_folderRecs[found.suggest].path
-                                             : m_fileRecs[found.suggest].path;
+          entry.suggest =
+              found.suggestFolder
+                  ? numberOf(folderNumbers, found.suggest, m_folderRecs[found.suggest].path)
+                  : numberOf(fileNumbers, found.suggest, m_fileRecs[found.suggest].path);
         }
-        return link;
+        entry.reason = found.reason;
+        entry.suggestKind = found.suggestKind;
+        return entry;
       });
       appendSorted(out.external, result.external, [&](const FoundExternal& found) {
         return ExternalLink{file.path, m_linkTexts[found.link], std::nullopt};
