@@ -45,6 +45,19 @@ inline void assignLowerAscii(std::u16string& to, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) to[i] = lowerAscii(text[i]);
 }
 
+// `text` with the ASCII letters "A" to "Z" lower-cased: `text` itself when it
+// holds none of them, else folded into `buffer` (as assignLowerAscii) and
+// viewed there, so names already in lower case are neither copied nor folded.
+inline std::u16string_view lowerAsciiView(std::u16string_view text, std::u16string& buffer) {
+  for (const char16_t c : text) {
+    if (c >= u'A' && c <= u'Z') {
+      assignLowerAscii(buffer, text);
+      return buffer;
+    }
+  }
+  return text;
+}
+
 // `text` with the ASCII letters "A" to "Z" lower-cased; every other character as it is.
 inline std::u16string lowerAscii(std::u16string_view text) {
   std::u16string out;

@@ -79,8 +79,12 @@ class HtmlScanner {
   }
 
   struct Attribute {
-    std::u16string name;  // lower case
+    View written;         // the name as the text has it
+    bool folded = false;  // it holds capitals: lower-cased in foldedName
+    std::u16string foldedName;
     std::u16string value;
+    // The name in lower case.
+    View name() const { return folded ? View(foldedName) : written; }
   };
 
   // A start or end tag from its name's first letter; returns where the text
@@ -90,7 +94,7 @@ class HtmlScanner {
     const std::size_t n = m_text.size();
     std::size_t p = at;
     while (p < n && !isSpace(m_text[p]) && m_text[p] != u'/' && m_text[p] != u'>') ++p;
-    assignLowerAscii(m_name, m_text.substr(at, p - at));
+    m_name = lowerAsciiView(m_text.substr(at, p - at), m_nameBuffer);
     m_count = 0;
     for (;;) {
       while (p < n && (isSpace(m_text[p]) || m_text[p] == u'/')) ++p;
@@ -108,7 +112,9 @@ class HtmlScanner {
              m_text[p] != u'=') {
         ++p;
       }
-      assignLowerAscii(attribute.name, m_text.substr(nameStart, p - nameStart));
+      attribute.written = m_text.substr(nameStart, p - nameStart);
+      attribute.folded = lowerAsciiView(attribute.written, attribute.foldedName).data() !=
+                         attribute.written.data();
       std::size_t q = p;
       while (q < n && isSpace(m_text[q])) ++q;
       if (q < n && m_text[q] == u'=') {
@@ -172,7 +178,7 @@ class HtmlScanner {
       std::array<bool, kPairwise> dropSmall{};
       for (std::size_t i = 1; i < n; ++i) {
         for (std::size_t j = 0; j < i && !dropSmall[i]; ++j) {
-          dropSmall[i] = !dropSmall[j] && m_attributes[i].name == m_attributes[j].name;
+          dropSmall[i] = !dropSmall[j] && m_attributes[i].name() == m_attributes[j].name();
         }
         any = any || dropSmall[i];
       }
@@ -182,11 +188,11 @@ class HtmlScanner {
       std::vector<std::size_t> order(n);
       for (std::size_t i = 0; i < n; ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return m_attributes[a].name < m_attributes[b].name;
+        return m_attributes[a].name() < m_attributes[b].name();
       });
       drop.assign(n, false);
       for (std::size_t k = 1; k < n; ++k) {
-        if (m_attributes[order[k]].name == m_attributes[order[k - 1]].name) {
+        if (m_attributes[order[k]].name() == m_attributes[order[k - 1]].name()) {
           drop[order[k]] = true;
           any = true;
         }
@@ -205,7 +211,7 @@ class HtmlScanner {
 
   // Where the text goes on after the start tag `name` ending at `p`: past the
   // raw text of script, style and their kind.
-  std::size_t textContent(const std::u16string& name, std::size_t p) {
+  std::size_t textContent(View name, std::size_t p) {
     const bool script = name == u"script"sv;
     const bool style = name == u"style"sv;
     const bool raw = script || style || name == u"xmp"sv || name == u"iframe"sv ||
@@ -237,7 +243,7 @@ class HtmlScanner {
 
   const std::u16string* attribute(View name) const {
     for (const Attribute& a : attributes()) {
-      if (a.name == name) return &a.value;
+      if (a.name() == name) return &a.value;
     }
     return nullptr;
   }
@@ -247,9 +253,9 @@ class HtmlScanner {
     m_out.refs.push_back(RawRef{std::move(value), kind, base, expands});
   }
 
-  void startTag(const std::u16string& name) {
+  void startTag(View name) {
     if (m_visit) {
-      for (const Attribute& a : attributes()) (*m_visit)(name, a.name, a.value);
+      for (const Attribute& a : attributes()) (*m_visit)(name, a.name(), a.value);
     }
     const bool applet = name == u"applet"sv;
     const bool object = name == u"object"sv;
@@ -275,7 +281,7 @@ class HtmlScanner {
         refresh(*content);
     }
     for (const Attribute& a : attributes()) {
-      const std::u16string& n = a.name;
+      const View n = a.name();
       if (n == u"id"sv || (n == u"name"sv && (name == u"a"sv || name == u"map"sv))) {
         m_out.anchors.push_back(a.value);
       }
@@ -405,7 +411,8 @@ class HtmlScanner {
   View m_text;
   MarkupScan& m_out;
   const Visit* m_visit;
-  std::u16string m_name;                // the tag's name, lower case
+  View m_name;                          // the tag's name, lower case
+  std::u16string m_nameBuffer;          // m_name when folding it changed it
   std::vector<Attribute> m_attributes;  // the first m_count are the tag's
   std::size_t m_count = 0;
 };

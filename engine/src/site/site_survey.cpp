@@ -894,23 +894,27 @@ class SiteSurvey {
       ctx.bases.emplace_back(std::move(b), ok);
     }
     // A reference written again in the same file resolves as it did the first
-    // time: it is counted again, and nothing else.
+    // time: it is counted again, and nothing else. `seen` gives each distinct
+    // reference a number, `counts` what it counted.
     TextMap seen;
     seen.reserve(scan.refs.size());
+    std::vector<std::uint32_t> counts;
     std::u16string key;
     auto once = [&](const RawRef& ref) {
       key.assign(ref.value);
       key.push_back(u'\0');
       key.push_back(static_cast<char16_t>(ref.kind));
       key.push_back(static_cast<char16_t>(ref.base + 1));
-      const std::size_t before = out.references;
-      const std::uint32_t counted = seen.find(key);
-      if (counted != kNone) {
-        out.references += counted;
+      const auto fresh = static_cast<std::uint32_t>(counts.size());
+      const std::uint32_t number = seen.insert(key, fresh);
+      if (number != fresh) {
+        out.references += counts[number];
         return;
       }
+      counts.push_back(0);
+      const std::size_t before = out.references;
       resolveOne(ctx, ref);
-      seen.insert(key, static_cast<std::uint32_t>(out.references - before));
+      counts[number] = static_cast<std::uint32_t>(out.references - before);
     };
     std::vector<std::u16string> expanded;
     // The shorthands of one file may add kMaxShorthandGrowth code units in all.
@@ -922,17 +926,38 @@ class SiteSurvey {
       std::vector<std::u16string> links;
       std::size_t size = 0;    // of the expanded text
       std::size_t growth = 0;  // what it counts against the budget
+      // Once its links were read with a kind and a base, each was seen: a
+      // reading again with those adds to the count what the first one added.
+      struct Reading {
+        RefKind kind;
+        int base;
+        std::size_t counted;
+      };
+      std::vector<Reading> readings;
     };
     std::vector<Expansion> expansions;
     TextMap expansionOf;
+    // Reads the links of expansions[number] as written with `ref`'s kind and base.
+    auto readExpansion = [&](std::uint32_t number, const RawRef& ref) {
+      for (const Expansion::Reading& reading : expansions[number].readings) {
+        if (reading.kind == ref.kind && reading.base == ref.base) {
+          out.references += reading.counted;
+          return;
+        }
+      }
+      const std::size_t before = out.references;
+      for (const std::u16string& value : expansions[number].links) {
+        once(RawRef{value, ref.kind, ref.base, false});
+      }
+      expansions[number].readings.push_back(
+          Expansion::Reading{ref.kind, ref.base, out.references - before});
+    };
     for (const RawRef& ref : scan.refs) {
       if (ref.expands && (ref.value.find(u"&&&") != npos || ref.value.find(u".wav") != npos)) {
         const std::uint32_t known = expansionOf.find(ref.value);
         if (known != kNone && expansions[known].size <= growthLeft) {
-          const Expansion& e = expansions[known];
-          growthLeft -= std::min(growthLeft, e.growth);
-          for (const std::u16string& value : e.links)
-            once(RawRef{value, ref.kind, ref.base, false});
+          growthLeft -= std::min(growthLeft, expansions[known].growth);
+          readExpansion(known, ref);
           continue;
         }
         expanded.clear();
@@ -947,8 +972,11 @@ class SiteSurvey {
         growthLeft -= std::min(growthLeft, growth);
         extractLinks(text, expanded);
         if (known == kNone) {
-          expansionOf.insert(ref.value, static_cast<std::uint32_t>(expansions.size()));
-          expansions.push_back(Expansion{expanded, text.size(), growth});
+          const auto number = static_cast<std::uint32_t>(expansions.size());
+          expansionOf.insert(ref.value, number);
+          expansions.push_back(Expansion{std::move(expanded), text.size(), growth, {}});
+          readExpansion(number, ref);
+          continue;
         }
         for (std::u16string& value : expanded) {
           once(RawRef{std::move(value), ref.kind, ref.base, false});

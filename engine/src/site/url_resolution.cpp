@@ -31,10 +31,11 @@ bool hasScheme(View link) {
 View cleaned(View link, std::u16string& storage) {
   while (!link.empty() && link.front() <= u' ') link.remove_prefix(1);
   while (!link.empty() && link.back() <= u' ') link.remove_suffix(1);
-  if (link.find_first_of(u"\t\n\r") == npos) return link;
+  auto dropped = [](char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r'; };
+  if (std::none_of(link.begin(), link.end(), dropped)) return link;
   storage.reserve(link.size());
   for (char16_t c : link) {
-    if (c != u'\t' && c != u'\n' && c != u'\r') storage.push_back(c);
+    if (!dropped(c)) storage.push_back(c);
   }
   return storage;
 }
@@ -91,7 +92,10 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
   auto isSlash = [](char16_t c) { return c == u'/' || c == u'\\'; };
   const auto pathSegments =
       static_cast<std::size_t>(std::count_if(path.begin(), path.end(), isSlash)) + 1;
-  std::vector<View> segments;
+  // Kept from call to call on each thread, so a resolution allocates only its result.
+  thread_local std::vector<View> segments;
+  segments.clear();
+  if (segments.capacity() > 1024) segments.shrink_to_fit();  // after a crafted long path
   segments.reserve(
       pathSegments +
       static_cast<std::size_t>(std::count(baseFolder.begin(), baseFolder.end(), u'/')) + 1);

@@ -1,6 +1,12 @@
 #include "site/whole_name_finder.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define SWEEPKIT_NAME_BITS_SSE2 1
+#endif
 
 #include "hash/text_map.h"
 #include "site/markup_chars.h"
@@ -116,6 +122,106 @@ bool detail::isNameCharacterBeyondAscii(char16_t c) {
   return true;
 }
 
+namespace {
+
+#ifdef SWEEPKIT_NAME_BITS_SSE2
+// All ones in each unit of `x` within [lo, hi], compared without sign.
+inline __m128i unitsWithin(__m128i x, char16_t lo, char16_t hi) {
+  const __m128i offset = _mm_sub_epi16(x, _mm_set1_epi16(static_cast<short>(lo)));
+  const __m128i beyond = _mm_subs_epu16(offset, _mm_set1_epi16(static_cast<short>(hi - lo)));
+  return _mm_cmpeq_epi16(beyond, _mm_setzero_si128());
+}
+
+// For eight units: all ones where the unit is a name character for certain
+// (`name`), and where only isNameCharacterBeyondAscii can tell (`unsure`).
+inline void classifyUnits(__m128i x, __m128i* name, __m128i* unsure) {
+  const __m128i letter = unitsWithin(_mm_or_si128(x, _mm_set1_epi16(0x20)), u'a', u'z');
+  const __m128i digit = unitsWithin(x, u'0', u'9');
+  const __m128i dashOrDot = unitsWithin(x, u'-', u'.');
+  const __m128i underscore = _mm_cmpeq_epi16(x, _mm_set1_epi16(u'_'));
+  const __m128i wide = unitsWithin(x, 0x3020, 0xFEFE);
+  const __m128i ascii = unitsWithin(x, 0, 0x7F);
+  *name = _mm_or_si128(_mm_or_si128(letter, digit),
+                       _mm_or_si128(_mm_or_si128(dashOrDot, underscore), wide));
+  *unsure = _mm_andnot_si128(_mm_or_si128(ascii, wide), _mm_set1_epi16(-1));
+}
+#endif
+
+// Calls run(start, end) for each maximal run [start, end) of set bits in
+// `bits` (from nameCharacterBits over a text of `n` units), in order: a few
+// steps per run, none per unit.
+template <typename Run>
+void forEachRun(const std::vector<std::uint64_t>& bits, std::size_t n, const Run& run) {
+  const std::size_t words = (n + 63) / 64;
+  std::size_t start = 0;
+  bool open = false;
+  std::uint64_t before = 0;  // the last bit of the word before, as bit 0
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::uint64_t set = bits[w];
+    const std::uint64_t after = w + 1 < bits.size() ? bits[w + 1] & 1 : 0;
+    std::uint64_t starts = set & ~((set << 1) | before);
+    std::uint64_t ends = set & ~((set >> 1) | (after << 63));  // a run's last unit
+    before = set >> 63;
+    for (;;) {
+      if (!open) {
+        if (starts == 0) break;
+        start = w * 64 + static_cast<std::size_t>(std::countr_zero(starts));
+        starts &= starts - 1;
+        open = true;
+      }
+      if (ends == 0) break;
+      const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(ends)) + 1;
+      ends &= ends - 1;
+      open = false;
+      run(start, end);
+    }
+  }
+}
+
+// Calls place(p) for each p in [from, to] whose bit in `bits` is clear, in
+// order. REQUIRES: to / 64 < bits.size().
+template <typename Place>
+void forEachClear(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t to,
+                  const Place& place) {
+  if (from > to) return;
+  for (std::size_t w = from / 64; w <= to / 64; ++w) {
+    std::uint64_t clear = ~bits[w];
+    if (w == from / 64) clear &= ~std::uint64_t{0} << (from % 64);
+    if (w == to / 64 && to % 64 != 63) clear &= (std::uint64_t{1} << (to % 64 + 1)) - 1;
+    for (; clear != 0; clear &= clear - 1) {
+      place(w * 64 + static_cast<std::size_t>(std::countr_zero(clear)));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> nameCharacterBits(View text) {
+  const std::size_t n = text.size();
+  std::vector<std::uint64_t> bits(n / 64 + 1, 0);
+  std::size_t i = 0;
+#ifdef SWEEPKIT_NAME_BITS_SSE2
+  for (; i + 16 <= n; i += 16) {
+    const auto* at = reinterpret_cast<const __m128i*>(text.data() + i);
+    __m128i nameLow, unsureLow, nameHigh, unsureHigh;
+    classifyUnits(_mm_loadu_si128(at), &nameLow, &unsureLow);
+    classifyUnits(_mm_loadu_si128(at + 1), &nameHigh, &unsureHigh);
+    auto name = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(nameLow, nameHigh)));
+    auto unsure =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(unsureLow, unsureHigh)));
+    for (; unsure != 0; unsure &= unsure - 1) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(unsure));
+      if (detail::isNameCharacterBeyondAscii(text[i + k])) name |= 1u << k;
+    }
+    bits[i / 64] |= static_cast<std::uint64_t>(name) << (i % 64);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (isNameCharacter(text[i])) bits[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+  return bits;
+}
+
 struct WholeNameFinder::Table {
   TextMap numbers;  // folded name -> its number
   std::size_t longest = 0;
@@ -200,44 +306,35 @@ void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, 
            t.plainLast.test(lowerAscii(text[end - 1]));
   };
   const std::size_t n = text.size();
+  const std::vector<std::uint64_t> bits = nameCharacterBits(text);
   // Names of name characters only: each maximal run, and the run without the
   // dots that end a sentence ("see photo.jpg."). In a part, a run is decided
   // where its both ends are known: not when it ends the part before the last,
   // nor when it starts where earlier characters were left out.
-  for (std::size_t i = 0; i < n;) {
-    if (!isNameCharacter(text[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < n && isNameCharacter(text[end])) ++end;
-    if (end < part.from || (end == n && !part.last) || (i == 0 && part.startCut)) {
-      i = end;
-      continue;
-    }
+  forEachRun(bits, n, [&](std::size_t i, std::size_t end) {
+    if (end < part.from || (end == n && !part.last) || (i == 0 && part.startCut)) return;
     if (plainCandidate(i, end)) report(t.probe(text.substr(i, end - i), buffer));
     std::size_t trimmed = end;
     while (trimmed > i && text[trimmed - 1] == u'.') --trimmed;
     if (trimmed != end && trimmed > i && plainCandidate(i, trimmed)) {
       report(t.probe(text.substr(i, trimmed - i), buffer));
     }
-    i = end;
-  }
+  });
   if (t.mixedLengths.empty()) return;
-  // Names holding other characters: at every place such a name could end.
+  // Names holding other characters: at every place such a name could end,
+  // the text's end or a character that is no name character.
   const std::size_t lastEnd = part.last ? n : n - std::min<std::size_t>(n, 1);
-  for (std::size_t end = std::max<std::size_t>(1, part.from); end <= lastEnd; ++end) {
-    if (end < n && isNameCharacter(text[end])) continue;
-    if (!t.mixedLast[lowerAscii(text[end - 1])]) continue;
+  forEachClear(bits, std::max<std::size_t>(1, part.from), lastEnd, [&](std::size_t end) {
+    if (!t.mixedLast[lowerAscii(text[end - 1])]) return;
     for (const std::size_t length : t.mixedLengths) {
       if (length > end) continue;
       const std::size_t start = end - length;
-      if (start > 0 && isNameCharacter(text[start - 1])) continue;
+      if (start > 0 && ((bits[(start - 1) / 64] >> ((start - 1) % 64)) & 1)) continue;
       if (start == 0 && part.startCut) continue;
       if (!t.mixedFirst[lowerAscii(text[start])]) continue;
       report(t.probe(text.substr(start, length), buffer));
     }
-  }
+  });
 }
 
 void WholeNameFinder::searchWithDecodedForms(

@@ -47,6 +47,14 @@ inline bool isNameCharacter(char16_t c) {
   return detail::isNameCharacterBeyondAscii(c);
 }
 
+// isNameCharacter for every unit of `text` at once, as bits: unit i is bit
+// i % 64 of word i / 64. The words past the text's end hold no set bit; the
+// result has one word more than the text needs, so a scan for the next set
+// bit can always read one word past the last unit. Sixteen units a step where
+// the processor allows: the name search classifies every unit of every text
+// file.
+std::vector<std::uint64_t> nameCharacterBits(std::u16string_view text);
+
 class WholeNameFinder {
  public:
   // Its table hashes under the engine's keyed hash (TextMap), so names made to

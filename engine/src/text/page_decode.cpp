@@ -124,11 +124,15 @@ bool utf8PageText(std::string_view bytes, std::u16string* out) {
     if (p == end) break;
     const unsigned char c = *p;
     if (c >= 0x80) {
-      char32_t cp;
-      const std::size_t len = utf8SequenceAt(p, end, &cp);
-      if (len == 0) return false;
-      o = writeUtf16(cp, o);
-      p += len;
+      // The sequences beyond ASCII that follow one another (a word of Japanese
+      // text) in one loop, without a look for plain ASCII between them.
+      do {
+        char32_t cp;
+        const std::size_t len = utf8SequenceAt(p, end, &cp);
+        if (len == 0) return false;
+        o = writeUtf16(cp, o);
+        p += len;
+      } while (p < end && *p >= 0x80);
     } else if (c == '\r' || c == '\n') {
       ensureRoom();
       *o++ = kCr;

@@ -127,6 +127,23 @@ TEST(WholeNameFinder, ManyNamesOfOneLengthAndSharedPrefixes) {
   EXPECT_EQ(hits.back(), u"f1995.gif");
 }
 
+// The bits classify every unit as isNameCharacter does, at every place in a
+// step of sixteen and in the units left over at the end.
+TEST(WholeNameFinder, NameCharacterBitsAgreeWithTheCharacterTest) {
+  std::u16string every;
+  for (std::uint32_t c = 0; c < 0x10000; ++c) every.push_back(static_cast<char16_t>(c));
+  for (const std::size_t shift : {0, 5, 15}) {
+    const std::u16string_view text =
+        std::u16string_view(every).substr(shift, every.size() - 2 * shift);
+    const std::vector<std::uint64_t> bits = nameCharacterBits(text);
+    ASSERT_EQ(bits.size(), text.size() / 64 + 1);
+    for (std::size_t i = 0; i < bits.size() * 64; ++i) {
+      const bool bit = (bits[i / 64] >> (i % 64)) & 1;
+      ASSERT_EQ(bit, i < text.size() && isNameCharacter(text[i])) << "unit " << i + shift;
+    }
+  }
+}
+
 TEST(WholeNameFinder, NamesThatDifferOnlyInCaseShareANumber) {
   WholeNameFinder finder;
   EXPECT_EQ(finder.add(u"A.GIF"), finder.add(u"a.gif"));
