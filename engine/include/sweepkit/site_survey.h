@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -165,10 +166,25 @@ class BrokenLinks {
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size()); }
 
+  // A link as the list stores it: its texts as numbers from intern().
+  struct Entry {
+    std::uint32_t page = 0;
+    std::uint32_t link = 0;
+    std::uint32_t target = 0;
+    std::uint32_t suggest = 0;
+    BrokenReason reason = BrokenReason::Missing;
+    NearMissKind suggestKind = NearMissKind::LetterCase;
+  };
+
   // Appends a copy of `link`'s texts, each stored once however often it is
   // added. Views read from the list before the call may not outlive it.
   void push_back(const BrokenLink& link);
-  void reserve(std::size_t count) { m_links.reserve(count); }
+  // The number of `text` among the list's texts, stored first when new; for
+  // a caller that adds many links naming the same texts without hashing
+  // each text of each link again.
+  std::uint32_t intern(std::u16string_view text) { return m_texts.intern(text); }
+  // Appends a link whose texts are numbers intern() gave.
+  void push_back(const Entry& entry) { m_links.push_back(entry); }
   void clear() { *this = BrokenLinks(); }
   // Drops what only adding needs; reading is unchanged.
   void seal() { m_texts.seal(); }
@@ -178,16 +194,10 @@ class BrokenLinks {
   }
 
  private:
-  struct Entry {
-    std::uint32_t page = 0;
-    std::uint32_t link = 0;
-    std::uint32_t target = 0;
-    std::uint32_t suggest = 0;
-    BrokenReason reason = BrokenReason::Missing;
-    NearMissKind suggestKind = NearMissKind::LetterCase;
-  };
   TextPool m_texts;
-  std::vector<Entry> m_links;
+  // In blocks, so the list grows without copying itself or asking for one
+  // block the size of a survey's every broken link.
+  std::deque<Entry> m_links;
 };
 
 // The external links of a survey, in the order they were added, stored as

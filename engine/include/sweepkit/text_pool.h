@@ -65,11 +65,14 @@ class TextPool {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
   };
+  // Eight bytes a slot: 32 bits of the text's keyed hash, which also place
+  // it, and its number plus one (0: an empty slot).
   struct Slot {
-    std::uint64_t hash = 0;  // 0: empty (stored hashes are never 0)
-    std::uint32_t id = 0;
+    std::uint32_t check = 0;
+    std::uint32_t idPlusOne = 0;
   };
-  std::size_t slotOf(std::u16string_view text, std::uint64_t hash) const;
+  static std::uint32_t checkOf(std::u16string_view text);
+  std::size_t slotOf(std::u16string_view text, std::uint32_t check) const;
   // A table of at least one more slot than the pool needs, under the 3/4 load.
   void grow();
   // The look-up table at `capacity` slots (a power of two), every text in it.

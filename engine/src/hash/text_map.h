@@ -39,6 +39,13 @@ class TextMap {
 
   std::size_t size() const { return m_values.size(); }
 
+  // The place of `text` among the distinct texts inserted, counting from 0, or kNone.
+  std::uint32_t placeOf(std::u16string_view text) const { return m_keys.find(text); }
+
+  // The text at place `at`. The view lives until the next insert() or the
+  // map's end. REQUIRES: at < size().
+  std::u16string_view text(std::uint32_t at) const { return m_keys[at]; }
+
   // Makes room for `count` texts in all, so inserting up to that many does not grow the table.
   void reserve(std::size_t count) {
     m_keys.reserve(count);

@@ -10,10 +10,9 @@ namespace sweepkit {
 std::uint32_t TextPool::intern(std::u16string_view text) {
   if (m_slots.empty() && !m_spans.empty()) grow();  // sealed: build the table again
   if ((m_spans.size() + 1) * 4 > m_slots.size() * 3) grow();
-  // The run's keyed hash, never 0 (the mark of an empty slot).
-  const std::uint64_t hash = TextSet::hashOf(text);
-  Slot& slot = m_slots[slotOf(text, hash)];
-  if (slot.hash != 0) return slot.id;
+  const std::uint32_t check = checkOf(text);
+  Slot& slot = m_slots[slotOf(text, check)];
+  if (slot.idPlusOne != 0) return slot.idPlusOne - 1;
   if (m_chars.size() + text.size() > UINT32_MAX || m_spans.size() >= UINT32_MAX) {
     throw std::length_error("TextPool is full");
   }
@@ -21,17 +20,26 @@ std::uint32_t TextPool::intern(std::u16string_view text) {
   m_spans.push_back(
       Span{static_cast<std::uint32_t>(m_chars.size()), static_cast<std::uint32_t>(text.size())});
   m_chars.insert(m_chars.end(), text.begin(), text.end());
-  slot = Slot{hash, id};
+  slot = Slot{check, id + 1};
   return id;
 }
 
-std::size_t TextPool::slotOf(std::u16string_view text, std::uint64_t hash) const {
+// The run's keyed hash folded to 32 bits: texts taken from pages still cannot
+// be chosen to collide, and a slot keeps to eight bytes.
+std::uint32_t TextPool::checkOf(std::u16string_view text) {
+  const std::uint64_t hash = TextSet::hashOf(text);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+std::size_t TextPool::slotOf(std::u16string_view text, std::uint32_t check) const {
   const std::size_t mask = m_slots.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(hash >> 1) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = check & mask;; at = (at + 1) & mask) {
     const Slot& s = m_slots[at];
-    if (s.hash == 0) return at;
-    if (s.hash == hash && m_spans[s.id].length == text.size() &&
-        (text.empty() || std::memcmp(m_chars.data() + m_spans[s.id].offset, text.data(),
+    if (s.idPlusOne == 0) return at;
+    if (s.check != check) continue;
+    const Span& span = m_spans[s.idPlusOne - 1];
+    if (span.length == text.size() &&
+        (text.empty() || std::memcmp(m_chars.data() + span.offset, text.data(),
                                      text.size() * sizeof(char16_t)) == 0)) {
       return at;
     }
@@ -45,8 +53,8 @@ std::uint32_t TextPool::find(std::u16string_view text) const {
     }
     return kNone;
   }
-  const Slot& slot = m_slots[slotOf(text, TextSet::hashOf(text))];
-  return slot.hash == 0 ? kNone : slot.id;
+  const Slot& slot = m_slots[slotOf(text, checkOf(text))];
+  return slot.idPlusOne == 0 ? kNone : slot.idPlusOne - 1;
 }
 
 void TextPool::reserve(std::size_t count) {
@@ -67,23 +75,23 @@ void TextPool::rehash(std::size_t capacity) {
   m_slots.assign(capacity, Slot{});
   const std::size_t mask = capacity - 1;
   auto place = [&](Slot slot) {
-    std::size_t at = static_cast<std::size_t>(slot.hash >> 1) & mask;
-    while (m_slots[at].hash != 0) at = (at + 1) & mask;
+    std::size_t at = slot.check & mask;
+    while (m_slots[at].idPlusOne != 0) at = (at + 1) & mask;
     m_slots[at] = slot;
   };
   if (old.empty()) {  // sealed, or new: every text hashed again
     for (std::uint32_t id = 0; id < m_spans.size(); ++id) {
-      place(Slot{TextSet::hashOf((*this)[id]), id});
+      place(Slot{checkOf((*this)[id]), id + 1});
     }
   } else {
     for (const Slot& slot : old) {
-      if (slot.hash != 0) place(slot);
+      if (slot.idPlusOne != 0) place(slot);
     }
   }
 }
 
 void TextPool::seal() {
-  m_slots = {};
+  m_slots = std::vector<Slot>();  // `= {}` would keep the room
   m_chars.shrink_to_fit();
   m_spans.shrink_to_fit();
 }

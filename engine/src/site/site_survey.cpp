@@ -73,7 +73,9 @@ enum class FileKind : std::uint8_t {
 };
 
 struct FileRec {
-  std::u16string path;  // relative to the root
+  // Relative to the root; the text is the one the survey's map from paths to
+  // files holds, so each path is stored once.
+  View path;
   std::uint32_t folder = 0;
   std::uint32_t nameAt = 0;  // where the bare name starts in path
   FileKind kind = FileKind::Other;
@@ -143,8 +145,9 @@ struct FileOutcome {
   std::vector<FoundBroken> broken;
   std::vector<FoundExternal> external;
   std::vector<PendingAnchor> anchorsToCheck;
-  std::vector<std::u16string> anchors;  // of a page
-  std::unique_ptr<TextMap> ownAnchors;  // the same, while its own "#x" links are checked
+  // A page's anchors as numbers of link texts, sorted: a fragment is among
+  // them when its own number is.
+  std::vector<std::uint32_t> anchors;
   std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
   std::unique_ptr<RareOutcome> rareOrNull;
   std::size_t references = 0;
@@ -218,6 +221,7 @@ class SiteSurvey {
   // Step 1: the folders one by one from a stack, so a deep tree needs no deep recursion.
   bool inventory(SiteResult& result) {
     m_folderRecs.push_back(FolderRec{});
+    std::vector<std::uint32_t> pathPlaces;  // each file's path in m_files
     std::vector<std::uint32_t> stack{0};
     bool first = true;
     ProgressThrottle throttle;
@@ -277,12 +281,17 @@ class SiteSurvey {
           m_files.insert(path, index);
           m_folded.insert(foldCase(path, CaseRule::Ascii), index);
           if (hasLoneSurrogate(path)) m_anyByteNames = true;
-          file.path = std::move(path);
-          m_fileRecs.push_back(std::move(file));
+          pathPlaces.push_back(m_files.placeOf(path));
+          m_fileRecs.push_back(file);
         }
       }
       if (throttle.due() && m_progress) m_progress->progress(0, m_fileRecs.size());
       if (stopRequested()) return false;
+    }
+    // Every path is in the map now, so its texts stay where they are.
+    m_fileRecs.shrink_to_fit();
+    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+      m_fileRecs[i].path = m_files.text(pathPlaces[i]);
     }
     readSettings();
     assignKinds();
@@ -415,7 +424,7 @@ class SiteSurvey {
         FragmentRead read{fragment, {}};
         readFragment(fragment, m_folderRecs[folder].path, read.out);
         for (std::uint32_t target : read.out.rare().includes) want(target, folder);
-        if (read.out.rareOrNull) read.out.rareOrNull->includes = {};
+        if (read.out.rareOrNull) read.out.rareOrNull->includes = std::vector<std::uint32_t>();
         m_fragmentReads.push_back(std::move(read));
         if (stopRequested()) return false;
       }
@@ -715,7 +724,7 @@ class SiteSurvey {
     MarkupScan scan;
     if (file.kind == FileKind::Page) {
       scanHtml(text, scan);
-      out.anchors = std::move(scan.anchors);
+      out.anchors = anchorNumbers(scan.anchors);
       if (wantAddresses) {
         out.rareToWrite().addresses = std::make_unique<PageAddresses>(readPageAddresses(text));
       }
@@ -734,10 +743,8 @@ class SiteSurvey {
     if (file.kind == FileKind::Page && mayHoldDirectives) {
       resolveDirectives(index, text, folder, converter, legacy, out);
     }
-    out.ownAnchors.reset();
     // Only pages that other pages point into need their anchors kept; which
-    // those are is known only at the end, so all pages keep theirs, compactly.
-    out.anchors.shrink_to_fit();
+    // those are is known only at the end, so all pages keep theirs, as numbers.
 
     if (out.text) {
       m_finder.searchWithDecodedForms(text, legacy, stamps, index + 1,
@@ -845,7 +852,8 @@ class SiteSurvey {
         return decodeWithConverter(toNativeName(path), converter.c_str());
       };
       for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-        if (hasLoneSurrogate(m_fileRecs[i].path)) index->insert(read(m_fileRecs[i].path), i);
+        if (hasLoneSurrogate(m_fileRecs[i].path))
+          index->insert(read(std::u16string(m_fileRecs[i].path)), i);
       }
       for (std::uint32_t i = 0; i < m_folderRecs.size(); ++i) {
         if (hasLoneSurrogate(m_folderRecs[i].path)) {
@@ -1093,14 +1101,11 @@ class SiteSurvey {
     if (fragment.empty() || equalIgnoringCase(fragment, u"top", CaseRule::Ascii)) return;
     std::u16string decoded = percentDecode(fragment, legacy);
     if (page == target) {
-      if (!out.ownAnchors) {
-        out.ownAnchors = std::make_unique<TextMap>();
-        for (const std::u16string& a : out.anchors) out.ownAnchors->insert(a, 0);
-      }
-      if (out.ownAnchors->find(decoded) == kNone && out.ownAnchors->find(fragment) == kNone) {
-        out.broken.push_back(FoundBroken{linkText(link),
-                                         linkText(m_fileRecs[page].path + u'#' + fragment), kNone,
-                                         BrokenReason::Anchor});
+      if (!hasAnchor(out.anchors, linkText(decoded)) &&
+          !hasAnchor(out.anchors, linkText(fragment))) {
+        out.broken.push_back(FoundBroken{
+            linkText(link), linkText(std::u16string(m_fileRecs[page].path) + u'#' + fragment),
+            kNone, BrokenReason::Anchor});
       }
       return;
     }
@@ -1113,6 +1118,25 @@ class SiteSurvey {
   std::uint32_t linkText(View text) {
     const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
     return m_linkTexts.intern(text);
+  }
+
+  // A page's anchors as sorted numbers of link texts, each once; safe from any worker.
+  std::vector<std::uint32_t> anchorNumbers(const std::vector<std::u16string>& anchors) {
+    std::vector<std::uint32_t> numbers;
+    if (anchors.empty()) return numbers;
+    numbers.reserve(anchors.size());
+    {
+      const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
+      for (const std::u16string& a : anchors) numbers.push_back(m_linkTexts.intern(a));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    numbers.shrink_to_fit();
+    return numbers;
+  }
+
+  static bool hasAnchor(const std::vector<std::uint32_t>& anchors, std::uint32_t text) {
+    return std::binary_search(anchors.begin(), anchors.end(), text);
   }
 
   void reach(const Target& t) {
@@ -1166,22 +1190,24 @@ class SiteSurvey {
     }
     std::sort(pending.begin(), pending.end(),
               [](const PendingAnchor* a, const PendingAnchor* b) { return a->target < b->target; });
+    // Found first and added to each page's list at once afterwards, so a list
+    // kept at its size grows once, not by doubling.
+    std::vector<std::pair<std::uint32_t, FoundBroken>> brokenAnchors;
     auto brokenAnchor = [&](const PendingAnchor& p) {
-      const std::u16string path = m_fileRecs[p.target].path + u'#' +
+      const std::u16string path = std::u16string(m_fileRecs[p.target].path) + u'#' +
                                   std::u16string(m_linkTexts[p.raw == kNone ? p.fragment : p.raw]);
-      m_outcomes[p.page].broken.push_back(
-          FoundBroken{p.link, linkText(path), kNone, BrokenReason::Anchor});
+      brokenAnchors.emplace_back(p.page,
+                                 FoundBroken{p.link, linkText(path), kNone, BrokenReason::Anchor});
     };
     std::vector<bool> groupFound(m_anchorGroups, false);
     std::vector<const PendingAnchor*> groupLead(m_anchorGroups, nullptr);
     for (std::size_t i = 0; i < pending.size();) {
       const std::uint32_t target = pending[i]->target;
-      TextMap anchors;
-      for (const std::u16string& a : m_outcomes[target].anchors) anchors.insert(a, 0);
+      const std::vector<std::uint32_t>& anchors = m_outcomes[target].anchors;
       for (; i < pending.size() && pending[i]->target == target; ++i) {
         PendingAnchor& p = *pending[i];
-        const bool found = anchors.find(m_linkTexts[p.fragment]) != kNone ||
-                           (p.raw != kNone && anchors.find(m_linkTexts[p.raw]) != kNone);
+        const bool found =
+            hasAnchor(anchors, p.fragment) || (p.raw != kNone && hasAnchor(anchors, p.raw));
         if (p.group != kNone) {
           if (found) groupFound[p.group] = true;
           if (p.lead) groupLead[p.group] = &p;
@@ -1195,12 +1221,24 @@ class SiteSurvey {
     }
     // Every fragment is checked: the anchors and the fragments go before the
     // result is built beside the outcomes.
-    pending = {};
+    pending = std::vector<PendingAnchor*>();
     for (FileOutcome& out : m_outcomes) {
-      out.anchorsToCheck = {};
-      out.anchors = {};
-      out.broken.shrink_to_fit();  // without the room the anchors' links grew into
+      out.anchorsToCheck = std::vector<PendingAnchor>();
+      out.anchors = std::vector<std::uint32_t>();
     }
+    std::stable_sort(brokenAnchors.begin(), brokenAnchors.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < brokenAnchors.size();) {
+      const std::uint32_t page = brokenAnchors[i].first;
+      std::size_t end = i;
+      while (end < brokenAnchors.size() && brokenAnchors[end].first == page) ++end;
+      std::vector<FoundBroken>& broken = m_outcomes[page].broken;
+      broken.reserve(broken.size() + (end - i));
+      for (; i < end; ++i) broken.push_back(brokenAnchors[i].second);
+    }
+    brokenAnchors = decltype(brokenAnchors)();
+    // No link text is added from here on: the pool's look-up table can go.
+    m_linkTexts.seal();
 
     reachClassesOfApplets();
     reachLinkTargets();
@@ -1271,75 +1309,88 @@ class SiteSurvey {
         where[name].push_back(i);
       }
     }
+    // The mentions have said all they can: their room goes to the result.
+    for (FileOutcome& out : m_outcomes) out.mentions = std::vector<std::uint32_t>();
     std::vector<std::shared_ptr<const std::vector<std::u16string>>> sources(m_finder.names());
     auto sourcesOf = [&](std::uint32_t name) {
       if (!sources[name]) {
         auto paths = std::make_shared<std::vector<std::u16string>>();
         paths->reserve(where[name].size());
-        for (std::uint32_t t : where[name]) paths->push_back(m_fileRecs[t].path);
+        for (std::uint32_t t : where[name]) paths->emplace_back(m_fileRecs[t].path);
         sources[name] = std::move(paths);
       }
       return sources[name];
     };
 
     result.files = m_fileRecs.size();
-    // The links move from each file's outcome into lists sized once, and each
-    // file's own list is let go as it is emptied: the links are never held
-    // twice, nor in a list that grows by copying itself.
-    std::size_t brokenCount = 0;
+    // The links move from each file's outcome into the result's lists, and
+    // each file's own list is let go as it is emptied. The broken links' list
+    // grows in blocks, so it is never held twice; its texts are numbered once
+    // each, not hashed again for every link that names them.
     std::size_t externalCount = 0;
-    for (const FileOutcome& out : m_outcomes) {
-      brokenCount += out.broken.size();
-      externalCount += out.external.size();
-    }
-    result.broken.reserve(brokenCount);
+    for (const FileOutcome& out : m_outcomes) externalCount += out.external.size();
     result.external.reserve(externalCount);
+    std::vector<std::uint32_t> linkNumbers(m_linkTexts.size(), kNone);
+    std::vector<std::uint32_t> fileNumbers(m_fileRecs.size(), kNone);
+    std::vector<std::uint32_t> folderNumbers(m_folderRecs.size(), kNone);
+    auto numberOf = [&](std::vector<std::uint32_t>& numbers, std::uint32_t at, View text) {
+      if (numbers[at] == kNone) numbers[at] = result.broken.intern(text);
+      return numbers[at];
+    };
+    const std::uint32_t noSuggestion = result.broken.intern(View());
     for (std::uint32_t i : order) {
       const FileRec& file = m_fileRecs[i];
       FileOutcome& out = m_outcomes[i];
       result.references += out.references;
       if (out.failed) {
-        result.unreadable.push_back(UnreadableEntry{file.path, out.rare().error});
+        result.unreadable.push_back(UnreadableEntry{std::u16string(file.path), out.rare().error});
       }
       appendSorted(out.broken, result.broken, [&](const FoundBroken& found) {
-        BrokenLink link{file.path, m_linkTexts[found.link], m_linkTexts[found.target], found.reason,
-                        {},        found.suggestKind};
+        BrokenLinks::Entry entry;
+        entry.page = numberOf(fileNumbers, i, file.path);
+        entry.link = numberOf(linkNumbers, found.link, m_linkTexts[found.link]);
+        entry.target = numberOf(linkNumbers, found.target, m_linkTexts[found.target]);
+        entry.suggest = noSuggestion;
         if (found.suggest != kNone) {
-          link.suggest = found.suggestFolder ? m_folderRecs[found.suggest].path
-                                             : m_fileRecs[found.suggest].path;
+          entry.suggest =
+              found.suggestFolder
+                  ? numberOf(folderNumbers, found.suggest, m_folderRecs[found.suggest].path)
+                  : numberOf(fileNumbers, found.suggest, m_fileRecs[found.suggest].path);
         }
-        return link;
+        entry.reason = found.reason;
+        entry.suggestKind = found.suggestKind;
+        return entry;
       });
       appendSorted(out.external, result.external, [&](const FoundExternal& found) {
         return ExternalLink{file.path, m_linkTexts[found.link], std::nullopt};
       });
-      out.broken = {};
-      out.external = {};
-      if (out.rareOrNull) out.rareOrNull->otherDecodings = {};
-      if (m_reached[i]) result.reached.push_back(file.path);
+      out.broken = std::vector<FoundBroken>();
+      out.external = std::vector<FoundExternal>();
+      if (out.rareOrNull) out.rareOrNull->otherDecodings = decltype(RareOutcome::otherDecodings)();
+      if (m_reached[i]) result.reached.emplace_back(file.path);
       if (file.kind == FileKind::ServerProgram) {
-        result.serverPrograms.push_back(ServerProgram{file.path, m_reached[i]});
+        result.serverPrograms.push_back(ServerProgram{std::u16string(file.path), m_reached[i]});
       }
-      if (file.kind == FileKind::Page) result.pages.push_back(file.path);
+      if (file.kind == FileKind::Page) result.pages.emplace_back(file.path);
       if (m_reached[i]) continue;
       if (kept[i]) {
-        result.kept.push_back(KeptFile{file.path, *kept[i]});
+        result.kept.push_back(KeptFile{std::u16string(file.path), *kept[i]});
         continue;
       }
       if (file.kind == FileKind::Page) {
         if (!isIndexPage(file.name()) && m_folderRecs[file.folder].index != i) {
-          result.unreached.push_back(file.path);
+          result.unreached.emplace_back(file.path);
         }
         continue;
       }
       if (!candidate[i]) continue;
       if (alive[i]) {
         result.mentioned.push_back(
-            Mention{file.path, MentionSources(sourcesOf(file.pattern), selfAt[i])});
+            Mention{std::u16string(file.path), MentionSources(sourcesOf(file.pattern), selfAt[i])});
         continue;
       }
-      result.garbage.push_back(file.path);
-      if (file.kind == FileKind::Editor) result.editorFiles.push_back(file.path);
+      result.garbage.emplace_back(file.path);
+      if (file.kind == FileKind::Editor) result.editorFiles.emplace_back(file.path);
     }
     m_outcomes.clear();
     result.broken.seal();
