@@ -183,12 +183,9 @@ void SiteAddressGuess::addPage(View path, const PageAddresses& addresses) {
 void SiteAddressGuess::addLink(View url) {
   std::u16string origin, path;
   if (!splitUrl(url, &origin, &path)) return;
-  const auto at = m_links.find(url);
-  if (at != m_links.end()) {
-    ++at->second;
-  } else {
-    m_links.emplace(url, 1);
-  }
+  const std::uint32_t number = m_links.intern(url);
+  if (number == m_linkTimes.size()) m_linkTimes.push_back(0);
+  ++m_linkTimes[number];
 }
 
 std::vector<SiteAddress> SiteAddressGuess::guess(const std::function<bool(View)>& exists) const {
@@ -215,7 +212,10 @@ std::vector<SiteAddress> SiteAddressGuess::guess(const std::function<bool(View)>
     // Each "/"-boundary prefix of each link: how many links stand under it,
     // and how many of those name an existing file below it.
     std::map<std::u16string, std::pair<std::size_t, std::size_t>> tally;  // prefix -> hits, links
-    for (const auto& [link, times] : m_links) {
+    // The sums do not depend on the order the links are taken in.
+    for (std::uint32_t number = 0; number < m_linkTimes.size(); ++number) {
+      const View link = m_links[number];
+      const std::size_t times = m_linkTimes[number];
       std::u16string origin, path;
       if (!splitUrl(link, &origin, &path)) continue;
       const std::u16string decoded = percentDecode(path);

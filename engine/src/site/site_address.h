@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sweepkit/site_reasons.h"
+#include "sweepkit/text_pool.h"
 
 namespace sweepkit::site {
 
@@ -51,9 +52,10 @@ class SiteAddressGuess {
  private:
   std::u16string m_cname;
   std::vector<std::pair<std::u16string, AddressSource>> m_pagePrefixes;
-  // Each link once, with how many times it was added: a site holds the same
-  // few external links on many pages.
-  std::map<std::u16string, std::size_t, std::less<>> m_links;
+  // Each link once, numbered as first added, with how many times it was
+  // added: a site holds the same few external links on many pages.
+  TextPool m_links;
+  std::vector<std::size_t> m_linkTimes;  // by the link's number
 };
 
 }  // namespace sweepkit::site
