@@ -66,10 +66,15 @@ std::string stateText(const std::optional<LinkResult>& r) {
 
 void writeExternalJson(const site::ExternalLinks& external, std::ostream& out) {
   out << "[";
+  std::string entry;  // the page and link of one entry, written at once
   for (std::size_t i = 0; i < external.size(); ++i) {
     const site::ExternalLink e = external[i];
-    out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(e.page)
-        << ", \"link\": " << jsonString(e.link);
+    entry.assign(i ? ",\n    " : "\n    ");
+    entry += "{\"page\": ";
+    appendJsonString(entry, e.page);
+    entry += ", \"link\": ";
+    appendJsonString(entry, e.link);
+    out << entry;
     if (e.check) {
       const LinkResult& r = *e.check;
       out << ", \"status\": \"" << links::statusName(r.status) << "\", \"code\": " << r.code

@@ -17,13 +17,39 @@ void appendEscape(std::string& out, unsigned unit) {
 }  // namespace
 
 std::string jsonString(std::u16string_view text) {
-  std::string out = "\"";
-  std::size_t plainFrom = 0;
+  std::string out;
+  out.reserve(text.size() + 2);
+  appendJsonString(out, text);
+  return out;
+}
+
+void appendJsonString(std::string& out, std::u16string_view text) {
+  out += '"';
+  // Printable ASCII with no quotation mark or backslash, as most paths are,
+  // goes as it is; the rest from the first unit that is not.
+  std::size_t plain = 0;
+  while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x80 && text[plain] != u'"' &&
+         text[plain] != u'\\') {
+    ++plain;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + plain);
+  for (std::size_t k = 0; k < plain; ++k) out[at + k] = static_cast<char>(text[k]);
+  std::size_t plainFrom = plain;
+  bool beyondAscii = false;  // the text since plainFrom holds a unit past ASCII
+  // The text since plainFrom as UTF-8: copied unit by unit when it is ASCII.
   auto flush = [&](std::size_t upTo) {
-    out += utf16ToUtf8(text.substr(plainFrom, upTo - plainFrom));
+    const std::u16string_view run = text.substr(plainFrom, upTo - plainFrom);
+    if (beyondAscii) {
+      out += utf16ToUtf8(run);
+    } else {
+      for (const char16_t c : run) out += static_cast<char>(c);
+    }
+    beyondAscii = false;
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = plain; i < text.size(); ++i) {
     const char16_t c = text[i];
+    if (c >= 0x80) beyondAscii = true;
     const bool high = c >= 0xD800 && c <= 0xDBFF;
     const bool low = c >= 0xDC00 && c <= 0xDFFF;
     if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -68,7 +94,6 @@ std::string jsonString(std::u16string_view text) {
   }
   flush(text.size());
   out += '"';
-  return out;
 }
 
 std::string jsonArray(const std::vector<std::u16string>& texts) {

@@ -15,6 +15,10 @@ namespace sweepkit::report {
 // The JSON string literal (with its quotes) of a UTF-16 text.
 std::string jsonString(std::u16string_view text);
 
+// jsonString(text) appended to `out`: a writer of many entries builds each in
+// one buffer, with no string per text.
+void appendJsonString(std::string& out, std::u16string_view text);
+
 // The JSON array of `texts`, on one line: ["a", "b"].
 std::string jsonArray(const std::vector<std::u16string>& texts);
 

@@ -22,16 +22,26 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "  \"base\": " << jsonString(r.base) << ",\n";
   out << "  \"pages\": " << jsonArray(r.pages) << ",\n";
   out << "  \"broken\": [";
+  std::string entry;  // one entry at a time, written at once
   for (std::size_t i = 0; i < r.broken.size(); ++i) {
     const site::BrokenLink& b = r.broken[i];
-    out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(b.page)
-        << ", \"link\": " << jsonString(b.link) << ", \"target\": " << jsonString(b.target)
-        << ", \"reason\": " << jsonString(site::reasonName(b.reason));
+    entry.assign(i ? ",\n    " : "\n    ");
+    entry += "{\"page\": ";
+    appendJsonString(entry, b.page);
+    entry += ", \"link\": ";
+    appendJsonString(entry, b.link);
+    entry += ", \"target\": ";
+    appendJsonString(entry, b.target);
+    entry += ", \"reason\": ";
+    appendJsonString(entry, site::reasonName(b.reason));
     if (!b.suggest.empty()) {
-      out << ", \"suggest\": " << jsonString(b.suggest)
-          << ", \"suggest_kind\": " << jsonString(site::nearMissCode(b.suggestKind));
+      entry += ", \"suggest\": ";
+      appendJsonString(entry, b.suggest);
+      entry += ", \"suggest_kind\": ";
+      appendJsonString(entry, site::nearMissCode(b.suggestKind));
     }
-    out << "}";
+    entry += '}';
+    out << entry;
   }
   out << (r.broken.empty() ? "],\n" : "\n  ],\n");
   out << "  \"external\": ";

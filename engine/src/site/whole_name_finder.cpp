@@ -194,6 +194,37 @@ void forEachClear(const std::vector<std::uint64_t>& bits, std::size_t from, std:
   }
 }
 
+// The set bits of `bits` that stand in a run of at least `minimum` set bits
+// (1 to 64), found for all bits at once by shifting whole words: where the
+// runs are short, as words of running text are, few are left to look at.
+std::vector<std::uint64_t> runsOfAtLeast(std::vector<std::uint64_t> bits, std::size_t minimum) {
+  const std::size_t words = bits.size();
+  // bits[i] &= bits[i + k] for every bit i (k from 1 to 63); front to back,
+  // so each word reads the next one before it changes.
+  auto keepWhereAlsoAfter = [&](std::size_t k) {
+    for (std::size_t w = 0; w < words; ++w) {
+      const std::uint64_t next = w + 1 < words ? bits[w + 1] : 0;
+      bits[w] &= (bits[w] >> k) | (next << (64 - k));
+    }
+  };
+  // bits[i] |= bits[i - k] for every bit i (k from 1 to 63); back to front.
+  auto addWhereSetBefore = [&](std::size_t k) {
+    for (std::size_t w = words; w-- > 0;) {
+      const std::uint64_t before = w > 0 ? bits[w - 1] : 0;
+      bits[w] |= (bits[w] << k) | (before >> (64 - k));
+    }
+  };
+  // First each place where `minimum` set bits start, by doubling the span
+  // checked; then every bit those spans cover, the same way.
+  std::size_t span = 1;
+  for (; span * 2 <= minimum; span *= 2) keepWhereAlsoAfter(span);
+  if (span < minimum) keepWhereAlsoAfter(minimum - span);
+  span = 1;
+  for (; span * 2 <= minimum; span *= 2) addWhereSetBefore(span);
+  if (span < minimum) addWhereSetBefore(minimum - span);
+  return bits;
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> nameCharacterBits(View text) {
@@ -228,6 +259,7 @@ struct WholeNameFinder::Table {
   // Names of name characters only: which lengths occur.
   std::bitset<kLengthBits> plainLengths;
   bool longPlain = false;
+  std::size_t shortestPlain = SIZE_MAX;
   // Which folded characters begin and end them.
   std::bitset<65536> plainFirst;
   std::bitset<65536> plainLast;
@@ -263,6 +295,7 @@ std::uint32_t WholeNameFinder::add(View name) {
       } else {
         t.longPlain = true;
       }
+      t.shortestPlain = std::min(t.shortestPlain, folded.size());
       t.plainFirst.set(folded.front());
       t.plainLast.set(folded.back());
     } else {
@@ -311,7 +344,11 @@ void WholeNameFinder::searchPart(View text, std::vector<std::uint32_t>& stamps, 
   // dots that end a sentence ("see photo.jpg."). In a part, a run is decided
   // where its both ends are known: not when it ends the part before the last,
   // nor when it starts where earlier characters were left out.
-  forEachRun(bits, n, [&](std::size_t i, std::size_t end) {
+  // Only runs as long as the shortest such name can hold one.
+  const std::vector<std::uint64_t> longRuns =
+      t.shortestPlain == SIZE_MAX ? std::vector<std::uint64_t>(bits.size(), 0)
+                                  : runsOfAtLeast(bits, std::min<std::size_t>(t.shortestPlain, 64));
+  forEachRun(longRuns, n, [&](std::size_t i, std::size_t end) {
     if (end < part.from || (end == n && !part.last) || (i == 0 && part.startCut)) return;
     if (plainCandidate(i, end)) report(t.probe(text.substr(i, end - i), buffer));
     std::size_t trimmed = end;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sweepkit/letter_case.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
 
@@ -125,6 +126,52 @@ TEST(WholeNameFinder, ManyNamesOfOneLengthAndSharedPrefixes) {
   ASSERT_EQ(hits.size(), 286u);
   EXPECT_EQ(hits.front(), u"f0.gif");
   EXPECT_EQ(hits.back(), u"f1995.gif");
+}
+
+// A name of name characters stands whole where it is a whole run of name
+// characters, or such a run without its trailing dots: checked against the
+// runs themselves on texts whose runs, short and long, cross the 64-unit
+// words the search works in.
+TEST(WholeNameFinder, PlainNamesAreTheRunsOfTheText) {
+  const std::u16string longName(70, u'q');
+  const Texts names{u"ab", u"abcde", u"ab.gif", std::u16string(63, u'q'), longName, u"写真"};
+  WholeNameFinder finder;
+  for (const auto& n : names) finder.add(n);
+  const char16_t* pieces[] = {u"ab", u"abcde", u"ab.gif", u"q",    u"qqqqqqqqqqqqqqqq",
+                              u" ",  u".",     u"/",      u"写真", u"、",
+                              u"x",  u"AB"};
+  std::mt19937 random(64);
+  for (int i = 0; i < 2000; ++i) {
+    std::u16string text;
+    const int length = static_cast<int>(random() % 40);
+    for (int k = 0; k < length; ++k) text += pieces[random() % std::size(pieces)];
+    std::vector<std::u16string> expected;
+    for (std::size_t at = 0; at < text.size();) {
+      if (!isNameCharacter(text[at])) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < text.size() && isNameCharacter(text[end])) ++end;
+      std::size_t trimmed = end;
+      while (trimmed > at && text[trimmed - 1] == u'.') --trimmed;
+      for (const auto& name : names) {
+        for (const std::size_t stop : {end, trimmed}) {
+          if (lowerAscii(std::u16string_view(text).substr(at, stop - at)) == name &&
+              std::find(expected.begin(), expected.end(), name) == expected.end()) {
+            expected.push_back(name);
+          }
+        }
+      }
+      at = end;
+    }
+    std::vector<std::u16string> ordered;
+    for (const auto& name : names) {
+      if (std::find(expected.begin(), expected.end(), name) != expected.end())
+        ordered.push_back(name);
+    }
+    EXPECT_EQ(found(names, text), ordered) << utf16ToUtf8(text);
+  }
 }
 
 // The bits classify every unit as isNameCharacter does, at every place in a
