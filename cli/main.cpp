@@ -44,17 +44,8 @@ int wmain(int argc, wchar_t** argv) {
 
 #else
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-  // One heap for every thread: the survey's workers allocate what each file
-  // found and the main thread frees it while it builds the result, which can
-  // then reuse that memory instead of growing beside the workers' own heaps.
-  mallopt(M_ARENA_MAX, 1);
-#endif
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return runReport(args, ::isatty(STDERR_FILENO) == 1);
