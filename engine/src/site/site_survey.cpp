@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "folder/page_scan.h"
 #include "hash/text_map.h"
@@ -603,6 +605,7 @@ class SiteSurvey {
     std::atomic<std::size_t> done{0};
     std::mutex mutex;
     std::condition_variable finished;
+    std::vector<std::uint32_t> toSettle;  // read by a worker, not yet settled; under `mutex`
     // The first exception of any worker (an error that ends the survey, or
     // memory running out) stops the others and is thrown on this thread.
     std::exception_ptr failure;
@@ -614,10 +617,9 @@ class SiteSurvey {
           const std::size_t i = next++;
           if (i >= total) return;
           processFile(static_cast<std::uint32_t>(i), stamps);
-          if (++done == total) {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished.notify_all();
-          }
+          std::lock_guard<std::mutex> lock(mutex);
+          toSettle.push_back(static_cast<std::uint32_t>(i));
+          if (++done == total) finished.notify_all();
         }
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -641,15 +643,20 @@ class SiteSurvey {
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
+        settle(m_outcomes[i]);
         if (throttle.due() && m_progress) m_progress->progress(i + 1, total);
         if (stopRequested()) return false;
       }
     } else {
       {
         std::unique_lock<std::mutex> lock(mutex);
+        std::vector<std::uint32_t> batch;
         while (done < total && !m_stop) {
           finished.wait_for(lock, ProgressThrottle::kInterval);
+          batch.swap(toSettle);
           lock.unlock();
+          for (std::uint32_t i : batch) settle(m_outcomes[i]);
+          batch.clear();
           if (m_progress) m_progress->progress(done, total);
           stopRequested();
           lock.lock();
@@ -657,6 +664,7 @@ class SiteSurvey {
       }
       for (std::thread& worker : workers) worker.join();
       if (failure) std::rethrow_exception(failure);
+      for (std::uint32_t i : toSettle) settle(m_outcomes[i]);
       if (m_stop) return false;
     }
     if (m_progress) m_progress->progress(total, total);
@@ -750,12 +758,23 @@ class SiteSurvey {
       m_finder.searchWithDecodedForms(text, legacy, stamps, index + 1,
                                       [&](std::uint32_t name) { out.mentions.push_back(name); });
     }
-    // What the file found is kept until every file is read: without the room
-    // each list grew into on the way.
-    out.broken.shrink_to_fit();
-    out.external.shrink_to_fit();
-    out.anchorsToCheck.shrink_to_fit();
-    out.mentions.shrink_to_fit();
+  }
+
+  // What a file found is kept until every file is read: copied here without
+  // the room each list grew into. Called on the thread that builds the
+  // result, so what it keeps is memory that thread may reuse once it lets
+  // the lists go (a worker's own heap would keep it apart).
+  static void settle(FileOutcome& out) {
+    auto copy = [](auto& list) {
+      if (list.capacity() == 0) return;
+      using List = std::remove_reference_t<decltype(list)>;
+      list = List(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    };
+    copy(out.broken);
+    copy(out.external);
+    copy(out.anchorsToCheck);
+    copy(out.anchors);
+    copy(out.mentions);
   }
 
   // No NUL byte in the first bytes, or a UTF-16 byte order mark.
