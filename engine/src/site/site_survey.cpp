@@ -867,12 +867,11 @@ class SiteSurvey {
     auto& index = m_aliases[converter];
     if (!index) {
       index = std::make_unique<TextMap>();
-      auto read = [&](const std::u16string& path) {
+      auto read = [&](View path) {
         return decodeWithConverter(toNativeName(path), converter.c_str());
       };
       for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-        if (hasLoneSurrogate(m_fileRecs[i].path))
-          index->insert(read(std::u16string(m_fileRecs[i].path)), i);
+        if (hasLoneSurrogate(m_fileRecs[i].path)) index->insert(read(m_fileRecs[i].path), i);
       }
       for (std::uint32_t i = 0; i < m_folderRecs.size(); ++i) {
         if (hasLoneSurrogate(m_folderRecs[i].path)) {
@@ -1150,8 +1149,7 @@ class SiteSurvey {
     }
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    numbers.shrink_to_fit();
-    return numbers;
+    return numbers;  // trimmed to its size when the page's findings are settled
   }
 
   static bool hasAnchor(const std::vector<std::uint32_t>& anchors, std::uint32_t text) {
