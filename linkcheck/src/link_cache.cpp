@@ -40,6 +40,13 @@ bool readInteger(const std::string& text, long long* value) {
 // are percent-encoded), a Location header might.
 bool storable(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
 
+// A result that says how the network was at that moment rather than what the
+// address holds; remembering it would repeat a passing failure for the whole age.
+bool transient(LinkStatus status) {
+  return status == LinkStatus::Timeout || status == LinkStatus::Dns ||
+         status == LinkStatus::Refused;
+}
+
 #ifdef _WIN32
 std::filesystem::path environmentPath(const wchar_t* name) {
   const wchar_t* value = _wgetenv(name);
@@ -82,7 +89,7 @@ LinkCache LinkCache::load(const std::filesystem::path& file, Clock::time_point n
       continue;
     }
     const std::optional<LinkStatus> status = statusFromName(fields[1]);
-    if (!status) continue;
+    if (!status || transient(*status)) continue;
     const Clock::time_point when{std::chrono::seconds(seconds)};
     // An entry from the future (a clock set back) counts as old.
     if (when > now || now - when > maxAge) continue;
@@ -98,6 +105,10 @@ const LinkResult* LinkCache::find(const std::string& url) const {
 }
 
 void LinkCache::put(const std::string& url, const LinkResult& result, Clock::time_point when) {
+  if (transient(result.status)) {
+    m_entries.erase(url);
+    return;
+  }
   if (!storable(url) || !storable(result.final)) return;
   m_entries[url] = Entry{result, when};
 }

@@ -111,6 +111,72 @@ TEST(LinkCache, KeepsFreshEntriesAndSkipsLinesThatDoNotRead) {
   EXPECT_EQ(LinkCache::load(temp.path() / "none.tsv", t0, std::chrono::hours(24)).size(), 0u);
 }
 
+TEST(LinkCache, KeepsNoResultThatDescribesTheNetworkRatherThanTheAddress) {
+  TempFolder temp;
+  const auto file = temp.path() / "links.tsv";
+  using Clock = LinkCache::Clock;
+  const Clock::time_point t0{std::chrono::seconds(1'700'000'000)};
+  const struct {
+    LinkStatus status;
+    bool kept;
+  } cases[] = {
+      {LinkStatus::Ok, true},   {LinkStatus::Redirect, true}, {LinkStatus::Broken, true},
+      {LinkStatus::Tls, true},  {LinkStatus::Invalid, true},  {LinkStatus::Timeout, false},
+      {LinkStatus::Dns, false}, {LinkStatus::Refused, false},
+  };
+  LinkCache cache;
+  for (const auto& c : cases) {
+    const std::string url = "http://" + std::string(statusName(c.status)) + "/";
+    cache.put(url, {LinkStatus::Ok, 200, ""}, t0);  // an earlier answer is replaced either way
+    cache.put(url, {c.status, 0, ""}, t0);
+  }
+  ASSERT_TRUE(cache.save(file));
+  {
+    // Written by a version that kept them: still not trusted.
+    std::ofstream out(file, std::ios::app | std::ios::binary);
+    out << "1700000000\ttimeout\t0\thttp://old-timeout/\t\n"
+        << "1700000000\tdns\t0\thttp://old-dns/\t\n"
+        << "1700000000\trefused\t0\thttp://old-refused/\t\n";
+  }
+  const LinkCache loaded =
+      LinkCache::load(file, t0 + std::chrono::hours(1), std::chrono::hours(24));
+  for (const auto& c : cases) {
+    const std::string url = "http://" + std::string(statusName(c.status)) + "/";
+    const LinkResult* found = loaded.find(url);
+    EXPECT_EQ(found != nullptr, c.kept) << url;
+    if (found) {
+      EXPECT_EQ(found->status, c.status) << url;
+    }
+  }
+  EXPECT_EQ(loaded.size(), 5u);
+}
+
+TEST(ExternalCheck, ATimeoutOrRefusedConnectionIsAskedAgainOnTheNextRun) {
+  LoopbackHttpServer server;
+  TempFolder temp;
+  const std::vector<std::string> links = {server.url("/ok"), server.url("/slow"),
+                                          LoopbackHttpServer::closedPortUrl()};
+  ExternalCheckOptions options;
+  options.cacheFile = temp.path() / "links.tsv";
+  options.check.timeout = std::chrono::milliseconds(300);
+  const std::vector<std::optional<LinkResult>> expected = {
+      LinkResult{LinkStatus::Ok, 200, ""},
+      LinkResult{LinkStatus::Timeout, 0, ""},
+      LinkResult{LinkStatus::Refused, 0, ""},
+  };
+  const ExternalCheck first = checkExternalLinks(links, options, *makeSystemTransport(), nullptr);
+  EXPECT_EQ(first.results, expected);
+  EXPECT_EQ(first.requested, 3u);
+  const std::size_t slowAsked = server.arrivals("/slow").size();
+
+  const ExternalCheck second = checkExternalLinks(links, options, *makeSystemTransport(), nullptr);
+  EXPECT_EQ(second.results, expected);
+  EXPECT_EQ(second.fromCache, 1u);
+  EXPECT_EQ(second.requested, 2u);
+  EXPECT_EQ(server.arrivals("/ok").size(), 1u);
+  EXPECT_GT(server.arrivals("/slow").size(), slowAsked);
+}
+
 TEST(LinkCache, UserCacheFolderFollowsTheEnvironment) {
   const char* savedXdg = std::getenv("XDG_CACHE_HOME");
   const std::string saved = savedXdg ? savedXdg : "";

@@ -2,6 +2,11 @@
 // the time each was found, so a second run within the allowed age asks the
 // network only for addresses it has not seen.
 //
+// Only what describes the address is kept: a timeout, a host name that did
+// not resolve or a refused connection describes the network at that moment,
+// so such a result is never stored (nor read from an older file) and the next
+// run asks again.
+//
 // The file is UTF-8 text, one line per address: seconds since 1970, status
 // name, HTTP status, address, final address, separated by tabs. Lines that do
 // not read are skipped; a missing or unreadable file is an empty cache.
@@ -32,6 +37,8 @@ class LinkCache {
   // The result found for `url`, or nullptr.
   const LinkResult* find(const std::string& url) const;
 
+  // Keeps `result` for `url`; a timeout, DNS failure or refused connection is
+  // not kept (and drops what was kept for `url` before).
   void put(const std::string& url, const LinkResult& result, Clock::time_point when);
 
   // Writes every entry to `file` (its folder made when missing) through a
