@@ -85,11 +85,15 @@ void writeExternalJson(const site::ExternalLinks& external, std::ostream& out) {
   out << (external.empty() ? "]" : "\n  ]");
 }
 
-void writeExternalText(const site::ExternalLinks& external, bool checked, std::ostream& out) {
+void writeExternalText(const SiteRows::KindRows& external, bool checked, std::ostream& out) {
+  // An External row: detail the link, where the page holding it.
+  const auto pageOf = [](const SiteRow& row) {
+    return row.where.empty() ? std::u16string_view() : row.where.front();
+  };
   out << "外部リンク (" << external.size() << ")\n";
   if (!checked) {
-    for (const site::ExternalLink& e : external) {
-      out << "  " << terminalText(e.page) << "\t" << terminalText(e.link) << '\n';
+    for (const SiteRow& row : external) {
+      out << "  " << terminalText(pageOf(row)) << "\t" << terminalText(row.detail) << '\n';
     }
     return;
   }
@@ -100,10 +104,10 @@ void writeExternalText(const site::ExternalLinks& external, bool checked, std::o
   };
   std::map<std::u16string, std::size_t> index;
   std::vector<Group> groups;
-  for (const site::ExternalLink& e : external) {
-    const auto [it, added] = index.emplace(e.link, groups.size());
-    if (added) groups.push_back(Group{std::u16string(e.link), e.check, {}});
-    groups[it->second].pages.emplace_back(e.page);
+  for (const SiteRow& row : external) {
+    const auto [it, added] = index.emplace(row.detail, groups.size());
+    if (added) groups.push_back(Group{std::u16string(row.detail), row.check, {}});
+    groups[it->second].pages.emplace_back(pageOf(row));
   }
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Group& a, const Group& b) { return rank(a.result) < rank(b.result); });

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "sweepkit/site_rows.h"
 #include "sweepkit/site_survey.h"
 
 namespace sweepkit::report {
@@ -14,9 +15,9 @@ namespace sweepkit::report {
 // its status, code (0 when no HTTP answer) and final address ("" when none).
 void writeExternalJson(const site::ExternalLinks& external, std::ostream& out);
 
-// The text section of the external links. Unless `checked`, one line per page
-// and link; when checked, one group per link as written, the worst first, led
-// by its state and followed by the pages that hold it.
-void writeExternalText(const site::ExternalLinks& external, bool checked, std::ostream& out);
+// The text section of the External rows `external`. Unless `checked`, one line
+// per page and link; when checked, one group per link as written, the worst
+// first, led by its state and followed by the pages that hold it.
+void writeExternalText(const SiteRows::KindRows& external, bool checked, std::ostream& out);
 
 }  // namespace sweepkit::report

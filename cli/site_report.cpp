@@ -9,6 +9,7 @@
 #include "report.h"
 #include "sweepkit/error.h"
 #include "sweepkit/site_external.h"
+#include "sweepkit/site_rows.h"
 #include "sweepkit/site_survey.h"
 #include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
@@ -139,81 +140,92 @@ const char* keptReasonText(site::KeptReason reason) {
   return "";
 }
 
-void writeText(const site::SiteResult& r, bool externalChecked, std::ostream& out) {
-  auto heading = [&](const char* title, std::size_t count) {
-    out << title << " (" << count << ")\n";
-  };
+// One row's line in its kind's section, without the lead and the line's end:
+// each kind is worded here and nowhere else (External rows, grouped when
+// checked, by the external-link writer).
+void writeRow(const SiteRow& row, std::ostream& out) {
+  switch (row.kind) {
+    case SiteRowKind::Broken:
+      out << native(row.where.empty() ? std::u16string_view() : row.where.front()) << "\t"
+          << native(row.detail) << "\t" << native(row.path) << "\t"
+          << native(site::reasonName(row.reason));
+      if (!row.suggest.empty()) out << "\t→ " << native(row.suggest);
+      return;
+    case SiteRowKind::Mentioned:
+      out << native(row.path) << "\t";
+      for (std::size_t i = 0; i < row.where.size(); ++i) {
+        out << (i ? ", " : "") << native(row.where[i]);
+      }
+      return;
+    case SiteRowKind::Kept:
+      out << native(row.path) << "\t" << keptReasonText(row.keptReason);
+      return;
+    case SiteRowKind::ServerProgram:
+      out << native(row.path) << (row.reached ? "" : "\tリンク無し");
+      return;
+    case SiteRowKind::Unreadable:
+      out << native(row.path) << "\t" << native(row.detail);
+      return;
+    case SiteRowKind::SiteAddress:
+      out << native(row.path) << " (" << native(site::addressSourceCode(row.addressSource)) << ")";
+      return;
+    default:
+      out << native(row.path);
+      return;
+  }
+}
+
+// The text report: the summary from the result, then the sections of rows in
+// the report's order, each under its heading.
+void writeText(const site::SiteResult& r, const SiteRows& rows, bool externalChecked,
+               std::ostream& out) {
   out << "サイトのルート: " << native(r.base) << "\n";
   out << "ページ " << r.pages.size() << "、ファイル " << r.files << "、参照 " << r.references
       << "\n";
-  if (!r.siteUrls.empty()) {
+  if (const SiteRows::KindRows addresses = rows.ofKind(SiteRowKind::SiteAddress);
+      !addresses.empty()) {
     out << "サイトのアドレス:";
-    for (const site::SiteUrl& u : r.siteUrls) {
-      out << " " << native(u.url) << " (" << native(site::addressSourceCode(u.source)) << ")";
+    for (const SiteRow& row : addresses) {
+      out << " ";
+      writeRow(row, out);
     }
     out << "\n";
   }
-  if (!r.unreadable.empty()) {
+  if (!rows.ofKind(SiteRowKind::Unreadable).empty()) {
     out << "読めないものがあるため、ゴミファイルは挙げていません。\n";
   }
-  out << "\n";
-  heading("リンク切れ", r.broken.size());
-  for (const site::BrokenLink& b : r.broken) {
-    out << "  " << native(b.page) << "\t" << native(b.link) << "\t" << native(b.target) << "\t"
-        << native(site::reasonName(b.reason));
-    if (!b.suggest.empty()) out << "\t→ " << native(b.suggest);
+  struct Section {
+    SiteRowKind kind;
+    const char* heading;
+    bool always;  // shown with its count even when empty
+  };
+  static constexpr Section kSections[] = {
+      {SiteRowKind::Broken, "リンク切れ", true},
+      {SiteRowKind::External, nullptr, true},
+      {SiteRowKind::Garbage, "ゴミファイル (どこからも使われていない)", true},
+      {SiteRowKind::Mentioned, "名前だけ書かれているファイル", true},
+      {SiteRowKind::Unreached, "どこからもリンクされていないページ", true},
+      {SiteRowKind::Kept, "残すファイル", false},
+      {SiteRowKind::ServerProgram, "サーバーのプログラム", false},
+      {SiteRowKind::EditorFile, "ゴミファイルのうちエディタなどの管理ファイル", false},
+      {SiteRowKind::Unreadable, "読めないもの", false},
+      {SiteRowKind::NotFollowed, "たどらなかったリンクのフォルダ", false},
+      {SiteRowKind::OutsideFileLink, "たどらなかったリンクのファイル（サイトの外）", false},
+  };
+  for (const Section& section : kSections) {
+    const SiteRows::KindRows kindRows = rows.ofKind(section.kind);
+    if (kindRows.empty() && !section.always) continue;
     out << '\n';
-  }
-  out << '\n';
-  writeExternalText(r.external, externalChecked, out);
-  out << '\n';
-  heading("ゴミファイル (どこからも使われていない)", r.garbage.size());
-  for (const std::u16string& g : r.garbage) out << "  " << native(g) << '\n';
-  out << '\n';
-  heading("名前だけ書かれているファイル", r.mentioned.size());
-  for (const site::Mention& m : r.mentioned) {
-    out << "  " << native(m.file) << "\t";
-    for (std::size_t i = 0; i < m.in.size(); ++i) out << (i ? ", " : "") << native(m.in[i]);
-    out << '\n';
-  }
-  out << '\n';
-  heading("どこからもリンクされていないページ", r.unreached.size());
-  for (const std::u16string& p : r.unreached) out << "  " << native(p) << '\n';
-  if (!r.kept.empty()) {
-    out << '\n';
-    heading("残すファイル", r.kept.size());
-    for (const site::KeptFile& k : r.kept) {
-      out << "  " << native(k.path) << "\t" << keptReasonText(k.reason) << '\n';
+    if (section.kind == SiteRowKind::External) {
+      writeExternalText(kindRows, externalChecked, out);
+      continue;
     }
-  }
-  if (!r.serverPrograms.empty()) {
-    out << '\n';
-    heading("サーバーのプログラム", r.serverPrograms.size());
-    for (const site::ServerProgram& p : r.serverPrograms) {
-      out << "  " << native(p.path) << (p.reached ? "" : "\tリンク無し") << '\n';
+    out << section.heading << " (" << kindRows.size() << ")\n";
+    for (const SiteRow& row : kindRows) {
+      out << "  ";
+      writeRow(row, out);
+      out << '\n';
     }
-  }
-  if (!r.editorFiles.empty()) {
-    out << '\n';
-    heading("ゴミファイルのうちエディタなどの管理ファイル", r.editorFiles.size());
-    for (const std::u16string& f : r.editorFiles) out << "  " << native(f) << '\n';
-  }
-  if (!r.unreadable.empty()) {
-    out << '\n';
-    heading("読めないもの", r.unreadable.size());
-    for (const site::UnreadableEntry& u : r.unreadable) {
-      out << "  " << native(u.path) << "\t" << native(u.message) << '\n';
-    }
-  }
-  if (!r.linkedFolders.empty()) {
-    out << '\n';
-    heading("たどらなかったリンクのフォルダ", r.linkedFolders.size());
-    for (const std::u16string& f : r.linkedFolders) out << "  " << native(f) << '\n';
-  }
-  if (!r.linkedFiles.empty()) {
-    out << '\n';
-    heading("たどらなかったリンクのファイル（サイトの外）", r.linkedFiles.size());
-    for (const std::u16string& f : r.linkedFiles) out << "  " << native(f) << '\n';
   }
 }
 
@@ -251,13 +263,14 @@ int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostr
   }
   host.clearBar();
   const site::SiteResult& result = *session.siteResult();
-  for (const site::UnreadableEntry& u : result.unreadable) {
-    err << native(u.path) << ": " << native(u.message) << '\n';
+  const SiteRows rows = session.siteRows();
+  for (const SiteRow& row : rows.ofKind(SiteRowKind::Unreadable)) {
+    err << native(row.path) << ": " << native(row.detail) << '\n';
   }
   if (options.json) {
     writeJson(result, out);
   } else {
-    writeText(result, options.checkExternal, out);
+    writeText(result, rows, options.checkExternal, out);
   }
   const bool broken =
       !result.broken.empty() ||

@@ -1,8 +1,9 @@
 // Letter case in names and texts. Each place that ignores letter case says
 // which rule it follows:
 //   Ascii  only "a" to "z" against "A" to "Z": orphan detection, Windows-style
-//          paths of the in-memory file system, verbs and address schemes, and
-//          in the whole-site survey names, paths, tag words and the name search;
+//          paths of the in-memory file system, verbs and address schemes,
+//          charset labels and the words of server settings, and in the
+//          whole-site survey names, paths, tag words and the name search;
 //   Names  the letters a file system folds in file names: ASCII, Latin-1
 //          (except the division sign) and full-width Latin; masks and the
 //          order of the file lists.
@@ -62,6 +63,14 @@ inline std::u16string_view lowerAsciiView(std::u16string_view text, std::u16stri
 inline std::u16string lowerAscii(std::u16string_view text) {
   std::u16string out;
   assignLowerAscii(out, text);
+  return out;
+}
+
+// The bytes of `text` with "A" to "Z" lower-cased, every other byte as it is:
+// charset labels and converter names, and markup read as bytes.
+inline std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lowerAscii(c);
   return out;
 }
 

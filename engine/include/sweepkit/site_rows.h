@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,8 @@ class SiteRows {
   using const_iterator = site::MadeEntryIterator<site::SiteResult, SiteRow, &SiteRows::rowAt>;
   using iterator = const_iterator;
   using value_type = SiteRow;
+  // The rows of one kind: a stretch of the range, as the rows stand kind by kind.
+  using KindRows = std::ranges::subrange<const_iterator>;
 
   SiteRows() = default;
   explicit SiteRows(const site::SiteResult& result) : m_result(&result) {}
@@ -87,6 +90,8 @@ class SiteRows {
   SiteRow operator[](std::size_t i) const;
   const_iterator begin() const { return const_iterator(m_result, 0); }
   const_iterator end() const { return const_iterator(m_result, size()); }
+  // The rows of `kind`, in their order, without making the rows of the others.
+  KindRows ofKind(SiteRowKind kind) const;
 
   // Row by row, by what the rows say (not by the result they come from).
   friend bool operator==(const SiteRows& a, const SiteRows& b);

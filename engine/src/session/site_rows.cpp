@@ -123,6 +123,16 @@ std::size_t SiteRows::size() const {
   return total;
 }
 
+SiteRows::KindRows SiteRows::ofKind(SiteRowKind kind) const {
+  if (!m_result) return {end(), end()};
+  std::size_t start = 0;
+  for (int k = 0; k < static_cast<int>(kind); ++k) {
+    start += countOf(*m_result, static_cast<SiteRowKind>(k));
+  }
+  return {const_iterator(m_result, start),
+          const_iterator(m_result, start + countOf(*m_result, kind))};
+}
+
 SiteRow SiteRows::operator[](std::size_t i) const { return rowAt(*m_result, i); }
 
 bool operator==(const SiteRows& a, const SiteRows& b) {

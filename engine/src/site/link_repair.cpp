@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "site/markup_chars.h"
 #include "sweepkit/letter_case.h"
 #include "sweepkit/utf8.h"
 #include "text/charset.h"
@@ -14,12 +15,7 @@ namespace {
 
 using View = std::u16string_view;
 
-int hexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+using site::markup::hexValue;
 
 // The bytes of the %XX escapes in `text`, in order.
 std::string escapedBytes(View text) {

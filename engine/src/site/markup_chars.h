@@ -1,6 +1,7 @@
 // Character classes and small comparisons shared by the markup readers
 // (tokenizer, style sheet and script scanners, reference decoding, URL
-// resolution). All ASCII: markup syntax is ASCII whatever the page's charset.
+// resolution) and by what reads the escapes of links (link repair, the near
+// miss search). All ASCII: markup syntax is ASCII whatever the page's charset.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@ inline bool isAsciiLetter(char16_t c) {
 }
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 inline bool isAlnum(char16_t c) { return isAsciiLetter(c) || isDigit(c); }
-// The value of a hex digit, or -1.
+// The value of a hex digit, or -1: of character references and %XX escapes.
 inline int hexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;

@@ -1,6 +1,7 @@
 #include "site/near_miss.h"
 
 #include "site/kana_spelling.h"
+#include "site/markup_chars.h"
 #include "sweepkit/letter_case.h"
 #include "sweepkit/text.h"
 #include "text/charset.h"
@@ -93,12 +94,7 @@ View nearMissCode(NearMissKind kind) {
 }
 
 std::u16string decodeEscapesAs(std::u16string_view link, const char* charset) {
-  auto hex = [](char16_t c) -> int {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-  };
+  const auto hex = markup::hexValue;
   std::string bytes;
   for (std::size_t i = 0; i < link.size(); ++i) {
     const char16_t c = link[i];

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 
+#include "sweepkit/letter_case.h"
+
 namespace sweepkit::site {
 namespace {
 
 using View = std::u16string_view;
 
 bool blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f'; }
-
-std::u16string lower(View text) {
-  std::u16string out(text);
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  return out;
-}
 
 // The arguments of one logical line: blanks separate, double or single
 // quotes group (a backslash escapes the next character inside them).
@@ -43,7 +37,7 @@ std::vector<std::u16string> splitArguments(View line) {
 
 bool isStatus(View arg) {
   static constexpr View kKeywords[] = {u"permanent", u"temp", u"seeother", u"gone"};
-  const std::u16string folded = lower(arg);
+  const std::u16string folded = lowerAscii(arg);
   if (std::find(std::begin(kKeywords), std::end(kKeywords), folded) != std::end(kKeywords)) {
     return true;
   }
@@ -62,14 +56,14 @@ void addExtensions(const std::vector<std::u16string>& args, std::size_t from,
     View ext = args[i];
     if (!ext.empty() && ext.front() == u'.') ext.remove_prefix(1);
     if (ext.empty()) continue;
-    std::u16string folded = lower(ext);
+    std::u16string folded = lowerAscii(ext);
     if (std::find(out.begin(), out.end(), folded) == out.end()) out.push_back(std::move(folded));
   }
 }
 
 void readDirective(const std::vector<std::u16string>& args, ServerSettings& out) {
   if (args.empty()) return;
-  const std::u16string name = lower(args[0]);
+  const std::u16string name = lowerAscii(args[0]);
   if (name == u"redirect" || name == u"redirectmatch") {
     // Redirect [status] URL-path [URL]: the target is the last argument when
     // there are three, or two without a status.
@@ -90,12 +84,12 @@ void readDirective(const std::vector<std::u16string>& args, ServerSettings& out)
     }
   } else if (name == u"directoryindex") {
     for (std::size_t i = 1; i < args.size(); ++i) {
-      if (lower(args[i]) == u"disabled") continue;
+      if (lowerAscii(args[i]) == u"disabled") continue;
       out.indexNames.push_back(args[i]);
     }
   } else if (name == u"addhandler" || name == u"addtype" || name == u"addoutputfilter") {
     if (args.size() < 3) return;
-    const std::u16string what = lower(args[1]);
+    const std::u16string what = lowerAscii(args[1]);
     if (what == u"cgi-script" || what == u"fcgid-script" || what == u"fastcgi-script") {
       addExtensions(args, 2, out.programExtensions);
     } else if (what == u"server-parsed" || what == u"includes" || what == u"text/html" ||

@@ -35,6 +35,7 @@
 #include "folder/page_scan.h"
 #include "hash/text_map.h"
 #include "site/file_role.h"
+#include "site/markup_chars.h"
 #include "site/near_miss.h"
 #include "site/server_settings.h"
 #include "site/site_address.h"
@@ -1095,9 +1096,7 @@ class SiteSurvey {
   void keepOtherDecodings(View link, View base, FileOutcome& out) {
     bool high = false;
     for (std::size_t at = link.find(u'%'); at != npos && !high; at = link.find(u'%', at + 1)) {
-      high = at + 2 < link.size() && ((link[at + 1] >= u'8' && link[at + 1] <= u'9') ||
-                                      (link[at + 1] >= u'A' && link[at + 1] <= u'F') ||
-                                      (link[at + 1] >= u'a' && link[at + 1] <= u'f'));
+      high = at + 2 < link.size() && markup::hexValue(link[at + 1]) >= 8;
     }
     if (!high) return;
     std::vector<std::u16string> others;

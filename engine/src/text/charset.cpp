@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "sweepkit/letter_case.h"
 #include "sweepkit/text.h"
 
 namespace sweepkit {
@@ -17,19 +18,11 @@ bool isSpace(unsigned char c) {
   return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
 }
 
-char toLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-std::string toLowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = toLowerAscii(c);
-  return out;
-}
-
 // True when `s` at `pos` begins with `lowerWord`, ignoring ASCII case.
 bool startsWithNoCase(std::string_view s, std::size_t pos, std::string_view lowerWord) {
   if (s.size() - pos < lowerWord.size()) return false;
   for (std::size_t k = 0; k < lowerWord.size(); ++k) {
-    if (toLowerAscii(s[pos + k]) != lowerWord[k]) return false;
+    if (lowerAscii(s[pos + k]) != lowerWord[k]) return false;
   }
   return true;
 }
@@ -63,7 +56,7 @@ std::optional<Attribute> nextAttribute(std::string_view s, std::size_t* pos) {
       break;
     }
     if (c == '/' || c == '>') return attr;
-    attr.name.push_back(toLowerAscii(c));
+    attr.name.push_back(lowerAscii(c));
     ++p;
   }
   while (p < s.size() && isSpace(at(p))) ++p;
@@ -115,7 +108,7 @@ std::optional<std::string> charsetOfMeta(std::string_view s, std::size_t* pos) {
     if (std::find(seen.begin(), seen.end(), attr->name) != seen.end()) continue;
     seen.push_back(attr->name);
     if (attr->name == "http-equiv") {
-      gotPragma = gotPragma || toLowerAscii(attr->value) == "content-type";
+      gotPragma = gotPragma || lowerAscii(attr->value) == "content-type";
     } else if (attr->name == "content" && !charset) {
       charset = charsetOfContentType(attr->value);
       if (charset) needPragma = true;
@@ -232,7 +225,7 @@ std::string declaredCharset(std::string_view bytes) {
 }
 
 std::string converterForLabel(std::string_view label) {
-  const std::string lower = toLowerAscii(trimSpace(label));
+  const std::string lower = lowerAscii(trimSpace(label));
   if (lower.empty() || lower.size() > 64 || !std::all_of(lower.begin(), lower.end(), isLabelChar)) {
     return {};
   }

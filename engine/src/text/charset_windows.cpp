@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "sweepkit/letter_case.h"
 #include "sweepkit/text.h"
 #include "sweepkit/windows_api.h"
 #include "text/charset.h"
@@ -20,14 +21,6 @@ struct Converter {
   Kind kind = Kind::None;
   UINT codePage = 0;
 };
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-std::string lowerCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
 
 // The digits at the end of `name` after `prefix`, when that is all it holds.
 UINT numberAfter(std::string_view name, std::string_view prefix) {
@@ -62,7 +55,7 @@ constexpr NamedCodePage kCodePages[] = {
 // clang-format on
 
 Converter converterNamed(const char* name) {
-  const std::string n = lowerCopy(name);
+  const std::string n = lowerAscii(std::string_view(name));
   if (n == "utf-16le") return {Converter::Kind::Utf16Le, 0};
   if (n == "utf-16be") return {Converter::Kind::Utf16Be, 0};
   UINT codePage = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -196,6 +197,16 @@ TEST(SurveySession, WholeSiteRowsAndSiteAddresses) {
   const SiteRows rows = session.siteRows();
   ASSERT_EQ(rows.size(), want.size());
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == want[i]) << i;
+  // Each kind's stretch holds that kind's rows and no other, empty ones too.
+  for (int k = 0; k <= static_cast<int>(K::SiteAddress); ++k) {
+    const auto kind = static_cast<K>(k);
+    std::vector<SiteRow> ofKind;
+    std::copy_if(want.begin(), want.end(), std::back_inserter(ofKind),
+                 [kind](const SiteRow& row) { return row.kind == kind; });
+    const SiteRows::KindRows stretch = rows.ofKind(kind);
+    EXPECT_TRUE(std::equal(stretch.begin(), stretch.end(), ofKind.begin(), ofKind.end())) << k;
+  }
+  EXPECT_TRUE(SiteRows().ofKind(K::Broken).empty());
 
   // What each row opens: the file, the page holding an external link, nothing for a broken one.
   EXPECT_EQ(session.openedPath(rows[4]), u"/site/index.html");
