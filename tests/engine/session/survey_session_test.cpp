@@ -196,6 +196,21 @@ TEST(SurveySession, WholeSiteRowsAndSiteAddresses) {
   const SiteRows rows = session.siteRows();
   ASSERT_EQ(rows.size(), want.size());
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == want[i]) << i;
+  // The rows of one kind alone are those rows, in order; a kind without rows gives none.
+  for (const K kind : {K::Reached, K::Broken, K::Mentioned, K::SiteAddress, K::Unreadable}) {
+    std::vector<SiteRow> ofKind;
+    for (const SiteRow& row : want) {
+      if (row.kind == kind) ofKind.push_back(row);
+    }
+    const SiteRows only = rows.only(kind);
+    ASSERT_EQ(only.size(), ofKind.size()) << static_cast<int>(kind);
+    EXPECT_TRUE(std::equal(only.begin(), only.end(), ofKind.begin(), ofKind.end()));
+    for (std::size_t i = 0; i < only.size(); ++i) EXPECT_TRUE(only[i] == ofKind[i]);
+  }
+  EXPECT_TRUE(rows.only(K::Broken).only(K::Reached).empty());
+  ASSERT_EQ(rows.mentions().size(), 1u);
+  EXPECT_EQ(rows.mentions()[0].file, u"named.gif");
+  EXPECT_TRUE(SiteRows().mentions().empty());
 
   // What each row opens: the file, the page holding an external link, nothing for a broken one.
   EXPECT_EQ(session.openedPath(rows[4]), u"/site/index.html");
