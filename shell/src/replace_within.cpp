@@ -68,7 +68,9 @@ std::optional<std::string> writeAside(int folderFd, std::string_view bytes, mode
         at += static_cast<std::size_t>(n);
       }
     }
-    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    // On disk before the old file goes; a file system that cannot sync has
+    // the bytes all the same.
+    if (failure == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) failure = errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;
     if (failure == 0) return name;
     ::unlinkat(folderFd, name.c_str(), 0);
