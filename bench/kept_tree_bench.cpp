@@ -45,6 +45,11 @@ void BM_KeptTreeSameNamed(benchmark::State& state) {
   }
   state.counters["tree_rows"] = static_cast<double>(items);
 }
-BENCHMARK(BM_KeptTreeSameNamed)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeptTreeSameNamed)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

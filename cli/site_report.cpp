@@ -182,8 +182,7 @@ void writeText(const site::SiteResult& r, const SiteRows& rows, bool externalChe
   out << "サイトのルート: " << native(r.base) << "\n";
   out << "ページ " << r.pages.size() << "、ファイル " << r.files << "、参照 " << r.references
       << "\n";
-  if (const SiteRows::KindRows addresses = rows.ofKind(SiteRowKind::SiteAddress);
-      !addresses.empty()) {
+  if (const SiteRows addresses = rows.only(SiteRowKind::SiteAddress); !addresses.empty()) {
     out << "サイトのアドレス:";
     for (const SiteRow& row : addresses) {
       out << " ";
@@ -191,7 +190,7 @@ void writeText(const site::SiteResult& r, const SiteRows& rows, bool externalChe
     }
     out << "\n";
   }
-  if (!rows.ofKind(SiteRowKind::Unreadable).empty()) {
+  if (!rows.only(SiteRowKind::Unreadable).empty()) {
     out << "読めないものがあるため、ゴミファイルは挙げていません。\n";
   }
   struct Section {
@@ -213,7 +212,7 @@ void writeText(const site::SiteResult& r, const SiteRows& rows, bool externalChe
       {SiteRowKind::OutsideFileLink, "たどらなかったリンクのファイル（サイトの外）", false},
   };
   for (const Section& section : kSections) {
-    const SiteRows::KindRows kindRows = rows.ofKind(section.kind);
+    const SiteRows kindRows = rows.only(section.kind);
     if (kindRows.empty() && !section.always) continue;
     out << '\n';
     if (section.kind == SiteRowKind::External) {
@@ -264,7 +263,7 @@ int runSite(const Options& options, FileSystem& fs, std::ostream& out, std::ostr
   host.clearBar();
   const site::SiteResult& result = *session.siteResult();
   const SiteRows rows = session.siteRows();
-  for (const SiteRow& row : rows.ofKind(SiteRowKind::Unreadable)) {
+  for (const SiteRow& row : rows.only(SiteRowKind::Unreadable)) {
     err << native(row.path) << ": " << native(row.detail) << '\n';
   }
   if (options.json) {

@@ -175,28 +175,32 @@ void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
   for (int g = 0; g < kGroups; ++g) qDeleteAll(topLevelItem(g)->takeChildren());
   m_rows = 0;
   int contexts = 0;
+  // Each group walks the rows of its own kinds only: a mentioned file's row
+  // would make its list of texts, and K same-named files name each other K x K
+  // times.
+  const SiteRows external = rows.only(SiteRowKind::External);
   // Once checked, the external links show one row per link with its state.
-  const bool checked = externalLinksChecked(rows);
+  const bool checked = externalLinksChecked(external);
   // The files kept because a broken link probably means them; a link that
   // only slips in letter case still reaches its file, which is not kept.
   std::set<std::u16string_view> likelyTargets;
-  for (const SiteRow& kept : rows) {
-    if (kept.kind == SiteRowKind::Kept && kept.keptReason == site::KeptReason::LikelyTarget) {
-      likelyTargets.insert(kept.path);
-    }
+  for (const SiteRow& kept : rows.only(SiteRowKind::Kept)) {
+    if (kept.keptReason == site::KeptReason::LikelyTarget) likelyTargets.insert(kept.path);
   }
   // Mentioned files that share a name (as the name search folds it) show as
   // one row for the name, its files and the texts naming it below it once,
-  // so K read-mes cost 2K rows, not K x K.
+  // so K read-mes cost 2K rows, not K x K. The texts are read from the
+  // result's lists, which same-named files share, and only the first two
+  // files' are copied: time and memory stay linear in names and mentions.
+  const std::vector<site::Mention>& mentions = rows.mentions();
   std::map<std::u16string, SameName> sameNames;
-  for (const SiteRow& kept : rows) {
-    if (kept.kind != SiteRowKind::Mentioned) continue;
-    SameName& name = sameNames[lowerAscii(ownName(kept.path))];
-    name.files.emplace_back(kept.path);
+  for (const site::Mention& mention : mentions) {
+    SameName& name = sameNames[lowerAscii(ownName(mention.file))];
+    name.files.push_back(mention.file);
     if (name.files.size() == 1) {
-      name.sources = copied(kept.where);
+      name.sources = copied(mention.in);
     } else if (name.files.size() == 2) {
-      name.sources = mergedSources(name.sources, copied(kept.where));
+      name.sources = mergedSources(name.sources, copied(mention.in));
     }
   }
   // A text naming the file `named`, with the words around the name there.
@@ -210,58 +214,52 @@ void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
     }
     row(parent, text, in);
   };
-  for (const SiteRow& kept : rows) {
-    switch (kept.kind) {
-      case SiteRowKind::Mentioned: {
-        SameName& name = sameNames[lowerAscii(ownName(kept.path))];
-        if (name.shown) break;
-        name.shown = true;
-        QTreeWidgetItem* parent = groupItem(Group::Mentioned);
-        if (name.files.size() > 1) {
-          parent = new QTreeWidgetItem(parent,
-                                       {toQString(ownName(kept.path)) + u"（同じ名前のファイル "_s +
-                                        QString::number(name.files.size()) + u" 件）"_s});
-          parent->setData(0, kFilesRole, static_cast<int>(name.files.size()));
-          for (const std::u16string& path : name.files) row(parent, toQString(path), path);
-        } else {
-          parent = row(parent, toQString(kept.path), kept.path);
-        }
-        for (const std::u16string& in : name.sources) source(parent, in, kept.path);
-        break;
+  for (const site::Mention& mention : mentions) {
+    const std::u16string_view path = mention.file;
+    SameName& name = sameNames[lowerAscii(ownName(path))];
+    if (name.shown) continue;
+    name.shown = true;
+    QTreeWidgetItem* parent = groupItem(Group::Mentioned);
+    if (name.files.size() > 1) {
+      parent = new QTreeWidgetItem(parent, {toQString(ownName(path)) + u"（同じ名前のファイル "_s +
+                                            QString::number(name.files.size()) + u" 件）"_s});
+      parent->setData(0, kFilesRole, static_cast<int>(name.files.size()));
+      for (const std::u16string& file : name.files) row(parent, toQString(file), file);
+    } else {
+      parent = row(parent, toQString(path), path);
+    }
+    for (const std::u16string& in : name.sources) source(parent, in, path);
+  }
+  for (const SiteRow& kept : rows.only(SiteRowKind::Unreached)) {
+    row(groupItem(Group::Unreached), toQString(kept.path), kept.path);
+  }
+  if (!checked) {
+    for (const SiteRow& link : external) {
+      for (const std::u16string_view page : link.where) {
+        row(groupItem(Group::External), toQString(link.detail) + u" ← "_s + toQString(page), page);
       }
-      case SiteRowKind::Unreached:
-        row(groupItem(Group::Unreached), toQString(kept.path), kept.path);
-        break;
-      case SiteRowKind::External:
-        if (checked) break;
-        for (const std::u16string_view page : kept.where) {
-          row(groupItem(Group::External), toQString(kept.detail) + u" ← "_s + toQString(page),
-              page);
-        }
-        break;
-      case SiteRowKind::Kept:
-        // A likely target shows under the broken link that misses it.
-        if (kept.keptReason != site::KeptReason::LikelyTarget) {
-          row(groupItem(Group::Convention), toQString(kept.path), kept.path);
-        }
-        break;
-      case SiteRowKind::ServerProgram:
-        if (!kept.reached) row(groupItem(Group::ServerProgram), toQString(kept.path), kept.path);
-        break;
-      case SiteRowKind::Broken:
-        if (likelyTargets.contains(kept.suggest)) {
-          likelyTarget(groupItem(Group::LikelyTarget), kept);
-        }
-        break;
-      case SiteRowKind::Unreadable:
-        row(groupItem(Group::Unreadable),
-            toQString(kept.path) + u"（"_s + toQString(kept.detail) + u"）"_s, kept.path);
-        break;
-      default:
-        break;
     }
   }
-  if (checked) checkedExternal(groupItem(Group::External), rows);
+  for (const SiteRow& kept : rows.only(SiteRowKind::Kept)) {
+    // A likely target shows under the broken link that misses it.
+    if (kept.keptReason != site::KeptReason::LikelyTarget) {
+      row(groupItem(Group::Convention), toQString(kept.path), kept.path);
+    }
+  }
+  for (const SiteRow& program : rows.only(SiteRowKind::ServerProgram)) {
+    if (!program.reached) {
+      row(groupItem(Group::ServerProgram), toQString(program.path), program.path);
+    }
+  }
+  for (const SiteRow& broken : rows.only(SiteRowKind::Broken)) {
+    if (likelyTargets.contains(broken.suggest))
+      likelyTarget(groupItem(Group::LikelyTarget), broken);
+  }
+  for (const SiteRow& failed : rows.only(SiteRowKind::Unreadable)) {
+    row(groupItem(Group::Unreadable),
+        toQString(failed.path) + u"（"_s + toQString(failed.detail) + u"）"_s, failed.path);
+  }
+  if (checked) checkedExternal(groupItem(Group::External), external);
   for (int g = 0; g < kGroups; ++g) {
     for (int i = 0; i < topLevelItem(g)->childCount(); ++i)
       m_rows += filesOf(topLevelItem(g)->child(i));

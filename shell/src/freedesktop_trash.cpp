@@ -406,6 +406,8 @@ TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativeP
   return moveFound(reachWithin(folder, nativePath));
 }
 
+TrashOutcome moveReachedToTrash(const ItemWithin& item) { return moveFound(item); }
+
 RestoreOutcome restoreFromTrash(std::string_view trashedPath, std::string_view originalPath) {
   const std::string trashed(trashedPath);
   const std::string original(originalPath);

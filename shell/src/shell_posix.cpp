@@ -24,6 +24,7 @@
 #include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/shell/posix_shell.h"
+#include "sweepkit/shell/replace_within.h"
 #include "sweepkit/shell/trash.h"
 #include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
@@ -31,10 +32,14 @@
 namespace sweepkit::shell {
 namespace {
 
-// The whole content of the regular file `path`, never through a link; none
-// when it cannot be read.
-std::optional<std::string> readWhole(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// The whole content of the regular file `path` under `folder`, reached from
+// the folder without passing a link (the item reached is left in `*item`);
+// none when it cannot be read.
+std::optional<std::string> readWholeWithin(const std::string& folder, const std::string& path,
+                                           ItemWithin* item) {
+  *item = reachWithin(folder, path);
+  if (item->place != ItemPlace::Inside) return std::nullopt;
+  const int fd = ::openat(item->parentFd, item->name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string content;
   char buffer[65536];
@@ -177,6 +182,7 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
   if (!moved.empty()) {
     m_lastMove = std::move(moved);
     m_replacementPath.clear();
+    m_replacementFolder.clear();
     m_replacementBytes.clear();
   }
   if (!errors.empty()) {
@@ -194,8 +200,10 @@ UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
   // A file written in place of the one moved frees the name for it, to the
   // trash, while it holds what was written.
   if (!m_replacementPath.empty()) {
-    const std::optional<std::string> now = readWhole(m_replacementPath);
-    if (now && *now == m_replacementBytes) (void)moveToTrash(m_replacementPath);
+    ItemWithin written;
+    const std::optional<std::string> now =
+        readWholeWithin(m_replacementFolder, m_replacementPath, &written);
+    if (now && *now == m_replacementBytes) (void)moveReachedToTrash(written);
   }
   for (Trashed& item : m_lastMove) {
     const RestoreOutcome restore = restoreFromTrash(item.trashedPath, item.originalPath);
@@ -214,6 +222,7 @@ UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
   m_lastMove = std::move(left);
   if (m_lastMove.empty()) {
     m_replacementPath.clear();
+    m_replacementFolder.clear();
     m_replacementBytes.clear();
   }
   if (!outcome.left.empty())
@@ -224,41 +233,15 @@ UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
 int PosixShell::replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
                             std::u16string_view boundFolder) {
   const std::string native = toNativeName(path);
-  const auto fail = [&](const std::u16string& reason) {
-    m_reportError(owner, u"「" + shown(path) + u"」を書き換えられません。 " + reason);
+  const std::string folder = toNativeName(boundFolder);
+  const ReplaceOutcome replaced = replaceWithin(folder, native, bytes);
+  if (!replaced.replaced) {
+    m_reportError(owner, u"「" + shown(path) + u"」を書き換えられません。 " + replaced.reason);
     return kOperationFailed;
-  };
-  struct stat st {};
-  if (native.empty() || ::lstat(native.c_str(), &st) != 0) return fail(systemErrorReason(errno));
-  if (!S_ISREG(st.st_mode)) return fail(u"ファイルではありません。");
-  const TrashOutcome trashed = moveToTrashWithin(toNativeName(boundFolder), native);
-  if (!trashed.moved) return fail(trashed.reason);
-  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        st.st_mode & 07777);
-  bool written = fd >= 0;
-  int error = written ? 0 : errno;
-  for (std::size_t at = 0; written && at < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = errno;
-      written = false;
-    } else {
-      at += static_cast<std::size_t>(n);
-    }
   }
-  if (fd >= 0 && ::close(fd) != 0 && written) {
-    error = errno;
-    written = false;
-  }
-  if (!written) {
-    // The half-written file goes, and the file as it was comes back.
-    if (fd >= 0) ::unlink(native.c_str());
-    (void)restoreFromTrash(trashed.trashedPath, trashed.originalPath);
-    return fail(systemErrorReason(error));
-  }
-  m_lastMove = {{std::u16string(path), trashed.trashedPath, trashed.originalPath}};
+  m_lastMove = {{std::u16string(path), replaced.old.trashedPath, replaced.old.originalPath}};
   m_replacementPath = native;
+  m_replacementFolder = folder;
   m_replacementBytes = std::string(bytes);
   return 0;
 }

@@ -56,17 +56,26 @@ RestoreOutcome restoreFromTrash(std::string_view trashedPath, std::string_view o
   return outcome;
 }
 
-TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath) {
+TrashOutcome moveReachedToTrash(const ItemWithin& item) {
   // The system's trash takes a path, not a folder handle: the item is checked
   // from the folder without following links, then moved by its resolved path.
-  const ItemWithin item = reachWithin(folder, nativePath);
-  if (item.place == ItemPlace::Outside) {
+  if (item.place != ItemPlace::Inside) {
     TrashOutcome outcome;
-    outcome.reason = std::u16string(kOutsideFolderReason);
+    outcome.reason = item.place == ItemPlace::Outside ? std::u16string(kOutsideFolderReason)
+                     : item.place == ItemPlace::Missing ? std::u16string(u"項目が見つかりません。")
+                                                        : std::u16string(u"項目に届きません。");
     return outcome;
   }
-  return moveToTrash(item.place == ItemPlace::Inside ? item.canonicalPath
-                                                     : std::string(nativePath));
+  return moveToTrash(item.canonicalPath);
+}
+
+TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath) {
+  const ItemWithin item = reachWithin(folder, nativePath);
+  // A missing or unreachable item is tried by its path: the trash says why it cannot move.
+  if (item.place == ItemPlace::Missing || item.place == ItemPlace::Unreachable) {
+    return moveToTrash(nativePath);
+  }
+  return moveReachedToTrash(item);
 }
 
 }  // namespace sweepkit::shell

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "sweepkit/shell/desktop_opener.h"
 #include "sweepkit/shell/message_box.h"
 #include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
+#include "sweepkit/shell/replace_within.h"
+#include "sweepkit/shell/trash.h"
 #include "sweepkit/system_reason.h"
 #include "sweepkit/text.h"
 #include "temp_home.h"
@@ -391,6 +396,74 @@ TEST(PosixShellReplaceFile, TheOldFileGoesToTheTrashAndComesBackOnUndo) {
             kOperationFailed);
   EXPECT_EQ(readFile(home.root() + "/outside.html"), "outside");
   EXPECT_EQ(recording.m_errors.size(), 3u);
+}
+
+// A folder on the way swapped after the file was reached: for a link to a
+// folder outside, or for another folder. The replacement is refused, nothing is
+// written anywhere (no new file beside either page, none outside), and every
+// file stays as it was; a path through a link from the start is refused too.
+TEST(ReplaceWithin, AFolderSwappedOnTheWayRefusesAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& site, const std::string& outside)> swap;
+    std::u16string reason;
+  };
+  const auto aside = [](const std::string& site) {
+    ASSERT_EQ(::rename((site + "/sub").c_str(), (site + "/sub.moved").c_str()), 0);
+  };
+  const std::vector<Case> cases = {
+      {"for a link outside",
+       [&](const std::string& site, const std::string&) {
+         aside(site);
+         ASSERT_EQ(::symlink("../outside", (site + "/sub").c_str()), 0);
+       },
+       std::u16string(kOutsideFolderReason)},
+      {"for another folder",
+       [&](const std::string& site, const std::string&) {
+         aside(site);
+         ASSERT_EQ(::mkdir((site + "/sub").c_str(), 0755), 0);
+         ASSERT_TRUE(writeFile(site + "/sub/a.html", "other"));
+       },
+       u"フォルダが入れ替わったため書き換えません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    const std::string site = home.site(), outside = home.root() + "/outside";
+    ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((site + "/sub").c_str(), 0755), 0);
+    ASSERT_TRUE(writeFile(site + "/sub/a.html", "old"));
+    const ReplaceOutcome outcome =
+        replaceWithin(site, site + "/sub/a.html", "new", [&] { c.swap(site, outside); });
+    EXPECT_FALSE(outcome.replaced);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_TRUE(namesIn(outside).empty());
+    EXPECT_EQ(namesIn(site + "/sub.moved"), std::vector<std::string>{"a.html"});
+    EXPECT_EQ(readFile(site + "/sub.moved/a.html"), "old");
+    EXPECT_FALSE(exists(home.trash()));
+  }
+
+  TempHome home;
+  const std::string site = home.site(), outside = home.root() + "/outside";
+  ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(outside + "/a.html", "precious"));
+  ASSERT_EQ(::symlink("../outside", (site + "/sub").c_str()), 0);
+  const ReplaceOutcome through = replaceWithin(site, site + "/sub/a.html", "new");
+  EXPECT_FALSE(through.replaced);
+  EXPECT_EQ(through.reason, kOutsideFolderReason);
+  EXPECT_EQ(namesIn(outside), std::vector<std::string>{"a.html"});
+  EXPECT_EQ(readFile(outside + "/a.html"), "precious");
+  EXPECT_FALSE(exists(home.trash()));
+
+  // Unswapped, the page is replaced and nothing else is left beside it.
+  ASSERT_EQ(::mkdir((site + "/real").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(site + "/real/a.html", "old"));
+  const ReplaceOutcome replaced = replaceWithin(site, site + "/real/a.html", "new");
+  ASSERT_TRUE(replaced.replaced);
+  EXPECT_EQ(replaced.old.originalPath, site + "/real/a.html");
+  EXPECT_EQ(readFile(replaced.old.trashedPath), "old");
+  EXPECT_EQ(namesIn(site + "/real"), std::vector<std::string>{"a.html"});
+  EXPECT_EQ(readFile(site + "/real/a.html"), "new");
 }
 
 TEST(SystemErrorReason, JapaneseWhateverTheLocale) {

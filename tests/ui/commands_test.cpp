@@ -22,6 +22,7 @@
 
 #ifdef SWEEPKIT_REAL_TRASH_TESTS
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "sweepkit/shell/posix_shell.h"
 #include "sweepkit/shell/trash.h"
@@ -147,6 +148,8 @@ class CommandsTest : public QObject {
 
     const std::size_t calls = pathList.isNull() ? 0 : 2;
     QCOMPARE(m_shell->operations.size(), calls);
+    // Bound to the surveyed folder: nothing a link swapped in leads out of it moves.
+    QCOMPARE(m_shell->boundFolders(), QStringList(static_cast<qsizetype>(calls), base));
     for (const shell::FileOperationRecord& record : m_shell->operations) {
       QCOMPARE(toQString(record.pFrom), pathList);
       QCOMPARE(record.hwnd, nullptr);  // the application's own window
@@ -223,6 +226,7 @@ class CommandsTest : public QObject {
       QCOMPARE(record.hwnd, &form);  // the main window
       QCOMPARE(record.wFunc, 0x0003u);
       QCOMPARE(record.fFlags, 0x0050);  // with undo, without asking
+      QCOMPARE(m_shell->boundFolders(), QStringList{base});
       QCOMPARE(record.pTo, nullptr);
       QCOMPARE(record.hNameMappings, nullptr);
       QCOMPARE(record.lpszProgressTitle, nullptr);
@@ -301,6 +305,7 @@ class CommandsTest : public QObject {
       QCOMPARE(record.wFunc, 0x0003u);
       QCOMPARE(record.fFlags, 0x0040);
       QCOMPARE(record.pTo, nullptr);
+      QCOMPARE(m_shell->boundFolders(), QStringList{base});
       QVERIFY(m_host->messages.isEmpty());
     } else {
       QCOMPARE(m_host->messages, QStringList{u"削除するサブフォルダを先に選択してください。"_s});
@@ -690,6 +695,47 @@ class CommandsTest : public QObject {
     QCOMPARE(m_questions.size(), std::size_t{1});  // only the first press asked to confirm
     QCOMPARE(shell::namesIn(home.trash() + "/files").size(), std::size_t{3});
     QVERIFY(shell::exists(site + "/logo.gif"));
+  }
+
+  // In folder mode every item is a name in the base folder: a subfolder or a
+  // page swapped for a link to a folder or page outside after the folder was
+  // listed moves to the trash as the link alone, never what it leads to.
+  void anItemSwappedForALinkMovesAsTheLinkAndWhatItLeadsToStays() {
+    shell::TempHome home;
+    const std::string site = home.site(), outside = home.root() + "/outside";
+    QCOMPARE(::mkdir((site + "/sub").c_str(), 0755), 0);
+    QCOMPARE(::mkdir(outside.c_str(), 0755), 0);
+    QVERIFY(shell::writeFile(site + "/index.html", "<a href=\"a.html\">a</a>"));
+    QVERIFY(shell::writeFile(site + "/a.html", "a"));
+    QVERIFY(shell::writeFile(site + "/sub/inner.txt", "inner"));
+    QVERIFY(shell::writeFile(outside + "/a.html", "precious page"));
+    QVERIFY(shell::writeFile(outside + "/junk.bin", "precious"));
+    TForm1& form = showOnRealTrash(site);
+    form.BitBtn5Click();
+    shell::removeTree(site + "/sub");
+    QCOMPARE(::symlink("../outside", (site + "/sub").c_str()), 0);
+    QCOMPARE(::unlink((site + "/a.html").c_str()), 0);
+    QCOMPARE(::symlink("../outside/a.html", (site + "/a.html").c_str()), 0);
+
+    selectOnly(form.state().pageList.items(), {u"a.html"_s});
+    QTest::mouseClick(form.BitBtn8, Qt::LeftButton);
+    sweepkit::ui::DirectoryListBox& tree = *form.DirectoryListBox1;
+    tree.setCurrentRow(rowOf(tree, u"sub"_s, tree.itemIndex() + 1));
+    form.N1->trigger();
+
+    QCOMPARE(m_host->messages, QStringList{u"1 件のファイルをゴミ箱に移動しました。"_s});
+    QCOMPARE(m_questions.size(), std::size_t{1});  // the folder command's
+    QVERIFY(m_shellErrors.empty());
+    QCOMPARE(shell::namesIn(home.trash() + "/files"), (std::vector<std::string>{"a.html", "sub"}));
+    for (const char* name : {"/files/a.html", "/files/sub"}) {
+      struct stat st {};
+      QCOMPARE(::lstat((home.trash() + name).c_str(), &st), 0);
+      QVERIFY(S_ISLNK(st.st_mode));
+    }
+    QCOMPARE(shell::namesIn(outside), (std::vector<std::string>{"a.html", "junk.bin"}));
+    QCOMPARE(shell::readFile(outside + "/a.html"), std::optional<std::string>("precious page"));
+    QCOMPARE(shell::readFile(outside + "/junk.bin"), std::optional<std::string>("precious"));
+    QCOMPARE(shell::namesIn(site), std::vector<std::string>{"index.html"});
   }
 
   void pageThatCannotMoveStaysAndTheCommandReportsFailure() {

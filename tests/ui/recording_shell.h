@@ -48,6 +48,14 @@ class RecordingShell : public sweepkit::shell::Shell {
     return out;
   }
 
+  // The folder each move was bound to (FileOperationRecord::boundFolder), in order.
+  QStringList boundFolders() const {
+    QStringList out;
+    for (const sweepkit::shell::FileOperationRecord& record : operations)
+      out.push_back(sweepkit::ui::toQString(record.boundFolder));
+    return out;
+  }
+
   int result = 0;
   std::function<void(const sweepkit::shell::FileOperationRecord&)> effect;
   std::vector<sweepkit::shell::FileOperationRecord> operations;

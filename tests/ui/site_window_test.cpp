@@ -487,6 +487,7 @@ class SiteWindowTest : public QObject {
     QCOMPARE(toQString(record.pFrom), u"C:\\site\\images\\junk.gif\0C:\\site\\sub\\x.txt\0\0"_s);
     QCOMPARE(record.hwnd, nullptr);
     QCOMPARE(record.fFlags, 0x0040);  // with undo; the shell asks first
+    QCOMPARE(toQString(record.boundFolder), u"C:\\site"_s);
     // What is left stays listed as it was selected; its count follows, the
     // kept list's stays.
     QCOMPARE(entries(form.state().orphans), QStringList{u"notes.txt"_s});
@@ -499,6 +500,27 @@ class SiteWindowTest : public QObject {
     QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
     QCOMPARE(toQString(m_shell->operations.back().pFrom), u"\0"_s);
     QVERIFY(m_fs->fileExists(u"C:\\site\\notes.txt"));
+  }
+
+  // After a whole-site survey the page and folder commands bind their moves
+  // to the surveyed folder, as the garbage command does.
+  void pageAndFolderCommandsBindTheirMovesToTheSurveyedFolder() {
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    m_shell->effect = removingFrom(*m_fs);
+    form.state().pageList.items().clearSelection();
+    form.state().pageList.items().setSelected(0, true);
+    QTest::mouseClick(form.BitBtn8, Qt::LeftButton);
+    sweepkit::ui::DirectoryListBox& tree = *form.DirectoryListBox1;
+    for (int i = tree.itemIndex() + 1; i < tree.count(); ++i) {
+      if (tree.item(i)->text() == u"sub"_s) tree.setCurrentRow(i);
+    }
+    form.N1->trigger();
+
+    QCOMPARE(m_shell->operations.size(), std::size_t{2});
+    QCOMPARE(toQString(m_shell->operations[0].pFrom), u"C:\\site\\index.html\0\0"_s);
+    QCOMPARE(toQString(m_shell->operations[1].pFrom), u"C:\\site\\sub\0\0"_s);
+    QCOMPARE(m_shell->boundFolders(), QStringList({u"C:\\site"_s, u"C:\\site"_s}));
   }
 
   void escStopsTheSurveyAndLeavesTheListsAsTheyWere() {

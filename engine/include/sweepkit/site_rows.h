@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,8 +77,6 @@ class SiteRows {
   using const_iterator = site::MadeEntryIterator<site::SiteResult, SiteRow, &SiteRows::rowAt>;
   using iterator = const_iterator;
   using value_type = SiteRow;
-  // The rows of one kind: a stretch of the range, as the rows stand kind by kind.
-  using KindRows = std::ranges::subrange<const_iterator>;
 
   SiteRows() = default;
   explicit SiteRows(const site::SiteResult& result) : m_result(&result) {}
@@ -88,16 +85,27 @@ class SiteRows {
   bool empty() const { return size() == 0; }
   // REQUIRES: i < size().
   SiteRow operator[](std::size_t i) const;
-  const_iterator begin() const { return const_iterator(m_result, 0); }
-  const_iterator end() const { return const_iterator(m_result, size()); }
-  // The rows of `kind`, in their order, without making the rows of the others.
-  KindRows ofKind(SiteRowKind kind) const;
+  const_iterator begin() const { return const_iterator(m_result, first()); }
+  const_iterator end() const { return const_iterator(m_result, first() + size()); }
+
+  // The rows of `kind` alone, in order, as a range like this one: a walk of
+  // one kind makes no row of another (a Mentioned row makes its list of
+  // texts, K entries for each of K same-named files).
+  SiteRows only(SiteRowKind kind) const;
+  // The result's mentioned files, each with the texts naming it, as the result
+  // holds them: same-named files share one list (site::MentionSources), which a
+  // front end can group without making each row's list. Empty when default-made.
+  const std::vector<site::Mention>& mentions() const;
 
   // Row by row, by what the rows say (not by the result they come from).
   friend bool operator==(const SiteRows& a, const SiteRows& b);
 
  private:
+  // Where this range's rows start among the result's rows.
+  std::size_t first() const;
   const site::SiteResult* m_result = nullptr;
+  // The one kind the range holds; none: every kind.
+  std::optional<SiteRowKind> m_kind;
 };
 
 inline SiteRows siteRowsOf(const site::SiteResult& result) { return SiteRows(result); }

@@ -118,22 +118,35 @@ SiteRow SiteRows::rowAt(const site::SiteResult& result, std::size_t i) {
 
 std::size_t SiteRows::size() const {
   if (!m_result) return 0;
+  if (m_kind) return countOf(*m_result, *m_kind);
   std::size_t total = 0;
   for (int k = 0; k < kKinds; ++k) total += countOf(*m_result, static_cast<SiteRowKind>(k));
   return total;
 }
 
-SiteRows::KindRows SiteRows::ofKind(SiteRowKind kind) const {
-  if (!m_result) return {end(), end()};
-  std::size_t start = 0;
-  for (int k = 0; k < static_cast<int>(kind); ++k) {
-    start += countOf(*m_result, static_cast<SiteRowKind>(k));
+std::size_t SiteRows::first() const {
+  if (!m_result || !m_kind) return 0;
+  std::size_t before = 0;
+  for (int k = 0; k < static_cast<int>(*m_kind); ++k) {
+    before += countOf(*m_result, static_cast<SiteRowKind>(k));
   }
-  return {const_iterator(m_result, start),
-          const_iterator(m_result, start + countOf(*m_result, kind))};
+  return before;
 }
 
-SiteRow SiteRows::operator[](std::size_t i) const { return rowAt(*m_result, i); }
+SiteRow SiteRows::operator[](std::size_t i) const { return rowAt(*m_result, first() + i); }
+
+SiteRows SiteRows::only(SiteRowKind kind) const {
+  SiteRows rows = *this;
+  // A range of one kind narrowed to another holds nothing.
+  if (m_kind && *m_kind != kind) rows.m_result = nullptr;
+  rows.m_kind = kind;
+  return rows;
+}
+
+const std::vector<site::Mention>& SiteRows::mentions() const {
+  static const std::vector<site::Mention> kNone;
+  return m_result ? m_result->mentioned : kNone;
+}
 
 bool operator==(const SiteRows& a, const SiteRows& b) {
   const std::size_t size = a.size();

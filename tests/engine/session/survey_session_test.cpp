@@ -197,16 +197,23 @@ TEST(SurveySession, WholeSiteRowsAndSiteAddresses) {
   const SiteRows rows = session.siteRows();
   ASSERT_EQ(rows.size(), want.size());
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == want[i]) << i;
-  // Each kind's stretch holds that kind's rows and no other, empty ones too.
+  // The rows of one kind alone are those rows, in order, for every kind; a
+  // kind without rows gives none, and so does a default-made range.
   for (int k = 0; k <= static_cast<int>(K::SiteAddress); ++k) {
     const auto kind = static_cast<K>(k);
     std::vector<SiteRow> ofKind;
     std::copy_if(want.begin(), want.end(), std::back_inserter(ofKind),
                  [kind](const SiteRow& row) { return row.kind == kind; });
-    const SiteRows::KindRows stretch = rows.ofKind(kind);
-    EXPECT_TRUE(std::equal(stretch.begin(), stretch.end(), ofKind.begin(), ofKind.end())) << k;
+    const SiteRows only = rows.only(kind);
+    ASSERT_EQ(only.size(), ofKind.size()) << k;
+    EXPECT_TRUE(std::equal(only.begin(), only.end(), ofKind.begin(), ofKind.end())) << k;
+    for (std::size_t i = 0; i < only.size(); ++i) EXPECT_TRUE(only[i] == ofKind[i]) << k;
   }
-  EXPECT_TRUE(SiteRows().ofKind(K::Broken).empty());
+  EXPECT_TRUE(SiteRows().only(K::Broken).empty());
+  EXPECT_TRUE(rows.only(K::Broken).only(K::Reached).empty());
+  ASSERT_EQ(rows.mentions().size(), 1u);
+  EXPECT_EQ(rows.mentions()[0].file, u"named.gif");
+  EXPECT_TRUE(SiteRows().mentions().empty());
 
   // What each row opens: the file, the page holding an external link, nothing for a broken one.
   EXPECT_EQ(session.openedPath(rows[4]), u"/site/index.html");

@@ -82,9 +82,12 @@ class PosixShell : public Shell {
   // with restoreFromTrash; the error reporter names those left (leftInTrashText).
   bool canUndoLastMove() const override { return !m_lastMove.empty(); }
   UndoOutcome undoLastMove(QWidget* owner) override;
-  // As Shell::replaceFile: the old file moves with moveToTrashWithin; the new
-  // one is created afresh (never through a link); errors go to the error
-  // reporter. When the new file cannot be written the old one is put back.
+  // As Shell::replaceFile, through replaceWithin (replace_within.h): the new
+  // bytes are written beside the file and take its name once the old file is
+  // in the trash, every step through the handle of the file's own folder
+  // reached from `boundFolder`; a path that now leaves the folder or passes a
+  // link is refused with nothing written. Errors go to the error reporter.
+  // The undo reads and moves the file written the same way.
   int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
                   std::u16string_view boundFolder) override;
 
@@ -98,6 +101,8 @@ class PosixShell : public Shell {
   // The file replaceFile wrote in the place of the last move's one item, and
   // what it wrote; empty when the last move was no replacement.
   std::string m_replacementPath;
+  // The folder that file was reached from.
+  std::string m_replacementFolder;
   std::string m_replacementBytes;
   Confirmer m_confirmer;
   ErrorReporter m_reportError;

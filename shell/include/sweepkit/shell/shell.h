@@ -108,18 +108,19 @@ class Shell {
     return {};
   }
   // Replaces the file `path` (a full path below the folder `boundFolder`,
-  // reached without passing a link) with `bytes`, without asking: the file as
-  // it was moves to the trash first and becomes the last move, then `bytes`
-  // are written under its name with its permissions. undoLastMove then brings
-  // the file as it was back: the file written here, while it still holds
-  // exactly `bytes`, goes to the trash first to free the name (once changed
-  // by anyone, it stays, and the undo names the place as taken). Returns 0
-  // when the file was replaced; otherwise kOperationFailed, a box over `owner`
-  // having named the file and why, and the file is as it was (on Windows the
-  // new bytes are written beside it first and renamed into place, and undo
-  // frees the name by renaming the file written aside before it goes to the
-  // recycle bin). By default (a shell that cannot replace files) returns kOperationFailed and
-  // shows nothing.
+  // reached without passing a link) with `bytes`, without asking: `bytes` are
+  // written to a new file beside it, the file as it was moves to the trash and
+  // becomes the last move, and the new file takes its name with its
+  // permissions; a folder on the way that is now a link, or leads out of
+  // `boundFolder`, refuses the replacement and nothing is written.
+  // undoLastMove then brings the file as it was back: the file written here,
+  // while it still holds exactly `bytes`, goes to the trash first to free the
+  // name (once changed by anyone, it stays, and the undo names the place as
+  // taken). Returns 0 when the file was replaced; otherwise kOperationFailed,
+  // a box over `owner` having named the file and why, and the file is as it
+  // was (on Windows undo frees the name by renaming the file written aside
+  // before it goes to the recycle bin). By default (a shell that cannot
+  // replace files) returns kOperationFailed and shows nothing.
   virtual int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
                           std::u16string_view boundFolder);
 };

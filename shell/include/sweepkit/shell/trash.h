@@ -69,6 +69,15 @@ inline constexpr std::u16string_view kOutsideFolderReason =
 // (reason kOutsideFolderReason), and for the same reasons as moveToTrash.
 TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath);
 
+#ifndef _WIN32
+class ItemWithin;
+// As moveToTrashWithin for an item reachWithin has already reached (an item
+// not Inside fails as moveToTrashWithin would): moved through the handle of its
+// own folder that `item` holds, so the move acts on the folder that was reached
+// whatever its path leads to now.
+TrashOutcome moveReachedToTrash(const ItemWithin& item);
+#endif
+
 #ifndef __APPLE__
 // `bytes` with every byte other than ASCII letters, digits, "-_.!~*'()" and "/"
 // written as "%" and two upper-case hexadecimal digits: the form of a trashed
