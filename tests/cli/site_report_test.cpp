@@ -83,6 +83,19 @@ TEST(SiteReport, AnUnreadablePartListsNoGarbageAndExitsTwo) {
   EXPECT_NE(f.err.str().find("secret"), std::string::npos);
 }
 
+// Links to folders and links to files outside the root are both not followed:
+// the count is the list's length.
+TEST(SiteReport, NotFollowedCountsFolderAndFileLinks) {
+  SiteFixture f;
+  f.fs.addFile(u"/home/me/notes.txt", "");
+  f.fs.addLink(u"/site/notes.txt", u"/home/me/notes.txt");
+  f.fs.markLink(u"/site/sub");
+  EXPECT_EQ(f.run({"--site", "--json", "site"}), kExitBrokenLinks);
+  const std::string json = f.out.str();
+  EXPECT_NE(json.find("\"not_followed\": [\"sub\", \"notes.txt\"],"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"not_followed\": 2}"), std::string::npos) << json;
+}
+
 TEST(SiteReport, TheSiteAddressGuessCanBeTurnedOff) {
   SiteFixture f;
   f.fs.addFile(u"/site/CNAME", "example.org\n");
