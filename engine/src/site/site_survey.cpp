@@ -12,8 +12,9 @@
 //     and, when the site's own address is found only now, the pass once more
 //     with it;
 //  3. the fragment checks, which need the anchors of the pages they point at;
-//  4. the lists: near misses first, then the mentions (counted only from files
-//     that are not themselves garbage), then each file's place.
+//  4. the lists: near misses first, then what stays (what the references and
+//     the mentions of files that stay keep, counted only from files that are
+//     not themselves garbage), then each file's place.
 #include "sweepkit/site_survey.h"
 
 #include <algorithm>
@@ -151,6 +152,9 @@ struct FileOutcome {
   // them when its own number is.
   std::vector<std::uint32_t> anchors;
   std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
+  // The files its references reach, for a file that may itself be garbage
+  // (a style sheet, a script, any other file): they count only when it stays.
+  std::vector<std::uint32_t> uses;
   std::unique_ptr<RareOutcome> rareOrNull;
   std::size_t references = 0;
   bool failed = false;
@@ -475,6 +479,9 @@ class SiteSurvey {
         continue;
       }
       out.references += first.references;
+      for (const FileOutcome* read : reads) {
+        out.uses.insert(out.uses.end(), read->uses.begin(), read->uses.end());
+      }
       auto keepBroken = [&](FoundBroken&& broken, const std::vector<std::u16string>* others) {
         out.broken.push_back(std::move(broken));
         if (others) out.rareToWrite().otherDecodings.emplace_back(out.broken.size() - 1, *others);
@@ -775,6 +782,7 @@ class SiteSurvey {
     copy(out.anchorsToCheck);
     copy(out.anchors);
     copy(out.mentions);
+    copy(out.uses);
   }
 
   // No NUL byte in the first bytes, or a UTF-16 byte order mark.
@@ -1040,7 +1048,7 @@ class SiteSurvey {
       }
       if (t.kind == Target::Kind::None) return;
       ++out.references;
-      reach(t);
+      reach(t, file, out);
       return;
     }
     ++out.references;
@@ -1061,7 +1069,7 @@ class SiteSurvey {
         break;
     }
     const Target t = lookup(r.path, r.folder, converter);
-    reach(t);
+    reach(t, file, out);
     switch (t.kind) {
       case Target::Kind::File:
         if (r.hasFragment && m_fileRecs[t.index].kind == FileKind::Page) {
@@ -1156,45 +1164,33 @@ class SiteSurvey {
     return std::binary_search(anchors.begin(), anchors.end(), text);
   }
 
-  void reach(const Target& t) {
+  // What a reference reaches: at once from a file that stays whatever links
+  // it (a page, a server program, server settings), else noted as one of the
+  // file's uses, which count once the file itself is known to stay.
+  void reach(const Target& t, const FileRec& from, FileOutcome& out) {
+    std::uint32_t file = kNone;
     switch (t.kind) {
       case Target::Kind::File:
       case Target::Kind::CaseFile:
-        m_reached[t.index] = true;
-        return;
+        file = t.index;
+        break;
       case Target::Kind::Folder:
       case Target::Kind::CaseFolder:
-        if (m_folderRecs[t.index].index != kNone) m_reached[m_folderRecs[t.index].index] = true;
-        return;
+        file = m_folderRecs[t.index].index;
+        break;
       case Target::Kind::None:
-        return;
+        break;
+    }
+    if (file == kNone) return;
+    if (alwaysStays(from.kind)) {
+      m_reached[file] = true;
+    } else {
+      out.uses.push_back(file);
     }
   }
 
-  // An applet's class loads the other classes it uses from its own folder by
-  // names that stand only inside the class files: a folder where one class is
-  // reached keeps all of its classes.
-  void reachClassesOfApplets() {
-    std::vector<bool> folderUsed(m_folderRecs.size(), false);
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      if (m_reached[i] && endsWithFolded(m_fileRecs[i].name(), u".class")) {
-        folderUsed[m_fileRecs[i].folder] = true;
-      }
-    }
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      if (folderUsed[m_fileRecs[i].folder] && endsWithFolded(m_fileRecs[i].name(), u".class")) {
-        m_reached[i] = true;
-      }
-    }
-  }
-
-  // A link inside the root that is reached serves its target's content, so
-  // the target is reached too.
-  void reachLinkTargets() {
-    for (const auto& [link, target] : m_linkTargets) {
-      if (!m_reached[link]) continue;
-      if (const std::uint32_t file = m_files.find(target); file != kNone) m_reached[file] = true;
-    }
+  static bool alwaysStays(FileKind kind) {
+    return kind == FileKind::Page || kind == FileKind::ServerProgram || kind == FileKind::Settings;
   }
 
   // Steps 3 and 4.
@@ -1257,8 +1253,6 @@ class SiteSurvey {
     // No link text is added from here on: the pool's look-up table can go.
     m_linkTexts.seal();
 
-    reachClassesOfApplets();
-    reachLinkTargets();
     std::vector<bool> likely = nearMisses();
 
     // Files in path order, so every list comes out sorted.
@@ -1269,37 +1263,75 @@ class SiteSurvey {
       return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
     });
 
-    // What stays without a mention, and then what the mentions of those keep,
-    // until nothing changes: a name counts only from a file that stays. An
-    // editor's record is kept by no mention: its name is the name of the file
-    // it describes, which is what a text that names it means.
+    // What stays: pages, server programs and settings, and files kept for a
+    // reason; then what the references and the mentions of those keep, until
+    // nothing changes. A reference or a name counts only from a file that
+    // stays, so what only garbage uses is garbage too. An editor's record is
+    // kept by no mention: its name is the name of the file it describes,
+    // which is what a text that names it means.
     const std::size_t n = m_fileRecs.size();
     std::vector<std::optional<KeptReason>> kept(n);
-    std::vector<bool> candidate(n, false), alive(n, false);
+    std::vector<bool> alive(n, false), reached(n, false);
     std::vector<std::vector<std::uint32_t>> byName(m_finder.names());
     std::vector<std::uint32_t> queue;
+    auto wake = [&](std::uint32_t f) {
+      if (alive[f]) return;
+      alive[f] = true;
+      queue.push_back(f);
+    };
     for (std::uint32_t i = 0; i < n; ++i) {
       const FileRec& file = m_fileRecs[i];
-      if (!m_reached[i]) kept[i] = keptByName(file.path);
+      kept[i] = keptByName(file.path);
       if (!kept[i] && likely[i]) kept[i] = KeptReason::LikelyTarget;
-      candidate[i] = !m_reached[i] && !kept[i] && file.kind != FileKind::Page &&
-                     file.kind != FileKind::ServerProgram && file.kind != FileKind::Settings;
-      alive[i] = !candidate[i];
-      if (candidate[i] && file.kind != FileKind::Editor) byName[file.pattern].push_back(i);
-      if (alive[i] && mentionSource(i)) queue.push_back(i);
+      if (kept[i] || alwaysStays(file.kind)) {
+        wake(i);
+      } else if (file.kind != FileKind::Editor) {
+        byName[file.pattern].push_back(i);
+      }
+    }
+    // A reached file stays. A link inside the root serves its target's
+    // content, so its target is reached too; and an applet's class loads the
+    // other classes it uses from its own folder by names that stand only
+    // inside the class files, so a folder where one class is reached keeps
+    // all of its classes.
+    std::vector<std::uint32_t> linkTarget(n, kNone);
+    for (const auto& [link, target] : m_linkTargets) linkTarget[link] = m_files.find(target);
+    std::vector<std::vector<std::uint32_t>> classesOf;  // by folder, made on first use
+    std::vector<std::uint32_t> toReach;
+    auto reachFile = [&](std::uint32_t first) {
+      toReach.push_back(first);
+      while (!toReach.empty()) {
+        const std::uint32_t f = toReach.back();
+        toReach.pop_back();
+        if (reached[f]) continue;
+        reached[f] = true;
+        wake(f);
+        if (linkTarget[f] != kNone) toReach.push_back(linkTarget[f]);
+        if (!endsWithFolded(m_fileRecs[f].name(), u".class")) continue;
+        if (classesOf.empty()) {
+          classesOf.resize(m_folderRecs.size());
+          for (std::uint32_t c = 0; c < n; ++c) {
+            if (endsWithFolded(m_fileRecs[c].name(), u".class")) {
+              classesOf[m_fileRecs[c].folder].push_back(c);
+            }
+          }
+        }
+        toReach.insert(toReach.end(), classesOf[m_fileRecs[f].folder].begin(),
+                       classesOf[m_fileRecs[f].folder].end());
+      }
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (m_reached[i]) reachFile(i);
     }
     // A name's files are all woken by its first source but that source
     // itself, which only a second source wakes; after that the name is done,
     // so each name's files are walked once however many texts name it.
     std::vector<std::uint32_t> firstSource(m_finder.names(), kNone);
     std::vector<bool> nameDone(m_finder.names(), false);
-    auto wake = [&](std::uint32_t f) {
-      if (alive[f]) return;
-      alive[f] = true;
-      if (mentionSource(f)) queue.push_back(f);
-    };
     for (std::size_t q = 0; q < queue.size(); ++q) {
       const std::uint32_t t = queue[q];
+      for (std::size_t u = 0; u < m_outcomes[t].uses.size(); ++u) reachFile(m_outcomes[t].uses[u]);
+      if (!mentionSource(t)) continue;
       for (std::uint32_t name : m_outcomes[t].mentions) {
         if (nameDone[name] || firstSource[name] == t) continue;
         if (firstSource[name] == kNone) {
@@ -1309,10 +1341,16 @@ class SiteSurvey {
           }
         } else {
           nameDone[name] = true;
-          const std::uint32_t first = firstSource[name];
-          if (candidate[first] && m_fileRecs[first].pattern == name) wake(first);
         }
       }
+    }
+    for (FileOutcome& out : m_outcomes) out.uses = std::vector<std::uint32_t>();
+    // A file that may be garbage and is not: kept only by a mention.
+    std::vector<bool> candidate(n, false), mentionedName(m_finder.names(), false);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const FileRec& file = m_fileRecs[i];
+      candidate[i] = !reached[i] && !kept[i] && !alwaysStays(file.kind);
+      if (candidate[i] && alive[i]) mentionedName[file.pattern] = true;
     }
     // Where each name of a mentioned file stands, in path order: one list per
     // name, shared by its files, and each file's own place in it.
@@ -1321,7 +1359,7 @@ class SiteSurvey {
     for (std::uint32_t i : order) {
       if (!alive[i] || !mentionSource(i)) continue;
       for (std::uint32_t name : m_outcomes[i].mentions) {
-        if (byName[name].empty()) continue;
+        if (!mentionedName[name]) continue;
         if (name == m_fileRecs[i].pattern) selfAt[i] = where[name].size();
         where[name].push_back(i);
       }
@@ -1384,12 +1422,12 @@ class SiteSurvey {
       out.broken = std::vector<FoundBroken>();
       out.external = std::vector<FoundExternal>();
       if (out.rareOrNull) out.rareOrNull->otherDecodings = decltype(RareOutcome::otherDecodings)();
-      if (m_reached[i]) result.reached.emplace_back(file.path);
+      if (reached[i]) result.reached.emplace_back(file.path);
       if (file.kind == FileKind::ServerProgram) {
-        result.serverPrograms.push_back(ServerProgram{std::u16string(file.path), m_reached[i]});
+        result.serverPrograms.push_back(ServerProgram{std::u16string(file.path), reached[i]});
       }
       if (file.kind == FileKind::Page) result.pages.emplace_back(file.path);
-      if (m_reached[i]) continue;
+      if (reached[i]) continue;
       if (kept[i]) {
         result.kept.push_back(KeptFile{std::u16string(file.path), *kept[i]});
         continue;
