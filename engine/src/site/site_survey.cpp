@@ -1253,8 +1253,6 @@ class SiteSurvey {
     // No link text is added from here on: the pool's look-up table can go.
     m_linkTexts.seal();
 
-    std::vector<bool> likely = nearMisses();
-
     // Files in path order, so every list comes out sorted.
     auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
     std::vector<std::uint32_t> order(m_fileRecs.size());
@@ -1265,10 +1263,11 @@ class SiteSurvey {
 
     // What stays: pages, server programs and settings, and files kept for a
     // reason; then what the references and the mentions of those keep, until
-    // nothing changes. A reference or a name counts only from a file that
-    // stays, so what only garbage uses is garbage too. An editor's record is
-    // kept by no mention: its name is the name of the file it describes,
-    // which is what a text that names it means.
+    // nothing changes; then the likely targets of broken links among the
+    // files that are still unreached, and what those keep. A reference or a name counts only from a
+    // file that stays, so what only garbage uses is garbage too. An editor's record is kept by no
+    // mention: its name is the name of the file it describes, which is what a text that names it
+    // means.
     const std::size_t n = m_fileRecs.size();
     std::vector<std::optional<KeptReason>> kept(n);
     std::vector<bool> alive(n, false), reached(n, false);
@@ -1282,7 +1281,6 @@ class SiteSurvey {
     for (std::uint32_t i = 0; i < n; ++i) {
       const FileRec& file = m_fileRecs[i];
       kept[i] = keptByName(file.path);
-      if (!kept[i] && likely[i]) kept[i] = KeptReason::LikelyTarget;
       if (kept[i] || alwaysStays(file.kind)) {
         wake(i);
       } else if (file.kind != FileKind::Editor) {
@@ -1328,22 +1326,36 @@ class SiteSurvey {
     // so each name's files are walked once however many texts name it.
     std::vector<std::uint32_t> firstSource(m_finder.names(), kNone);
     std::vector<bool> nameDone(m_finder.names(), false);
-    for (std::size_t q = 0; q < queue.size(); ++q) {
-      const std::uint32_t t = queue[q];
-      for (std::size_t u = 0; u < m_outcomes[t].uses.size(); ++u) reachFile(m_outcomes[t].uses[u]);
-      if (!mentionSource(t)) continue;
-      for (std::uint32_t name : m_outcomes[t].mentions) {
-        if (nameDone[name] || firstSource[name] == t) continue;
-        if (firstSource[name] == kNone) {
-          firstSource[name] = t;
-          for (std::uint32_t f : byName[name]) {
-            if (f != t) wake(f);
+    std::size_t q = 0;
+    auto keepWhatStays = [&] {
+      for (; q < queue.size(); ++q) {
+        const std::uint32_t t = queue[q];
+        for (std::size_t u = 0; u < m_outcomes[t].uses.size(); ++u) {
+          reachFile(m_outcomes[t].uses[u]);
+        }
+        if (!mentionSource(t)) continue;
+        for (std::uint32_t name : m_outcomes[t].mentions) {
+          if (nameDone[name] || firstSource[name] == t) continue;
+          if (firstSource[name] == kNone) {
+            firstSource[name] = t;
+            for (std::uint32_t f : byName[name]) {
+              if (f != t) wake(f);
+            }
+          } else {
+            nameDone[name] = true;
           }
-        } else {
-          nameDone[name] = true;
         }
       }
+    };
+    keepWhatStays();
+    const std::vector<bool> likely = nearMisses(reached);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (likely[i] && !kept[i]) {
+        kept[i] = KeptReason::LikelyTarget;
+        wake(i);
+      }
     }
+    keepWhatStays();
     for (FileOutcome& out : m_outcomes) out.uses = std::vector<std::uint32_t>();
     // A file that may be garbage and is not: kept only by a mention.
     std::vector<bool> candidate(n, false), mentionedName(m_finder.names(), false);
@@ -1473,19 +1485,23 @@ class SiteSurvey {
     return m_fileRecs[i].kind != FileKind::Editor && !m_outcomes[i].failed;
   }
 
-  // Each broken link's likely target among the files nothing reaches: the
-  // link carries it as `suggest`, and the file is kept.
-  std::vector<bool> nearMisses() {
+  // Each broken link's likely target: the link carries it as `suggest`. A
+  // file nothing reaches comes first, and is then kept as the likely target;
+  // else any file of the site, by the same rules, is only suggested.
+  std::vector<bool> nearMisses(const std::vector<bool>& reached) {
     std::vector<bool> likely(m_fileRecs.size(), false);
-    NearMissIndex index;
-    bool any = false;
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      const FileKind kind = m_fileRecs[i].kind;
-      if (m_reached[i] || kind == FileKind::Editor || kind == FileKind::Settings) continue;
-      index.add(m_fileRecs[i].path, i);
-      any = true;
-    }
-    if (!any) return likely;
+    std::optional<NearMissIndex> unreached, all;
+    auto build = [&](bool everyFile) {
+      NearMissIndex index;
+      for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+        const FileKind kind = m_fileRecs[i].kind;
+        if ((reached[i] && !everyFile) || kind == FileKind::Editor || kind == FileKind::Settings) {
+          continue;
+        }
+        index.add(m_fileRecs[i].path, i);
+      }
+      return index;
+    };
     static const std::vector<std::u16string> kNoDecodings;
     for (FileOutcome& out : m_outcomes) {
       const auto& otherDecodings = out.rare().otherDecodings;
@@ -1498,12 +1514,20 @@ class SiteSurvey {
           others = &otherDecodings[next].second;
         }
         if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
-        const std::optional<NearMiss> hit = index.match(m_linkTexts[broken.target], *others);
-        if (!hit) continue;
+        const View target = m_linkTexts[broken.target];
+        if (!unreached) unreached = build(false);
+        std::optional<NearMiss> hit = unreached->match(target, *others);
+        if (hit) {
+          likely[hit->file] = true;
+        } else {
+          // A file that is reached, since one nothing reaches would have matched first.
+          if (!all) all = build(true);
+          hit = all->match(target, *others);
+          if (!hit) continue;
+        }
         broken.suggest = hit->file;
         broken.suggestFolder = false;
         broken.suggestKind = hit->kind;
-        likely[hit->file] = true;
       }
     }
     return likely;

@@ -296,6 +296,28 @@ TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
   }
 }
 
+// A broken link's near miss is suggested whether the file is reached or not
+// (one page linked to the file already, another still misspells it); a file
+// nothing reaches is still the first choice, and kept.
+TEST(SiteRules, NearMissesAreSuggestedWhenTheFileIsReachedToo) {
+  const SiteResult r = survey({
+      {u"index.html", "<img src=\"ヨーダ.jpg\"><img src=\"img/banner.gif\"><img src=\"scan.jpg\">"},
+      {u"sub.html", "<img src=\"yoda.jpg\"><img src=\"scan.jpeg\"><img src=\"pics/banner.gif\">"},
+      {u"ヨーダ.jpg", "\xFF\xD8\0"s},
+      {u"scan.jpg", "\xFF\xD8\0"s},
+      {u"img/banner.gif", "GIF89a\0"s},
+      {u"old/banner.gif", "GIF89a\0"s},
+  });
+  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{
+                             "sub.html|pics/banner.gif|missing|old/banner.gif|folder",
+                             "sub.html|scan.jpeg|missing|scan.jpg|extension",
+                             "sub.html|yoda.jpg|missing|ヨーダ.jpg|romanisation",
+                         }));
+  EXPECT_TRUE(r.garbage.empty());
+  EXPECT_EQ(keptOf(r),
+            (std::map<std::u16string, KeptReason>{{u"old/banner.gif", KeptReason::LikelyTarget}}));
+}
+
 TEST(SiteRules, JavascriptUrlsAreReadAsScript) {
   const SiteResult r = survey({
       {u"index.html",
