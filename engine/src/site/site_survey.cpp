@@ -578,7 +578,8 @@ class SiteSurvey {
     });
   }
 
-  // True when some link or some page's base starts with one of m_siteUrls.
+  // True when some link or some page's base starts with one of m_siteUrls, or
+  // some link from the server's root starts with the path of one.
   bool selfLinksWritten() const {
     auto underSite = [&](View link) {
       const Resolved r = resolveReference(link, u"", m_siteUrls);
@@ -592,6 +593,14 @@ class SiteSurvey {
       for (const FoundExternal& link : out.external) {
         const View text = m_linkTexts[link.link];
         if (hasScheme(text) && underSite(text)) return true;
+      }
+      // A link from the server's root into the address's path reads otherwise now.
+      for (const FoundBroken& broken : out.broken) {
+        const View text = m_linkTexts[broken.link];
+        if (text.empty() || text.front() != u'/') continue;
+        if (resolveReference(text, u"", m_siteUrls).path != resolveReference(text, u"", {}).path) {
+          return true;
+        }
       }
     }
     return false;

@@ -373,5 +373,27 @@ TEST(SiteRules, TheSiteAddressIsGuessedWhenTheEvidenceIsClear) {
   EXPECT_TRUE(r.garbage.empty());
 }
 
+// On a site whose address has a path, a link from the server's root into that
+// path starts at the site's root, whether the address is given or guessed
+// (here from the page's og:url alone, which no link repeats: found only after
+// the first reading, which then reads again).
+TEST(SiteRules, LinksFromTheServersRootIntoTheSitesPathAreLocal) {
+  const std::map<std::u16string, std::string> site{
+      {u"index.html",
+       "<meta property=\"og:url\" content=\"http://ex.org/~me/index.html\">"
+       "<img src=\"/~me/img/c.gif\"><a href=\"/~me/\">home</a><a href=\"/other/\">x</a>"},
+      {u"img/c.gif", "GIF89a\0"s},
+  };
+  SiteOptions given;
+  given.siteUrls = {u"http://ex.org/~me/"};
+  for (const SiteOptions& options : {SiteOptions{}, given}) {
+    const SiteResult r = survey(site, options);
+    ASSERT_FALSE(r.siteUrls.empty());
+    EXPECT_EQ(brokenOf(r), (std::vector<std::string>{"index.html|/other/|missing"}));
+    EXPECT_TRUE(r.garbage.empty());
+    EXPECT_TRUE(has(r.reached, u"img/c.gif"));
+  }
+}
+
 }  // namespace
 }  // namespace sweepkit::site
