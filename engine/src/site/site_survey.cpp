@@ -1289,7 +1289,8 @@ class SiteSurvey {
     };
     for (std::uint32_t i = 0; i < n; ++i) {
       const FileRec& file = m_fileRecs[i];
-      kept[i] = keptByName(file.path);
+      // A file a page reaches stays whatever its name says.
+      if (!m_reached[i]) kept[i] = keptByName(file.path);
       if (kept[i] || alwaysStays(file.kind)) {
         wake(i);
       } else if (file.kind != FileKind::Editor) {
