@@ -55,6 +55,11 @@ class NearMissIndex {
   Map m_names;    // exact bare name
 };
 
+// What a folder reads as in the keys a candidate is matched by, but the bare
+// name's: a file in a folder of another key than a target's folder can match
+// that target only by its exact name.
+std::u16string nearMissFolderKey(std::u16string_view folder);
+
 // The charsets a link's escapes are tried in when its page's own gives no
 // file: UTF-8, windows-1252, Shift_JIS (windows-31j) and EUC-JP.
 const std::vector<const char*>& nearMissCharsets();

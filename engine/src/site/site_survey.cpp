@@ -1500,18 +1500,9 @@ class SiteSurvey {
   // else any file of the site, by the same rules, is only suggested.
   std::vector<bool> nearMisses(const std::vector<bool>& reached) {
     std::vector<bool> likely(m_fileRecs.size(), false);
-    std::optional<NearMissIndex> unreached, all;
-    auto build = [&](bool everyFile) {
-      NearMissIndex index;
-      for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-        const FileKind kind = m_fileRecs[i].kind;
-        if ((reached[i] && !everyFile) || kind == FileKind::Editor || kind == FileKind::Settings) {
-          continue;
-        }
-        index.add(m_fileRecs[i].path, i);
-      }
-      return index;
-    };
+    std::optional<NearMissIndex> unreached;
+    // The links no unreached file matches, with their other decodings.
+    std::vector<std::pair<FoundBroken*, const std::vector<std::u16string>*>> missed;
     static const std::vector<std::u16string> kNoDecodings;
     for (FileOutcome& out : m_outcomes) {
       const auto& otherDecodings = out.rare().otherDecodings;
@@ -1524,23 +1515,68 @@ class SiteSurvey {
           others = &otherDecodings[next].second;
         }
         if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
-        const View target = m_linkTexts[broken.target];
-        if (!unreached) unreached = build(false);
-        std::optional<NearMiss> hit = unreached->match(target, *others);
-        if (hit) {
-          likely[hit->file] = true;
-        } else {
-          // A file that is reached, since one nothing reaches would have matched first.
-          if (!all) all = build(true);
-          hit = all->match(target, *others);
-          if (!hit) continue;
+        if (!unreached) {
+          unreached.emplace();
+          for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+            if (!reached[i] && nearMissCandidate(i)) unreached->add(m_fileRecs[i].path, i);
+          }
         }
-        broken.suggest = hit->file;
-        broken.suggestFolder = false;
-        broken.suggestKind = hit->kind;
+        const std::optional<NearMiss> hit = unreached->match(m_linkTexts[broken.target], *others);
+        if (!hit) {
+          missed.emplace_back(&broken, others);
+          continue;
+        }
+        likely[hit->file] = true;
+        suggest(broken, *hit);
+      }
+    }
+    if (missed.empty()) return likely;
+    // Among every file, those that may match one of these links: in a folder
+    // of the same key as the link's (or one of its decodings'), or of its
+    // exact name. Each key such a link looks up holds the same files as it
+    // would with every file added, so the matches are the same.
+    auto folderOf = [](View path) {
+      const std::size_t slash = path.rfind(u'/');
+      return slash == npos ? View() : path.substr(0, slash);
+    };
+    std::set<std::u16string> folderKeys;
+    std::set<View> names;
+    for (const auto& [broken, others] : missed) {
+      const View target = m_linkTexts[broken->target];
+      folderKeys.insert(nearMissFolderKey(folderOf(target)));
+      names.insert(target.substr(target.rfind(u'/') + 1));
+      for (const std::u16string& other : *others)
+        folderKeys.insert(nearMissFolderKey(folderOf(other)));
+    }
+    std::vector<bool> folderWanted(m_folderRecs.size(), false);
+    for (std::uint32_t f = 0; f < m_folderRecs.size(); ++f) {
+      folderWanted[f] = folderKeys.count(nearMissFolderKey(m_folderRecs[f].path)) != 0;
+    }
+    NearMissIndex all;
+    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+      const FileRec& file = m_fileRecs[i];
+      if (nearMissCandidate(i) && (folderWanted[file.folder] || names.count(file.name()))) {
+        all.add(file.path, i);
+      }
+    }
+    for (const auto& [broken, others] : missed) {
+      // A file that is reached, since one nothing reaches would have matched first.
+      if (const std::optional<NearMiss> hit = all.match(m_linkTexts[broken->target], *others)) {
+        suggest(*broken, *hit);
       }
     }
     return likely;
+  }
+
+  bool nearMissCandidate(std::uint32_t i) const {
+    const FileKind kind = m_fileRecs[i].kind;
+    return kind != FileKind::Editor && kind != FileKind::Settings;
+  }
+
+  static void suggest(FoundBroken& broken, const NearMiss& hit) {
+    broken.suggest = hit.file;
+    broken.suggestFolder = false;
+    broken.suggestKind = hit.kind;
   }
 
   // One file's links sorted by link, each written twice listed once, after

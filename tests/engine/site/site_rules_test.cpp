@@ -301,14 +301,20 @@ TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
 // nothing reaches is still the first choice, and kept.
 TEST(SiteRules, NearMissesAreSuggestedWhenTheFileIsReachedToo) {
   const SiteResult r = survey({
-      {u"index.html", "<img src=\"ヨーダ.jpg\"><img src=\"img/banner.gif\"><img src=\"scan.jpg\">"},
-      {u"sub.html", "<img src=\"yoda.jpg\"><img src=\"scan.jpeg\"><img src=\"pics/banner.gif\">"},
+      {u"index.html",
+       "<img src=\"ヨーダ.jpg\"><img src=\"img/banner.gif\"><img src=\"scan.jpg\">"
+       "<img src=\"img/star.gif\">"},
+      {u"sub.html",
+       "<img src=\"yoda.jpg\"><img src=\"scan.jpeg\"><img src=\"pics/banner.gif\">"
+       "<img src=\"gfx/star.gif\">"},
+      {u"img/star.gif", "GIF89a\0"s},
       {u"ヨーダ.jpg", "\xFF\xD8\0"s},
       {u"scan.jpg", "\xFF\xD8\0"s},
       {u"img/banner.gif", "GIF89a\0"s},
       {u"old/banner.gif", "GIF89a\0"s},
   });
   EXPECT_EQ(brokenOf(r), (std::vector<std::string>{
+                             "sub.html|gfx/star.gif|missing|img/star.gif|folder",
                              "sub.html|pics/banner.gif|missing|old/banner.gif|folder",
                              "sub.html|scan.jpeg|missing|scan.jpg|extension",
                              "sub.html|yoda.jpg|missing|ヨーダ.jpg|romanisation",
