@@ -1289,11 +1289,11 @@ class SiteSurvey {
     };
     for (std::uint32_t i = 0; i < n; ++i) {
       const FileRec& file = m_fileRecs[i];
-      // A file a page reaches stays whatever its name says.
+      // A file a page reaches stays whatever its name says or names it.
       if (!m_reached[i]) kept[i] = keptByName(file.path);
       if (kept[i] || alwaysStays(file.kind)) {
         wake(i);
-      } else if (file.kind != FileKind::Editor) {
+      } else if (file.kind != FileKind::Editor && !m_reached[i]) {
         byName[file.pattern].push_back(i);
       }
     }
