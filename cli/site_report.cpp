@@ -98,8 +98,8 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
       << ", \"external\": " << r.external.size() << ", \"garbage\": " << r.garbage.size()
       << ", \"mentioned\": " << r.mentioned.size() << ", \"unreached\": " << r.unreached.size()
       << ", \"kept\": " << r.kept.size() << ", \"server_programs\": " << r.serverPrograms.size()
-      << ", \"unreadable\": " << r.unreadable.size()
-      << ", \"not_followed\": " << r.linkedFolders.size() << "}\n";
+      << ", \"unreadable\": " << r.unreadable.size() << ", \"not_followed\": " << notFollowed.size()
+      << "}\n";
   out << "}\n";
 }
 

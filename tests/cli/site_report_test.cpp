@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "report.h"
+#include "sweepkit/file_system.h"
 #include "sweepkit/memory_file_system.h"
 
 namespace sweepkit::report {
@@ -81,6 +92,82 @@ TEST(SiteReport, AnUnreadablePartListsNoGarbageAndExitsTwo) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   }
   EXPECT_NE(f.err.str().find("secret"), std::string::npos);
+}
+
+#ifndef _WIN32
+// Runs `check` as the unprivileged user "nobody" when this process is root
+// (root reads any folder), `tree` handed to that user first, and returns what
+// it returned (0..99); -1 when no unprivileged user can be had here.
+int runUnprivileged(const std::filesystem::path& tree, const std::function<int()>& check) {
+  if (::geteuid() != 0) return check();
+  constexpr uid_t kNobody = 65534;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+    if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return -1;
+  }
+  if (::chown(tree.c_str(), kNobody, kNobody) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(100);
+    }
+    ::_exit(check());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 99;
+  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+// A folder on the real disk its user may not open: the report lists it as
+// unreadable, offers nothing as garbage and exits 2.
+TEST(SiteReport, AFolderTheUserMayNotOpenOnTheRealDiskListsNoGarbage) {
+  char pattern[] = "/tmp/sweepkit-site-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path tree(pattern);
+  auto write = [&](const char* rel, const char* text) {
+    std::filesystem::create_directories((tree / rel).parent_path());
+    std::ofstream(tree / rel) << text;
+  };
+  write("site/index.html", "<img src=\"ok.gif\">");
+  write("site/ok.gif", "GIF89a");
+  write("site/junk.gif", "GIF89a");
+  write("site/closed/a.htm", "<img src=\"../junk.gif\">");
+  ASSERT_EQ(::chmod((tree / "site/closed").c_str(), 0), 0);
+  const std::string site = (tree / "site").string();
+  const int seen = runUnprivileged(tree, [&] {
+    Options options;
+    std::string error;
+    if (!parseArguments({"--site", "--json", site}, &options, &error)) return 1;
+    const auto fs = newNativeFileSystem();
+    std::ostringstream out, err;
+    const int code = runSite(options, *fs, out, err, false);
+    const std::string json = out.str();
+    const bool listed = json.find("\"unreadable\": [\n    {\"path\": \"closed\", \"reason\": ") !=
+                        std::string::npos;
+    const bool noGarbage =
+        json.find("\"garbage\": [],") != std::string::npos &&
+        json.find("{\"file\": \"junk.gif\", \"reason\": \"incomplete-survey\"}") !=
+            std::string::npos;
+    return (code == kExitFailed ? 0 : 2) | (listed ? 0 : 4) | (noGarbage ? 0 : 8);
+  });
+  ::chmod((tree / "site/closed").c_str(), 0755);
+  std::filesystem::remove_all(tree);
+  if (seen == -1) GTEST_SKIP() << "no unprivileged user here";
+  EXPECT_EQ(seen, 0) << "2: exit code, 4: unreadable entry, 8: garbage";
+}
+#endif
+
+// Links to folders and links to files outside the root are both not followed:
+// the count is the list's length.
+TEST(SiteReport, NotFollowedCountsFolderAndFileLinks) {
+  SiteFixture f;
+  f.fs.addFile(u"/home/me/notes.txt", "");
+  f.fs.addLink(u"/site/notes.txt", u"/home/me/notes.txt");
+  f.fs.markLink(u"/site/sub");
+  EXPECT_EQ(f.run({"--site", "--json", "site"}), kExitBrokenLinks);
+  const std::string json = f.out.str();
+  EXPECT_NE(json.find("\"not_followed\": [\"sub\", \"notes.txt\"],"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"not_followed\": 2}"), std::string::npos) << json;
 }
 
 TEST(SiteReport, TheSiteAddressGuessCanBeTurnedOff) {

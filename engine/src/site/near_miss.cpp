@@ -119,6 +119,10 @@ const std::vector<const char*>& nearMissCharsets() {
   return charsets;
 }
 
+std::u16string nearMissFolderKey(View folder) {
+  return damagedKey(lowerAscii(normaliseNfc(folder)));
+}
+
 void NearMissIndex::add(View path, std::uint32_t file) {
   Entry entry{std::u16string(path), normaliseNfc(path)};
   const std::u16string loose = looseKey(entry.nfc);

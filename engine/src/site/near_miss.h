@@ -1,11 +1,11 @@
-// The file a broken link probably means. A link and a file nothing reaches
-// are a near miss when their paths differ only in letter case, in Unicode
-// normalisation (a name written composed and stored decomposed), in a
-// character an archive damaged (U+FFFD or "?" in the file's name where the
-// link has other characters), in the charset the link's escapes were written
-// in, or in the spelling of the extension (.jpg, .jpeg, .JPG); when the link
-// spells in Latin letters the word the file's name writes in kana ("yoda.jpg"
-// for "ヨーダ.jpg"); or when the only file of the link's exact name stands in
+// The file a broken link probably means. A link and a file are a near miss
+// when their paths differ only in letter case, in Unicode normalisation (a
+// name written composed and stored decomposed), in a character an archive
+// damaged (U+FFFD or "?" in the file's name where the link has other
+// characters), in the charset the link's escapes were written in, or in the
+// spelling of the extension (.jpg, .jpeg, .JPG); when the link spells in
+// Latin letters the word the file's name writes in kana ("yoda.jpg" for
+// "ヨーダ.jpg"); or when the only file of the link's exact name stands in
 // another folder.
 #pragma once
 
@@ -28,7 +28,7 @@ struct NearMiss {
 // Candidate files by the keys their paths match under.
 class NearMissIndex {
  public:
-  // Adds a file nothing reaches: `path` relative to the root, "/"-separated.
+  // Adds a candidate file: `path` relative to the root, "/"-separated.
   void add(std::u16string_view path, std::uint32_t file);
 
   // The candidate `target` (a broken link's resolved, percent-decoded path)
@@ -54,6 +54,11 @@ class NearMissIndex {
   Map m_kana;     // the loose key with a name in kana spelt in Latin letters
   Map m_names;    // exact bare name
 };
+
+// What a folder reads as in the keys a candidate is matched by, but the bare
+// name's: a file in a folder of another key than a target's folder can match
+// that target only by its exact name.
+std::u16string nearMissFolderKey(std::u16string_view folder);
 
 // The charsets a link's escapes are tried in when its page's own gives no
 // file: UTF-8, windows-1252, Shift_JIS (windows-31j) and EUC-JP.

@@ -12,8 +12,9 @@
 //     and, when the site's own address is found only now, the pass once more
 //     with it;
 //  3. the fragment checks, which need the anchors of the pages they point at;
-//  4. the lists: near misses first, then the mentions (counted only from files
-//     that are not themselves garbage), then each file's place.
+//  4. the lists: near misses first, then what stays (what the references and
+//     the mentions of files that stay keep, counted only from files that are
+//     not themselves garbage), then each file's place.
 #include "sweepkit/site_survey.h"
 
 #include <algorithm>
@@ -152,6 +153,9 @@ struct FileOutcome {
   // them when its own number is.
   std::vector<std::uint32_t> anchors;
   std::vector<std::uint32_t> mentions;  // numbers of the names its text holds
+  // The files its references reach, for a file that may itself be garbage
+  // (a style sheet, a script, any other file): they count only when it stays.
+  std::vector<std::uint32_t> uses;
   std::unique_ptr<RareOutcome> rareOrNull;
   std::size_t references = 0;
   bool failed = false;
@@ -476,6 +480,9 @@ class SiteSurvey {
         continue;
       }
       out.references += first.references;
+      for (const FileOutcome* read : reads) {
+        out.uses.insert(out.uses.end(), read->uses.begin(), read->uses.end());
+      }
       auto keepBroken = [&](FoundBroken&& broken, const std::vector<std::u16string>* others) {
         out.broken.push_back(std::move(broken));
         if (others) out.rareToWrite().otherDecodings.emplace_back(out.broken.size() - 1, *others);
@@ -572,7 +579,8 @@ class SiteSurvey {
     });
   }
 
-  // True when some link or some page's base starts with one of m_siteUrls.
+  // True when some link or some page's base starts with one of m_siteUrls, or
+  // some link from the server's root starts with the path of one.
   bool selfLinksWritten() const {
     auto underSite = [&](View link) {
       const Resolved r = resolveReference(link, u"", m_siteUrls);
@@ -586,6 +594,14 @@ class SiteSurvey {
       for (const FoundExternal& link : out.external) {
         const View text = m_linkTexts[link.link];
         if (hasScheme(text) && underSite(text)) return true;
+      }
+      // A link from the server's root into the address's path reads otherwise now.
+      for (const FoundBroken& broken : out.broken) {
+        const View text = m_linkTexts[broken.link];
+        if (text.empty() || text.front() != u'/') continue;
+        if (resolveReference(text, u"", m_siteUrls).path != resolveReference(text, u"", {}).path) {
+          return true;
+        }
       }
     }
     return false;
@@ -776,6 +792,7 @@ class SiteSurvey {
     copy(out.anchorsToCheck);
     copy(out.anchors);
     copy(out.mentions);
+    copy(out.uses);
   }
 
   // No NUL byte in the first bytes, or a UTF-16 byte order mark.
@@ -1041,7 +1058,7 @@ class SiteSurvey {
       }
       if (t.kind == Target::Kind::None) return;
       ++out.references;
-      reach(t);
+      reach(t, file, out);
       return;
     }
     ++out.references;
@@ -1062,7 +1079,7 @@ class SiteSurvey {
         break;
     }
     const Target t = lookup(r.path, r.folder, converter);
-    reach(t);
+    reach(t, file, out);
     switch (t.kind) {
       case Target::Kind::File:
         if (r.hasFragment && m_fileRecs[t.index].kind == FileKind::Page) {
@@ -1155,45 +1172,33 @@ class SiteSurvey {
     return std::binary_search(anchors.begin(), anchors.end(), text);
   }
 
-  void reach(const Target& t) {
+  // What a reference reaches: at once from a file that stays whatever links
+  // it (a page, a server program, server settings), else noted as one of the
+  // file's uses, which count once the file itself is known to stay.
+  void reach(const Target& t, const FileRec& from, FileOutcome& out) {
+    std::uint32_t file = kNone;
     switch (t.kind) {
       case Target::Kind::File:
       case Target::Kind::CaseFile:
-        m_reached[t.index] = true;
-        return;
+        file = t.index;
+        break;
       case Target::Kind::Folder:
       case Target::Kind::CaseFolder:
-        if (m_folderRecs[t.index].index != kNone) m_reached[m_folderRecs[t.index].index] = true;
-        return;
+        file = m_folderRecs[t.index].index;
+        break;
       case Target::Kind::None:
-        return;
+        break;
+    }
+    if (file == kNone) return;
+    if (alwaysStays(from.kind)) {
+      m_reached[file] = true;
+    } else {
+      out.uses.push_back(file);
     }
   }
 
-  // An applet's class loads the other classes it uses from its own folder by
-  // names that stand only inside the class files: a folder where one class is
-  // reached keeps all of its classes.
-  void reachClassesOfApplets() {
-    std::vector<bool> folderUsed(m_folderRecs.size(), false);
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      if (m_reached[i] && endsWithFolded(m_fileRecs[i].name(), u".class")) {
-        folderUsed[m_fileRecs[i].folder] = true;
-      }
-    }
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      if (folderUsed[m_fileRecs[i].folder] && endsWithFolded(m_fileRecs[i].name(), u".class")) {
-        m_reached[i] = true;
-      }
-    }
-  }
-
-  // A link inside the root that is reached serves its target's content, so
-  // the target is reached too.
-  void reachLinkTargets() {
-    for (const auto& [link, target] : m_linkTargets) {
-      if (!m_reached[link]) continue;
-      if (const std::uint32_t file = m_files.find(target); file != kNone) m_reached[file] = true;
-    }
+  static bool alwaysStays(FileKind kind) {
+    return kind == FileKind::Page || kind == FileKind::ServerProgram || kind == FileKind::Settings;
   }
 
   // Steps 3 and 4.
@@ -1256,10 +1261,6 @@ class SiteSurvey {
     // No link text is added from here on: the pool's look-up table can go.
     m_linkTexts.seal();
 
-    reachClassesOfApplets();
-    reachLinkTargets();
-    std::vector<bool> likely = nearMisses();
-
     // Files in path order, so every list comes out sorted.
     auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
     std::vector<std::uint32_t> order(m_fileRecs.size());
@@ -1268,50 +1269,109 @@ class SiteSurvey {
       return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
     });
 
-    // What stays without a mention, and then what the mentions of those keep,
-    // until nothing changes: a name counts only from a file that stays. An
-    // editor's record is kept by no mention: its name is the name of the file
-    // it describes, which is what a text that names it means.
+    // What stays: pages, server programs and settings, and files kept for a
+    // reason; then what the references and the mentions of those keep, until
+    // nothing changes; then the likely targets of broken links among the
+    // files that are still unreached, and what those keep. A reference or a name counts only from a
+    // file that stays, so what only garbage uses is garbage too. An editor's record is kept by no
+    // mention: its name is the name of the file it describes, which is what a text that names it
+    // means.
     const std::size_t n = m_fileRecs.size();
     std::vector<std::optional<KeptReason>> kept(n);
-    std::vector<bool> candidate(n, false), alive(n, false);
+    std::vector<bool> alive(n, false), reached(n, false);
     std::vector<std::vector<std::uint32_t>> byName(m_finder.names());
     std::vector<std::uint32_t> queue;
+    auto wake = [&](std::uint32_t f) {
+      if (alive[f]) return;
+      alive[f] = true;
+      queue.push_back(f);
+    };
     for (std::uint32_t i = 0; i < n; ++i) {
       const FileRec& file = m_fileRecs[i];
+      // A file a page reaches stays whatever its name says or names it.
       if (!m_reached[i]) kept[i] = keptByName(file.path);
-      if (!kept[i] && likely[i]) kept[i] = KeptReason::LikelyTarget;
-      candidate[i] = !m_reached[i] && !kept[i] && file.kind != FileKind::Page &&
-                     file.kind != FileKind::ServerProgram && file.kind != FileKind::Settings;
-      alive[i] = !candidate[i];
-      if (candidate[i] && file.kind != FileKind::Editor) byName[file.pattern].push_back(i);
-      if (alive[i] && mentionSource(i)) queue.push_back(i);
+      if (kept[i] || alwaysStays(file.kind)) {
+        wake(i);
+      } else if (file.kind != FileKind::Editor && !m_reached[i]) {
+        byName[file.pattern].push_back(i);
+      }
+    }
+    // A reached file stays. A link inside the root serves its target's
+    // content, so its target is reached too; and an applet's class loads the
+    // other classes it uses from its own folder by names that stand only
+    // inside the class files, so a folder where one class is reached keeps
+    // all of its classes.
+    std::vector<std::uint32_t> linkTarget(n, kNone);
+    for (const auto& [link, target] : m_linkTargets) linkTarget[link] = m_files.find(target);
+    std::vector<std::vector<std::uint32_t>> classesOf;  // by folder, made on first use
+    std::vector<std::uint32_t> toReach;
+    auto reachFile = [&](std::uint32_t first) {
+      toReach.push_back(first);
+      while (!toReach.empty()) {
+        const std::uint32_t f = toReach.back();
+        toReach.pop_back();
+        if (reached[f]) continue;
+        reached[f] = true;
+        wake(f);
+        if (linkTarget[f] != kNone) toReach.push_back(linkTarget[f]);
+        if (!endsWithFolded(m_fileRecs[f].name(), u".class")) continue;
+        if (classesOf.empty()) {
+          classesOf.resize(m_folderRecs.size());
+          for (std::uint32_t c = 0; c < n; ++c) {
+            if (endsWithFolded(m_fileRecs[c].name(), u".class")) {
+              classesOf[m_fileRecs[c].folder].push_back(c);
+            }
+          }
+        }
+        toReach.insert(toReach.end(), classesOf[m_fileRecs[f].folder].begin(),
+                       classesOf[m_fileRecs[f].folder].end());
+      }
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (m_reached[i]) reachFile(i);
     }
     // A name's files are all woken by its first source but that source
     // itself, which only a second source wakes; after that the name is done,
     // so each name's files are walked once however many texts name it.
     std::vector<std::uint32_t> firstSource(m_finder.names(), kNone);
     std::vector<bool> nameDone(m_finder.names(), false);
-    auto wake = [&](std::uint32_t f) {
-      if (alive[f]) return;
-      alive[f] = true;
-      if (mentionSource(f)) queue.push_back(f);
-    };
-    for (std::size_t q = 0; q < queue.size(); ++q) {
-      const std::uint32_t t = queue[q];
-      for (std::uint32_t name : m_outcomes[t].mentions) {
-        if (nameDone[name] || firstSource[name] == t) continue;
-        if (firstSource[name] == kNone) {
-          firstSource[name] = t;
-          for (std::uint32_t f : byName[name]) {
-            if (f != t) wake(f);
+    std::size_t q = 0;
+    auto keepWhatStays = [&] {
+      for (; q < queue.size(); ++q) {
+        const std::uint32_t t = queue[q];
+        for (std::size_t u = 0; u < m_outcomes[t].uses.size(); ++u) {
+          reachFile(m_outcomes[t].uses[u]);
+        }
+        if (!mentionSource(t)) continue;
+        for (std::uint32_t name : m_outcomes[t].mentions) {
+          if (nameDone[name] || firstSource[name] == t) continue;
+          if (firstSource[name] == kNone) {
+            firstSource[name] = t;
+            for (std::uint32_t f : byName[name]) {
+              if (f != t) wake(f);
+            }
+          } else {
+            nameDone[name] = true;
           }
-        } else {
-          nameDone[name] = true;
-          const std::uint32_t first = firstSource[name];
-          if (candidate[first] && m_fileRecs[first].pattern == name) wake(first);
         }
       }
+    };
+    keepWhatStays();
+    const std::vector<bool> likely = nearMisses(reached);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (likely[i] && !kept[i]) {
+        kept[i] = KeptReason::LikelyTarget;
+        wake(i);
+      }
+    }
+    keepWhatStays();
+    for (FileOutcome& out : m_outcomes) out.uses = std::vector<std::uint32_t>();
+    // A file that may be garbage and is not: kept only by a mention.
+    std::vector<bool> candidate(n, false), mentionedName(m_finder.names(), false);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const FileRec& file = m_fileRecs[i];
+      candidate[i] = !reached[i] && !kept[i] && !alwaysStays(file.kind);
+      if (candidate[i] && alive[i]) mentionedName[file.pattern] = true;
     }
     // Where each name of a mentioned file stands, in path order: one list per
     // name, shared by its files, and each file's own place in it.
@@ -1320,7 +1380,7 @@ class SiteSurvey {
     for (std::uint32_t i : order) {
       if (!alive[i] || !mentionSource(i)) continue;
       for (std::uint32_t name : m_outcomes[i].mentions) {
-        if (byName[name].empty()) continue;
+        if (!mentionedName[name]) continue;
         if (name == m_fileRecs[i].pattern) selfAt[i] = where[name].size();
         where[name].push_back(i);
       }
@@ -1383,12 +1443,12 @@ class SiteSurvey {
       out.broken = std::vector<FoundBroken>();
       out.external = std::vector<FoundExternal>();
       if (out.rareOrNull) out.rareOrNull->otherDecodings = decltype(RareOutcome::otherDecodings)();
-      if (m_reached[i]) result.reached.emplace_back(file.path);
+      if (reached[i]) result.reached.emplace_back(file.path);
       if (file.kind == FileKind::ServerProgram) {
-        result.serverPrograms.push_back(ServerProgram{std::u16string(file.path), m_reached[i]});
+        result.serverPrograms.push_back(ServerProgram{std::u16string(file.path), reached[i]});
       }
       if (file.kind == FileKind::Page) result.pages.emplace_back(file.path);
-      if (m_reached[i]) continue;
+      if (reached[i]) continue;
       if (kept[i]) {
         result.kept.push_back(KeptFile{std::u16string(file.path), *kept[i]});
         continue;
@@ -1434,19 +1494,14 @@ class SiteSurvey {
     return m_fileRecs[i].kind != FileKind::Editor && !m_outcomes[i].failed;
   }
 
-  // Each broken link's likely target among the files nothing reaches: the
-  // link carries it as `suggest`, and the file is kept.
-  std::vector<bool> nearMisses() {
+  // Each broken link's likely target: the link carries it as `suggest`. A
+  // file nothing reaches comes first, and is then kept as the likely target;
+  // else any file of the site, by the same rules, is only suggested.
+  std::vector<bool> nearMisses(const std::vector<bool>& reached) {
     std::vector<bool> likely(m_fileRecs.size(), false);
-    NearMissIndex index;
-    bool any = false;
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      const FileKind kind = m_fileRecs[i].kind;
-      if (m_reached[i] || kind == FileKind::Editor || kind == FileKind::Settings) continue;
-      index.add(m_fileRecs[i].path, i);
-      any = true;
-    }
-    if (!any) return likely;
+    std::optional<NearMissIndex> unreached;
+    // The links no unreached file matches, with their other decodings.
+    std::vector<std::pair<FoundBroken*, const std::vector<std::u16string>*>> missed;
     static const std::vector<std::u16string> kNoDecodings;
     for (FileOutcome& out : m_outcomes) {
       const auto& otherDecodings = out.rare().otherDecodings;
@@ -1459,15 +1514,68 @@ class SiteSurvey {
           others = &otherDecodings[next].second;
         }
         if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
-        const std::optional<NearMiss> hit = index.match(m_linkTexts[broken.target], *others);
-        if (!hit) continue;
-        broken.suggest = hit->file;
-        broken.suggestFolder = false;
-        broken.suggestKind = hit->kind;
+        if (!unreached) {
+          unreached.emplace();
+          for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+            if (!reached[i] && nearMissCandidate(i)) unreached->add(m_fileRecs[i].path, i);
+          }
+        }
+        const std::optional<NearMiss> hit = unreached->match(m_linkTexts[broken.target], *others);
+        if (!hit) {
+          missed.emplace_back(&broken, others);
+          continue;
+        }
         likely[hit->file] = true;
+        suggest(broken, *hit);
+      }
+    }
+    if (missed.empty()) return likely;
+    // Among every file, those that may match one of these links: in a folder
+    // of the same key as the link's (or one of its decodings'), or of its
+    // exact name. Each key such a link looks up holds the same files as it
+    // would with every file added, so the matches are the same.
+    auto folderOf = [](View path) {
+      const std::size_t slash = path.rfind(u'/');
+      return slash == npos ? View() : path.substr(0, slash);
+    };
+    std::set<std::u16string> folderKeys;
+    std::set<View> names;
+    for (const auto& [broken, others] : missed) {
+      const View target = m_linkTexts[broken->target];
+      folderKeys.insert(nearMissFolderKey(folderOf(target)));
+      names.insert(target.substr(target.rfind(u'/') + 1));
+      for (const std::u16string& other : *others)
+        folderKeys.insert(nearMissFolderKey(folderOf(other)));
+    }
+    std::vector<bool> folderWanted(m_folderRecs.size(), false);
+    for (std::uint32_t f = 0; f < m_folderRecs.size(); ++f) {
+      folderWanted[f] = folderKeys.count(nearMissFolderKey(m_folderRecs[f].path)) != 0;
+    }
+    NearMissIndex all;
+    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+      const FileRec& file = m_fileRecs[i];
+      if (nearMissCandidate(i) && (folderWanted[file.folder] || names.count(file.name()))) {
+        all.add(file.path, i);
+      }
+    }
+    for (const auto& [broken, others] : missed) {
+      // A file that is reached, since one nothing reaches would have matched first.
+      if (const std::optional<NearMiss> hit = all.match(m_linkTexts[broken->target], *others)) {
+        suggest(*broken, *hit);
       }
     }
     return likely;
+  }
+
+  bool nearMissCandidate(std::uint32_t i) const {
+    const FileKind kind = m_fileRecs[i].kind;
+    return kind != FileKind::Editor && kind != FileKind::Settings;
+  }
+
+  static void suggest(FoundBroken& broken, const NearMiss& hit) {
+    broken.suggest = hit.file;
+    broken.suggestFolder = false;
+    broken.suggestKind = hit.kind;
   }
 
   // One file's links sorted by link, each written twice listed once, after

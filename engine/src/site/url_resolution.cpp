@@ -54,6 +54,18 @@ bool matchesSiteUrl(View link, View prefix, std::size_t* rest) {
   return true;
 }
 
+// The path of a site URL after its host ("/~me" for "http://example.org/~me/"),
+// empty when it has none.
+View sitePath(View url) {
+  const std::size_t scheme = url.find(u"://");
+  if (scheme == npos) return {};
+  const std::size_t slash = url.find(u'/', scheme + 3);
+  if (slash == npos) return {};
+  View path = url.substr(slash);
+  while (!path.empty() && path.back() == u'/') path.remove_suffix(1);
+  return path;
+}
+
 }  // namespace
 
 Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseFolder,
@@ -69,6 +81,19 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
       link = link.substr(rest);
       fromRoot = true;
       break;
+    }
+  }
+  // A link from the server's root into the path the site's address names
+  // ("/~me/a.gif" on a site at "http://example.org/~me/") starts at the site's root.
+  if (!fromRoot && link.size() >= 2 && link[0] == u'/' && link[1] != u'/' && link[1] != u'\\') {
+    for (const std::u16string& prefix : siteUrls) {
+      std::size_t rest;
+      const View path = sitePath(prefix);
+      if (!path.empty() && matchesSiteUrl(link, path, &rest)) {
+        link = link.substr(rest);
+        fromRoot = true;
+        break;
+      }
     }
   }
   if (!fromRoot && (hasScheme(link) || (link.size() >= 2 && (link[0] == u'/' || link[0] == u'\\') &&

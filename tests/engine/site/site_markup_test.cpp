@@ -116,6 +116,12 @@ TEST(SiteMarkup, ResolvesAsABrowserDoes) {
       {u"HTTP://WWW.Example.com/~me/img/e.gif", u"sub", K::Local, u"img/e.gif", u""},
       {u"http://www.example.com/~me", u"sub", K::Local, u"", u""},
       {u"http://www.example.com/~mekk/x.gif", u"", K::External, u"", u""},
+      // From the server's root into the site's own path: from the site's root.
+      {u"/~me/img/f.gif", u"sub", K::Local, u"img/f.gif", u""},
+      {u"/~ME/", u"sub", K::Local, u"", u""},
+      {u"/~me#top", u"sub", K::Local, u"", u"top"},
+      {u"/~me/../x.gif", u"", K::Outside, u"../x.gif", u""},
+      {u"/~mekk/x.gif", u"", K::Local, u"~mekk/x.gif", u""},
   };
   const std::vector<std::u16string> siteUrls{u"http://www.example.com/~me/"};
   for (const Case& c : cases) {

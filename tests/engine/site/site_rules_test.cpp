@@ -296,6 +296,34 @@ TEST(SiteRules, NearMissesKeepTheirFileAndSuggestIt) {
   }
 }
 
+// A broken link's near miss is suggested whether the file is reached or not
+// (one page linked to the file already, another still misspells it); a file
+// nothing reaches is still the first choice, and kept.
+TEST(SiteRules, NearMissesAreSuggestedWhenTheFileIsReachedToo) {
+  const SiteResult r = survey({
+      {u"index.html",
+       "<img src=\"ヨーダ.jpg\"><img src=\"img/banner.gif\"><img src=\"scan.jpg\">"
+       "<img src=\"img/star.gif\">"},
+      {u"sub.html",
+       "<img src=\"yoda.jpg\"><img src=\"scan.jpeg\"><img src=\"pics/banner.gif\">"
+       "<img src=\"gfx/star.gif\">"},
+      {u"img/star.gif", "GIF89a\0"s},
+      {u"ヨーダ.jpg", "\xFF\xD8\0"s},
+      {u"scan.jpg", "\xFF\xD8\0"s},
+      {u"img/banner.gif", "GIF89a\0"s},
+      {u"old/banner.gif", "GIF89a\0"s},
+  });
+  EXPECT_EQ(brokenOf(r), (std::vector<std::string>{
+                             "sub.html|gfx/star.gif|missing|img/star.gif|folder",
+                             "sub.html|pics/banner.gif|missing|old/banner.gif|folder",
+                             "sub.html|scan.jpeg|missing|scan.jpg|extension",
+                             "sub.html|yoda.jpg|missing|ヨーダ.jpg|romanisation",
+                         }));
+  EXPECT_TRUE(r.garbage.empty());
+  EXPECT_EQ(keptOf(r),
+            (std::map<std::u16string, KeptReason>{{u"old/banner.gif", KeptReason::LikelyTarget}}));
+}
+
 TEST(SiteRules, JavascriptUrlsAreReadAsScript) {
   const SiteResult r = survey({
       {u"index.html",
@@ -349,6 +377,28 @@ TEST(SiteRules, TheSiteAddressIsGuessedWhenTheEvidenceIsClear) {
   ASSERT_EQ(r.external.size(), 1u);
   EXPECT_TRUE(r.unreached.empty());
   EXPECT_TRUE(r.garbage.empty());
+}
+
+// On a site whose address has a path, a link from the server's root into that
+// path starts at the site's root, whether the address is given or guessed
+// (here from the page's og:url alone, which no link repeats: found only after
+// the first reading, which then reads again).
+TEST(SiteRules, LinksFromTheServersRootIntoTheSitesPathAreLocal) {
+  const std::map<std::u16string, std::string> site{
+      {u"index.html",
+       "<meta property=\"og:url\" content=\"http://ex.org/~me/index.html\">"
+       "<img src=\"/~me/img/c.gif\"><a href=\"/~me/\">home</a><a href=\"/other/\">x</a>"},
+      {u"img/c.gif", "GIF89a\0"s},
+  };
+  SiteOptions given;
+  given.siteUrls = {u"http://ex.org/~me/"};
+  for (const SiteOptions& options : {SiteOptions{}, given}) {
+    const SiteResult r = survey(site, options);
+    ASSERT_FALSE(r.siteUrls.empty());
+    EXPECT_EQ(brokenOf(r), (std::vector<std::string>{"index.html|/other/|missing"}));
+    EXPECT_TRUE(r.garbage.empty());
+    EXPECT_TRUE(has(r.reached, u"img/c.gif"));
+  }
 }
 
 }  // namespace

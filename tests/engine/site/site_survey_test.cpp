@@ -147,6 +147,39 @@ TEST(SiteSurvey, StyleSheetsSrcsetAppletsAndScriptsReachFiles) {
   EXPECT_EQ(r.mentioned[0].in, (Texts{u"css/more.css"}));
 }
 
+// A reference keeps its target only from a file that stays: what only garbage
+// uses (two style sheets that import each other, a script nothing loads) is
+// garbage too, while a page nothing links to and a file kept by a mention
+// still keep what they use.
+TEST(SiteSurvey, WhatOnlyGarbageUsesIsGarbage) {
+  Tree site({
+      {u"index.htm", "<img src=\"logo.gif\"><!-- theme/mentioned.css -->"},
+      {u"logo.gif", ""},
+      {u"backup.htm", "<img src=\"photo.jpg\"><link rel=stylesheet href=\"theme/used.css\">"},
+      {u"photo.jpg", ""},
+      {u"theme/used.css", "body { background: url(used-bg.gif) }"},
+      {u"theme/used-bg.gif", ""},
+      {u"theme/mentioned.css", "body { background: url(m.gif) }"},
+      {u"theme/m.gif", ""},
+      {u"theme/old.css", "@import 'older.css'; body { background: url(bg.gif) }"},
+      {u"theme/older.css", "@import 'old.css'; h1 { background: url(h1.gif) } /* notes.txt */"},
+      {u"theme/bg.gif", ""},
+      {u"theme/h1.gif", ""},
+      {u"theme/notes.txt", "x"},
+      {u"js/old.js", "var pic = 'x.gif';"},
+      {u"js/x.gif", ""},
+  });
+  const SiteResult r = site.survey();
+  EXPECT_TRUE(r.broken.empty()) << brokenOf(r).front();
+  EXPECT_EQ(r.garbage, (Texts{u"js/old.js", u"js/x.gif", u"theme/bg.gif", u"theme/h1.gif",
+                              u"theme/notes.txt", u"theme/old.css", u"theme/older.css"}));
+  EXPECT_EQ(r.unreached, (Texts{u"backup.htm"}));
+  ASSERT_EQ(r.mentioned.size(), 1u);
+  EXPECT_EQ(r.mentioned[0].file, u"theme/mentioned.css");
+  EXPECT_EQ(r.reached, (Texts{u"logo.gif", u"photo.jpg", u"theme/m.gif", u"theme/used-bg.gif",
+                              u"theme/used.css"}));
+}
+
 TEST(SiteSurvey, CommentedOutLinksAndNamesInTextFilesAreMentionedNotGarbage) {
   Tree site({
       {u"index.html",
