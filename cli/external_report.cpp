@@ -85,7 +85,7 @@ void writeExternalJson(const site::ExternalLinks& external, std::ostream& out) {
   out << (external.empty() ? "]" : "\n  ]");
 }
 
-void writeExternalText(const SiteRows::KindRows& external, bool checked, std::ostream& out) {
+void writeExternalText(const SiteRows& external, bool checked, std::ostream& out) {
   // An External row: detail the link, where the page holding it.
   const auto pageOf = [](const SiteRow& row) {
     return row.where.empty() ? std::u16string_view() : row.where.front();

@@ -18,6 +18,6 @@ void writeExternalJson(const site::ExternalLinks& external, std::ostream& out);
 // The text section of the External rows `external`. Unless `checked`, one line
 // per page and link; when checked, one group per link as written, the worst
 // first, led by its state and followed by the pages that hold it.
-void writeExternalText(const SiteRows::KindRows& external, bool checked, std::ostream& out);
+void writeExternalText(const SiteRows& external, bool checked, std::ostream& out);
 
 }  // namespace sweepkit::report
