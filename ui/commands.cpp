@@ -42,15 +42,17 @@ bool entryAtItemIndex(ListBox& list, std::u16string& entry) {
 
 // A delete with undo of `pathList`, owned by `owner` (null: the application's
 // own window). Every item must lie inside `folder`, the folder it was listed
-// from: the shell moves nothing that a link swapped in since leads out of it.
+// from, and that folder must be `identity`'s: the shell moves nothing that a
+// link or folder swapped in since leads out of it.
 FileOperationRecord trashMove(QWidget* owner, std::u16string pathList, std::uint16_t flags,
-                              std::u16string folder) {
+                              std::u16string folder, std::optional<FolderIdentity> identity) {
   FileOperationRecord record;
   record.hwnd = owner;
   record.wFunc = FO_DELETE;
   record.pFrom = std::move(pathList);
   record.fFlags = flags;
   record.boundFolder = std::move(folder);
+  record.boundIdentity = identity;
   return record;
 }
 
@@ -110,8 +112,8 @@ void TForm1::GOMIBAKO() {
   const std::optional<std::vector<std::u16string>> FileNames = m_session.garbagePaths();
   if (!FileNames) return;
   // Owned by the application's own window; the shell asks before it moves.
-  m_shell.fileOperation(
-      trashMove(nullptr, makePathList(*FileNames), FOF_ALLOWUNDO, m_session.state().KIJUNDIR));
+  m_shell.fileOperation(trashMove(nullptr, makePathList(*FileNames), FOF_ALLOWUNDO,
+                                  m_session.state().KIJUNDIR, m_surveyedFolder));
 }
 
 void TForm1::BitBtn8Click() {
@@ -136,9 +138,11 @@ void TForm1::BitBtn8Click() {
 
 bool TForm1::MoveMultiToRecycleBin(const std::u16string& FileListBuffer) {
   if (FileListBuffer.empty()) return false;
+  const SurveyState& state = m_session.state();
   const FileOperationRecord FileOp = trashMove(
       this, FileListBuffer, static_cast<std::uint16_t>(FOF_ALLOWUNDO | FOF_NOCONFIRMATION),
-      m_session.state().pageList.directory());
+      state.pageList.directory(),
+      state.pageList.directory() == state.KIJUNDIR ? m_surveyedFolder : std::nullopt);
   return m_shell.fileOperation(FileOp) == 0;
 }
 
@@ -156,8 +160,8 @@ void TForm1::N1Click() {
         m_session.folderPaths(DirectoryListBox1->directory(), subfolder);
     if (!FileNames.empty()) {
       // Owned by the application's own window; the shell asks before it moves.
-      m_shell.fileOperation(
-          trashMove(nullptr, makePathList(FileNames), FOF_ALLOWUNDO, m_session.state().KIJUNDIR));
+      m_shell.fileOperation(trashMove(nullptr, makePathList(FileNames), FOF_ALLOWUNDO,
+                                      m_session.state().KIJUNDIR, m_surveyedFolder));
     } else {
       m_host.showMessage(kChooseSubfolder);
     }
@@ -205,7 +209,8 @@ void TForm1::RepairLinkClick() {
       return;
     }
     // The page as it was goes to the trash first: undo brings it back.
-    repaired = m_shell.replaceFile(this, path, repair.bytes, m_session.siteResult()->base) == 0;
+    repaired = m_shell.replaceFile(this, path, repair.bytes, m_session.siteResult()->base,
+                                   m_surveyedFolder) == 0;
   });
   // The link now reaches its file: every list is read afresh.
   if (repaired) runSiteSurvey();

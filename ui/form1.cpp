@@ -846,7 +846,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::FormShow() { m_session.takeStartFolder(DirectoryListBox1->directory()); }
+void TForm1::FormShow() {
+  m_session.takeStartFolder(DirectoryListBox1->directory());
+  m_surveyedFolder = m_shell.folderIdentity(m_session.state().KIJUNDIR);
+}
 
 void TForm1::DriveComboBox1Change() {
   runCommand([this] { DirectoryListBox1->setDrive(DriveComboBox1->drive()); });
@@ -867,6 +870,7 @@ void TForm1::DirectoryListBox1Change() {
     m_openingCurrent = false;
     const int I = DirectoryListBox1->itemIndex();
     const std::u16string KK = DirectoryListBox1->getItemPath(I);
+    m_surveyedFolder = m_shell.folderIdentity(KK);
     m_session.changeFolder(KK);
     showSiteAddress();
     for (ListBox* list : {static_cast<ListBox*>(FileListBox3), static_cast<ListBox*>(FileListBox1),
@@ -887,7 +891,10 @@ void TForm1::BitBtn5Click() {
     return;
   }
   m_session.setGatherMissingPages(true);
-  runCommand([this] { m_session.surveyCommand(); });
+  runCommand([this] {
+    m_surveyedFolder = m_shell.folderIdentity(m_session.state().KIJUNDIR);
+    m_session.surveyCommand();
+  });
   m_session.setGatherMissingPages(false);
   reportMissingPages();
 }
@@ -953,6 +960,9 @@ void TForm1::runSiteSurvey() {
     QueuedSiteProgress checkProgress(this, show(toQString(kExternalProgressFormat)), m_siteStop);
     std::optional<site::SiteResult> result;
     std::exception_ptr failure;
+    // Taken before the survey reads: a folder put in its place meanwhile moves nothing.
+    const std::optional<shell::FolderIdentity> surveyed =
+        m_shell.folderIdentity(m_session.state().KIJUNDIR);
     QEventLoop loop;
     std::thread worker([&] {
       try {
@@ -977,6 +987,7 @@ void TForm1::runSiteSurvey() {
     // Without the check, a stop asked for before the result is shown (the
     // worker may have just finished) leaves the lists as well.
     if (!result || result->cancelled || (m_siteStop && !options.checkExternal)) return;
+    m_surveyedFolder = surveyed;
     m_session.showSiteResult(std::move(*result));
     reportExternalCheckStopped();
     showGuessedSiteAddress();

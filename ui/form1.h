@@ -287,6 +287,10 @@ class TForm1 : public QWidget {
   SurveyHost& m_host;
   shell::Shell& m_shell;
   SurveySession m_session;
+  // The base folder as the shell knew it when its items were last listed or
+  // surveyed: every move bound to the base folder carries it, so another
+  // folder put at that path since (or a link to one) has nothing moved.
+  std::optional<shell::FolderIdentity> m_surveyedFolder;
   AnchorLayout m_anchors;
   QScrollArea* m_scroll = nullptr;
   QWidget* m_canvas = nullptr;

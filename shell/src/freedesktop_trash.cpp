@@ -402,8 +402,9 @@ TrashOutcome moveToTrash(std::string_view nativePath) {
   return moveFound(reachWithin(*folder, join(*folder, name)));
 }
 
-TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath) {
-  return moveFound(reachWithin(folder, nativePath));
+TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath,
+                               const std::optional<FolderIdentity>& identity) {
+  return moveFound(reachWithin(folder, nativePath, identity));
 }
 
 TrashOutcome moveReachedToTrash(const ItemWithin& item) { return moveFound(item); }

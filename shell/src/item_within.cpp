@@ -53,6 +53,10 @@ ItemPlace placeOfUnopened(int folderFd, const std::string& name, int openError) 
   return openError == ENOENT ? ItemPlace::Missing : ItemPlace::Unreachable;
 }
 
+FolderIdentity identityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 }  // namespace
 
 ItemWithin::ItemWithin(ItemWithin&& other) noexcept { *this = std::move(other); }
@@ -74,7 +78,19 @@ ItemWithin::~ItemWithin() {
   if (parentFd >= 0) ::close(parentFd);
 }
 
-ItemWithin reachWithin(std::string_view folder, std::string_view path) {
+std::optional<FolderIdentity> identityOfFolder(std::string_view folder) {
+  if (folder.empty()) return std::nullopt;
+  const int fd = ::open(std::string(folder).c_str(), kFolderFlags);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (!known) return std::nullopt;
+  return identityOf(st);
+}
+
+ItemWithin reachWithin(std::string_view folder, std::string_view path,
+                       const std::optional<FolderIdentity>& identity) {
   std::string_view prefix = folder;
   while (!prefix.empty() && prefix.back() == '/') prefix.remove_suffix(1);
   if (folder.empty() || path.size() <= prefix.size() || path.substr(0, prefix.size()) != prefix ||
@@ -96,6 +112,14 @@ ItemWithin reachWithin(std::string_view folder, std::string_view path) {
   std::free(resolved);
   int fd = ::open(canonical.c_str(), kFolderFlags);
   if (fd < 0) return placed(ItemPlace::Unreachable, errno);
+  // Another folder at the surveyed folder's path: nothing in it was surveyed.
+  if (identity) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || identityOf(st) != *identity) {
+      ::close(fd);
+      return placed(ItemPlace::Outside);
+    }
+  }
   if (canonical == "/") canonical.clear();
 
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {

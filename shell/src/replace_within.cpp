@@ -97,8 +97,9 @@ int renameNoReplace(int folderFd, const std::string& from, const std::string& to
 }  // namespace
 
 ReplaceOutcome replaceWithin(std::string_view folder, std::string_view nativePath,
-                             std::string_view bytes, const std::function<void()>& afterReach) {
-  const ItemWithin item = reachWithin(folder, nativePath);
+                             std::string_view bytes, const std::function<void()>& afterReach,
+                             const std::optional<FolderIdentity>& identity) {
+  const ItemWithin item = reachWithin(folder, nativePath, identity);
   if (item.place != ItemPlace::Inside) return refused(reasonOf(item));
   struct stat st {};
   if (::fstatat(item.parentFd, item.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -114,7 +115,7 @@ ReplaceOutcome replaceWithin(std::string_view folder, std::string_view nativePat
   const auto dropAside = [&] { ::unlinkat(item.parentFd, aside->c_str(), 0); };
 
   // The path must still lead to the folder the new file was written in.
-  const ItemWithin again = reachWithin(folder, nativePath);
+  const ItemWithin again = reachWithin(folder, nativePath, identity);
   if (again.place != ItemPlace::Inside) {
     dropAside();
     return refused(reasonOf(again));

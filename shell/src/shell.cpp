@@ -33,8 +33,13 @@ void Shell::openInHtmlEditor(QWidget* owner, std::u16string_view pagePath) {
 #endif
 }
 
-int Shell::replaceFile(QWidget*, std::u16string_view, std::string_view, std::u16string_view) {
+int Shell::replaceFile(QWidget*, std::u16string_view, std::string_view, std::u16string_view,
+                       const std::optional<FolderIdentity>&) {
   return kOperationFailed;
+}
+
+std::optional<FolderIdentity> Shell::folderIdentity(std::u16string_view) const {
+  return std::nullopt;
 }
 
 }  // namespace sweepkit::shell

@@ -32,12 +32,13 @@
 namespace sweepkit::shell {
 namespace {
 
-// The whole content of the regular file `path` under `folder`, reached from
-// the folder without passing a link (the item reached is left in `*item`);
-// none when it cannot be read.
-std::optional<std::string> readWholeWithin(const std::string& folder, const std::string& path,
-                                           ItemWithin* item) {
-  *item = reachWithin(folder, path);
+// The whole content of the regular file `path` under `folder` (the folder
+// `identity`, when given), reached from the folder without passing a link
+// (the item reached is left in `*item`); none when it cannot be read.
+std::optional<std::string> readWholeWithin(const std::string& folder,
+                                           const std::optional<FolderIdentity>& identity,
+                                           const std::string& path, ItemWithin* item) {
+  *item = reachWithin(folder, path, identity);
   if (item->place != ItemPlace::Inside) return std::nullopt;
   const int fd = ::openat(item->parentFd, item->name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -137,7 +138,7 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
   for (const std::u16string& item : items) {
     const std::string native = toNativeName(item);
     if (!record.boundFolder.empty()) {
-      switch (reachWithin(folder, native).place) {
+      switch (reachWithin(folder, native, record.boundIdentity).place) {
         case ItemPlace::Inside:
         case ItemPlace::Unreachable:
           present.push_back(item);
@@ -169,9 +170,10 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
   std::u16string errors;
   std::vector<Trashed> moved;
   for (const std::u16string& item : present) {
-    const TrashOutcome outcome = record.boundFolder.empty()
-                                     ? moveToTrash(toNativeName(item))
-                                     : moveToTrashWithin(folder, toNativeName(item));
+    const TrashOutcome outcome =
+        record.boundFolder.empty()
+            ? moveToTrash(toNativeName(item))
+            : moveToTrashWithin(folder, toNativeName(item), record.boundIdentity);
     if (outcome.moved) {
       moved.push_back({item, outcome.trashedPath, outcome.originalPath});
       continue;
@@ -183,6 +185,7 @@ int PosixShell::fileOperation(const FileOperationRecord& record) {
     m_lastMove = std::move(moved);
     m_replacementPath.clear();
     m_replacementFolder.clear();
+    m_replacementIdentity.reset();
     m_replacementBytes.clear();
   }
   if (!errors.empty()) {
@@ -202,7 +205,7 @@ UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
   if (!m_replacementPath.empty()) {
     ItemWithin written;
     const std::optional<std::string> now =
-        readWholeWithin(m_replacementFolder, m_replacementPath, &written);
+        readWholeWithin(m_replacementFolder, m_replacementIdentity, m_replacementPath, &written);
     if (now && *now == m_replacementBytes) (void)moveReachedToTrash(written);
   }
   for (Trashed& item : m_lastMove) {
@@ -223,6 +226,7 @@ UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
   if (m_lastMove.empty()) {
     m_replacementPath.clear();
     m_replacementFolder.clear();
+    m_replacementIdentity.reset();
     m_replacementBytes.clear();
   }
   if (!outcome.left.empty())
@@ -231,10 +235,11 @@ UndoOutcome PosixShell::undoLastMove(QWidget* owner) {
 }
 
 int PosixShell::replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
-                            std::u16string_view boundFolder) {
+                            std::u16string_view boundFolder,
+                            const std::optional<FolderIdentity>& boundIdentity) {
   const std::string native = toNativeName(path);
   const std::string folder = toNativeName(boundFolder);
-  const ReplaceOutcome replaced = replaceWithin(folder, native, bytes);
+  const ReplaceOutcome replaced = replaceWithin(folder, native, bytes, {}, boundIdentity);
   if (!replaced.replaced) {
     m_reportError(owner, u"「" + shown(path) + u"」を書き換えられません。 " + replaced.reason);
     return kOperationFailed;
@@ -242,8 +247,13 @@ int PosixShell::replaceFile(QWidget* owner, std::u16string_view path, std::strin
   m_lastMove = {{std::u16string(path), replaced.old.trashedPath, replaced.old.originalPath}};
   m_replacementPath = native;
   m_replacementFolder = folder;
+  m_replacementIdentity = boundIdentity;
   m_replacementBytes = std::string(bytes);
   return 0;
+}
+
+std::optional<FolderIdentity> PosixShell::folderIdentity(std::u16string_view folder) const {
+  return identityOfFolder(toNativeName(folder));
 }
 
 void PosixShell::execute(QWidget* owner, std::u16string_view verb, std::u16string_view file,

@@ -108,9 +108,10 @@ class WindowsShell : public Shell {
 
   // As Shell::replaceFile, through win32::replaceFile; a failure is named in a box.
   int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
-                  std::u16string_view boundFolder) override {
+                  std::u16string_view boundFolder,
+                  const std::optional<FolderIdentity>& boundIdentity = std::nullopt) override {
     const win32::Replacement replaced =
-        win32::replaceFile(ownerHandle(owner), path, bytes, boundFolder);
+        win32::replaceFile(ownerHandle(owner), path, bytes, boundFolder, boundIdentity);
     if (replaced.result != 0) {
       const std::u16string text =
           u"「" + std::u16string(path) + u"」を書き換えられません。 " + replaced.reason;
@@ -131,6 +132,10 @@ class WindowsShell : public Shell {
     if (result > 32) return;
     const std::u16string text = openFailedText(file, win32::openFailureOfResult(result));
     showMessageBox(owner, QMessageBox::Warning, qText(kBoxTitle), qText(text), BoxButtons::Ok);
+  }
+
+  std::optional<FolderIdentity> folderIdentity(std::u16string_view folder) const override {
+    return win32::folderIdentity(folder);
   }
 
   void beep() override { win32::beep(); }

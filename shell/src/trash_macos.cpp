@@ -69,8 +69,9 @@ TrashOutcome moveReachedToTrash(const ItemWithin& item) {
   return moveToTrash(item.canonicalPath);
 }
 
-TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath) {
-  const ItemWithin item = reachWithin(folder, nativePath);
+TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath,
+                               const std::optional<FolderIdentity>& identity) {
+  const ItemWithin item = reachWithin(folder, nativePath, identity);
   // A missing or unreachable item is tried by its path: the trash says why it cannot move.
   if (item.place == ItemPlace::Missing || item.place == ItemPlace::Unreachable) {
     return moveToTrash(nativePath);

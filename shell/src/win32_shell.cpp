@@ -93,7 +93,47 @@ Place placeWithin(std::u16string_view folder, std::u16string_view item, const Sy
   return Place::Present;
 }
 
+// The identity of the folder `folder` leads to (reparse points in its own
+// path followed, as the user chose it); its handle goes to `held` when given,
+// so that it is neither renamed nor removed meanwhile. None when it cannot be
+// opened as a folder.
+std::optional<FolderIdentity> openedIdentity(std::u16string_view folder, const SystemCalls& calls,
+                                             HeldFolders* held) {
+  std::u16string path(folder);
+  while (path.size() > 1 && isSeparator(path.back())) path.pop_back();
+  if (path.empty()) return std::nullopt;
+  if (path.size() == 2 && path[1] == u':') path += u'\\';
+  const HANDLE handle =
+      calls.createFile(wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  std::optional<FolderIdentity> identity;
+  if (calls.getFileInformationByHandle(handle, &information) &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    identity = FolderIdentity{
+        information.dwVolumeSerialNumber,
+        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  }
+  if (held) {
+    held->hold(handle);
+  } else {
+    calls.closeHandle(handle);
+  }
+  return identity;
+}
+
+// True when `folder` leads to another folder than `identity` now (or to none).
+bool swappedSince(std::u16string_view folder, const std::optional<FolderIdentity>& identity,
+                  const SystemCalls& calls, HeldFolders& held) {
+  return identity && openedIdentity(folder, calls, &held) != identity;
+}
+
 }  // namespace
+
+std::optional<FolderIdentity> folderIdentity(std::u16string_view folder, const SystemCalls& calls) {
+  return openedIdentity(folder, calls, nullptr);
+}
 
 int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCalls& calls) {
   // Only a move to the recycle bin is ever asked for; a request that could
@@ -102,8 +142,15 @@ int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCal
   const std::vector<std::u16string> items = splitPathList(record.pFrom);
   if (items.empty()) return kOperationFailed;
   HeldFolders held(calls);
+  // Another folder at the surveyed folder's path: nothing in it moves.
+  const bool swapped = !record.boundFolder.empty() &&
+                       swappedSince(record.boundFolder, record.boundIdentity, calls, held);
   std::vector<std::u16string> present, missing, outside;
   for (const std::u16string& item : items) {
+    if (swapped) {
+      outside.push_back(item);
+      continue;
+    }
     if (record.boundFolder.empty()) {
       (calls.getFileAttributes(wide(item)) == INVALID_FILE_ATTRIBUTES ? missing : present)
           .push_back(item);
@@ -207,11 +254,16 @@ std::optional<std::u16string> writeBeside(const std::u16string& path, std::strin
 }  // namespace
 
 Replacement replaceFile(HWND owner, std::u16string_view path, std::string_view bytes,
-                        std::u16string_view boundFolder, const SystemCalls& calls) {
+                        std::u16string_view boundFolder,
+                        const std::optional<FolderIdentity>& boundIdentity,
+                        const SystemCalls& calls) {
   Replacement outcome;
   const std::u16string target(path);
   HeldFolders held(calls);
-  switch (placeWithin(boundFolder, target, calls, held)) {
+  const Place place = swappedSince(boundFolder, boundIdentity, calls, held)
+                          ? Place::Outside
+                          : placeWithin(boundFolder, target, calls, held);
+  switch (place) {
     case Place::Outside:
       outcome.reason = std::u16string(kOutsideFolderReason);
       return outcome;

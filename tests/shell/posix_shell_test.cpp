@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,62 @@ TEST(PosixShellFileOperation, ItemsOutsideTheBoundFolderAreNamedAndNeverMoved) {
     EXPECT_EQ(exists(site + "/a.gif"), !answer);
     EXPECT_EQ(namesIn(home.trash() + "/files"),
               answer ? std::vector<std::string>{"a.gif"} : std::vector<std::string>{});
+  }
+}
+
+// The bound folder itself swapped after its identity was taken, for a link to
+// a folder outside or for another folder, each holding a file of the same
+// name: the item is named as outside, nothing moves and nothing is replaced.
+// Unswapped, the same identity lets the item move.
+TEST(PosixShellFileOperation, ABoundFolderSwappedSinceItsIdentityMovesNothing) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> swaps = {
+      {"for a link outside",
+       [](const std::string& site) { ASSERT_EQ(::symlink("outside", site.c_str()), 0); }},
+      {"for another folder",
+       [](const std::string& site) {
+         ASSERT_EQ(::mkdir(site.c_str(), 0755), 0);
+         ASSERT_TRUE(writeFile(site + "/junk.bin", "other"));
+       }},
+  };
+  for (const auto& [name, swap] : swaps) {
+    SCOPED_TRACE(name);
+    TempHome home;
+    RecordingShell recording;
+    const std::string site = home.site(), outside = home.root() + "/outside";
+    ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+    ASSERT_TRUE(writeFile(outside + "/junk.bin", "precious"));
+    ASSERT_TRUE(writeFile(site + "/junk.bin", "junk"));
+    const std::optional<FolderIdentity> identity =
+        recording.m_shell.folderIdentity(fromNativeName(site));
+    ASSERT_TRUE(identity);
+    ASSERT_EQ(::rename(site.c_str(), (site + ".moved").c_str()), 0);
+    swap(site);
+    const std::string swapped = readFile(site + "/junk.bin").value_or("");
+
+    FileOperationRecord record = deleteRecord({site + "/junk.bin"}, FOF_ALLOWUNDO);
+    record.boundFolder = fromNativeName(site);
+    record.boundIdentity = identity;
+    EXPECT_EQ(recording.m_shell.fileOperation(record), kOperationFailed);
+    EXPECT_EQ(recording.m_errors, std::vector<std::u16string>{missingItemsText(
+                                      {}, {fromNativeName(site + "/junk.bin")}, 0)});
+    EXPECT_EQ(recording.m_shell.replaceFile(nullptr, fromNativeName(site + "/junk.bin"), "new",
+                                            record.boundFolder, identity),
+              kOperationFailed);
+    ASSERT_EQ(recording.m_errors.size(), 2u);
+    EXPECT_NE(recording.m_errors[1].find(kOutsideFolderReason), std::u16string::npos);
+    EXPECT_TRUE(recording.m_questions.empty() && recording.m_missingQuestions.empty());
+    EXPECT_EQ(readFile(site + "/junk.bin"), swapped);
+    EXPECT_EQ(readFile(outside + "/junk.bin"), "precious");
+    EXPECT_EQ(namesIn(site), std::vector<std::string>{"junk.bin"});
+    EXPECT_FALSE(exists(home.trash()));
+
+    // The folder surveyed back at its path: the same identity moves the item.
+    ASSERT_EQ(::rename(site.c_str(), (site + ".swapped").c_str()), 0);
+    ASSERT_EQ(::rename((site + ".moved").c_str(), site.c_str()), 0);
+    EXPECT_EQ(recording.m_shell.fileOperation(record), 0);
+    EXPECT_EQ(namesIn(home.trash() + "/files"), std::vector<std::string>{"junk.bin"});
+    EXPECT_EQ(readFile(home.trash() + "/files/junk.bin"), "junk");
+    EXPECT_EQ(readFile(outside + "/junk.bin"), "precious");
   }
 }
 

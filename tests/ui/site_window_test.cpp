@@ -813,6 +813,55 @@ class SiteWindowTest : public QObject {
     QCOMPARE(shell::namesIn(home.trash() + "/files"), std::vector<std::string>{"old.gif"});
     m_form.reset();
   }
+
+  // The surveyed folder itself swapped after the survey, in either survey
+  // mode, for a link to a folder outside that holds files of the same names:
+  // the garbage command names every file as outside the folder and moves none.
+  void garbageOfASurveyedFolderSwappedForALinkStaysWhereItIs() {
+    for (const bool wholeSite : {false, true}) {
+      shell::TempHome home;
+      const std::string site = home.site(), outside = home.root() + "/outside";
+      QVERIFY(shell::writeFile(site + "/index.html", "<a href=\"sub/a.html\">a</a>"));
+      QVERIFY(QDir().mkpath(QString::fromStdString(site + "/sub")));
+      QVERIFY(shell::writeFile(site + "/sub/a.html", "a"));
+      QVERIFY(shell::writeFile(site + "/sub/junk.bin", "junk"));
+      QVERIFY(shell::writeFile(site + "/old.gif", "old"));
+      QVERIFY(QDir().mkpath(QString::fromStdString(outside + "/sub")));
+      QVERIFY(shell::writeFile(outside + "/old.gif", "precious"));
+      QVERIFY(shell::writeFile(outside + "/sub/junk.bin", "precious"));
+      QDir::setCurrent(QString::fromStdString(site));
+      m_nativeFs = sweepkit::newNativeFileSystem();
+      auto posix = std::make_unique<shell::PosixShell>();
+      std::vector<std::u16string> errors;
+      posix->setErrorReporter(
+          [&](QWidget*, const std::u16string& text) { errors.push_back(text); });
+      posix->setMissingItemsAsker([](QWidget*, const std::u16string&) { return true; });
+      posix->setConfirmer([](QWidget*, const std::vector<std::u16string>&) { return true; });
+      m_form = std::make_unique<TForm1>(*m_nativeFs, *m_host, *posix);
+      m_form->show();
+      if (m_form->wholeSite() != wholeSite) m_form->CheckBox1->click();
+      m_form->BitBtn5Click();
+      const QStringList garbage =
+          wholeSite ? QStringList({u"old.gif"_s, u"sub/junk.bin"_s}) : QStringList{u"old.gif"_s};
+      QCOMPARE(entries(m_form->state().orphans), garbage);
+      QCOMPARE(::rename(site.c_str(), (site + ".moved").c_str()), 0);
+      QCOMPARE(::symlink("outside", site.c_str()), 0);
+
+      QTest::mouseClick(m_form->SpeedButton1, Qt::LeftButton);
+
+      std::vector<std::u16string> named;
+      for (const QString& file : garbage) {
+        named.push_back(sweepkit::fromNativeName(site + "/") + toU16(file));
+      }
+      QCOMPARE(errors, std::vector<std::u16string>{shell::missingItemsText({}, named, 0)});
+      QCOMPARE(shell::readFile(outside + "/old.gif"), std::optional<std::string>("precious"));
+      QCOMPARE(shell::readFile(outside + "/sub/junk.bin"), std::optional<std::string>("precious"));
+      QCOMPARE(shell::readFile(site + ".moved/old.gif"), std::optional<std::string>("old"));
+      QVERIFY(!shell::exists(home.trash()));
+      m_form.reset();
+      QDir::setCurrent(QDir::tempPath());
+    }
+  }
 #endif
 
  private:

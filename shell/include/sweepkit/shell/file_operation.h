@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "sweepkit/shell/folder_identity.h"
 
 class QWidget;
 
@@ -55,6 +58,11 @@ struct FileOperationRecord {
   // missing items and asks before it moves the rest. Empty: items are taken as
   // their paths name them.
   std::u16string boundFolder;
+  // Not a field of the Windows record: with boundFolder, the identity of the
+  // folder its path led to when the items were listed (Shell::folderIdentity).
+  // When the path leads to another folder now, every item is outside and none
+  // moves. Absent: the folder is taken as its path leads now.
+  std::optional<FolderIdentity> boundIdentity;
 };
 
 }  // namespace sweepkit::shell

@@ -10,8 +10,11 @@
 
 #ifndef _WIN32
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "sweepkit/shell/folder_identity.h"
 
 namespace sweepkit::shell {
 
@@ -24,7 +27,8 @@ enum class ItemPlace {
   // is missing or is a file).
   Missing,
   // Not under the folder: the path names the folder itself, does not start
-  // with it, climbs out with "..", or passes a symbolic link on the way.
+  // with it, climbs out with "..", or passes a symbolic link on the way; or
+  // the folder's path now leads to a folder other than the one expected.
   Outside,
   // Under the folder, but a folder on the way (or the folder itself) cannot be
   // opened; `error` says why.
@@ -57,8 +61,15 @@ class ItemWithin {
 // path may pass links, as the user chose it). `path` must be `folder`, then
 // "/", then one or more names separated by "/"; repeated separators and "."
 // names are skipped, and a trailing separator is ignored. Never follows a link
-// below `folder`. The result's place says what was found; see ItemPlace.
-ItemWithin reachWithin(std::string_view folder, std::string_view path);
+// below `folder`. With `identity`, the folder `folder` leads to must be that
+// one (identityOfFolder when it was surveyed): else the item is Outside. The
+// result's place says what was found; see ItemPlace.
+ItemWithin reachWithin(std::string_view folder, std::string_view path,
+                       const std::optional<FolderIdentity>& identity = std::nullopt);
+
+// The identity of the folder `folder` (native bytes; links in its path
+// followed) leads to now; none when it cannot be opened as a folder.
+std::optional<FolderIdentity> identityOfFolder(std::string_view folder);
 
 }  // namespace sweepkit::shell
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,7 +90,10 @@ class PosixShell : public Shell {
   // link is refused with nothing written. Errors go to the error reporter.
   // The undo reads and moves the file written the same way.
   int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
-                  std::u16string_view boundFolder) override;
+                  std::u16string_view boundFolder,
+                  const std::optional<FolderIdentity>& boundIdentity = std::nullopt) override;
+  // As Shell::folderIdentity, by identityOfFolder (item_within.h).
+  std::optional<FolderIdentity> folderIdentity(std::u16string_view folder) const override;
 
  private:
   struct Trashed {
@@ -101,8 +105,9 @@ class PosixShell : public Shell {
   // The file replaceFile wrote in the place of the last move's one item, and
   // what it wrote; empty when the last move was no replacement.
   std::string m_replacementPath;
-  // The folder that file was reached from.
+  // The folder that file was reached from, and the identity it was bound to.
   std::string m_replacementFolder;
+  std::optional<FolderIdentity> m_replacementIdentity;
   std::string m_replacementBytes;
   Confirmer m_confirmer;
   ErrorReporter m_reportError;

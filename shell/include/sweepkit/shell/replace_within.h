@@ -9,9 +9,11 @@
 #ifndef _WIN32
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "sweepkit/shell/folder_identity.h"
 #include "sweepkit/shell/trash.h"
 
 namespace sweepkit::shell {
@@ -32,13 +34,15 @@ struct ReplaceOutcome {
 // path is reached again and must still lead to the same folder; then the old
 // file moves to the trash and the new file takes its name, never replacing
 // anything there. When it fails the file is as it was and no new file is left:
-// the path leaves the folder or passes a link, first or when reached again
-// (reason kOutsideFolderReason), its folder was swapped for another, the item
+// the path leaves the folder or passes a link, or `folder` leads to a folder
+// other than `identity` (when given), first or when reached again (reason
+// kOutsideFolderReason), its folder was swapped for another, the item
 // is missing or not a regular file, or a write, the move or the naming fails.
 // `afterReach`, when set, runs once the file has first been reached, before
 // anything is written.
 ReplaceOutcome replaceWithin(std::string_view folder, std::string_view nativePath,
-                             std::string_view bytes, const std::function<void()>& afterReach = {});
+                             std::string_view bytes, const std::function<void()>& afterReach = {},
+                             const std::optional<FolderIdentity>& identity = std::nullopt);
 
 }  // namespace sweepkit::shell
 

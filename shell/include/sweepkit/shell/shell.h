@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,9 +121,17 @@ class Shell {
   // a box over `owner` having named the file and why, and the file is as it
   // was (on Windows undo frees the name by renaming the file written aside
   // before it goes to the recycle bin). By default (a shell that cannot
-  // replace files) returns kOperationFailed and shows nothing.
+  // replace files) returns kOperationFailed and shows nothing. With
+  // `boundIdentity`, a `boundFolder` that leads to another folder now refuses
+  // the replacement as outside the folder (see FileOperationRecord::boundIdentity).
   virtual int replaceFile(QWidget* owner, std::u16string_view path, std::string_view bytes,
-                          std::u16string_view boundFolder);
+                          std::u16string_view boundFolder,
+                          const std::optional<FolderIdentity>& boundIdentity = std::nullopt);
+
+  // The identity of the folder `folder` (a full path) leads to now, taken when
+  // a survey lists items from it so that a move bound to it later acts only on
+  // that same folder; none when it cannot be opened or the shell cannot tell.
+  virtual std::optional<FolderIdentity> folderIdentity(std::u16string_view folder) const;
 };
 
 // The host's real shell, with its own dialogs for confirmations and errors.

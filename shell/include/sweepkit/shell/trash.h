@@ -10,8 +10,11 @@
 // is moved as itself.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "sweepkit/shell/folder_identity.h"
 
 namespace sweepkit::shell {
 
@@ -65,9 +68,11 @@ inline constexpr std::u16string_view kOutsideFolderReason =
 // (native bytes, absolute), reached from the folder one name at a time
 // without following a link (item_within.h) and renamed through the handle of
 // its own folder. Fails, the item staying where it is, when the path does not
-// lie under `folder`, climbs out of it or passes a symbolic link below it
-// (reason kOutsideFolderReason), and for the same reasons as moveToTrash.
-TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath);
+// lie under `folder`, climbs out of it or passes a symbolic link below it, or
+// `folder` now leads to a folder other than `identity` (reason
+// kOutsideFolderReason), and for the same reasons as moveToTrash.
+TrashOutcome moveToTrashWithin(std::string_view folder, std::string_view nativePath,
+                               const std::optional<FolderIdentity>& identity = std::nullopt);
 
 #ifndef _WIN32
 class ItemWithin;

@@ -80,7 +80,9 @@ inline constexpr FILEOP_FLAGS kNeverDestroySilently = FOF_WANTNUKEWARNING;
 // as missing ones (missingItemsText) and never handed to the shell. The
 // folders on the way to the items handed over stay open, without delete
 // sharing, until the shell returns, so none can be swapped for a link while
-// it works.
+// it works. With record.boundIdentity as well, the bound folder is opened
+// first (FILE_FLAG_BACKUP_SEMANTICS, its own path followed) and held the same
+// way: when it is another folder than that identity, every item is outside.
 int fileOperation(HWND owner, const FileOperationRecord& record, const SystemCalls& calls = {});
 
 // ShellExecuteW(owner, verb, file, parameters, directory, showCommand), each
@@ -115,8 +117,18 @@ struct Replacement {
 // is untouched; when the rename fails, the old file is put back from the
 // recycle bin and the new one removed, or, when it cannot be put back, the
 // new file stays and the reason names it.
+// With `boundIdentity`, a `boundFolder` that is now another folder refuses it
+// as outside the folder, as fileOperation does.
 Replacement replaceFile(HWND owner, std::u16string_view path, std::string_view bytes,
-                        std::u16string_view boundFolder, const SystemCalls& calls = {});
+                        std::u16string_view boundFolder,
+                        const std::optional<FolderIdentity>& boundIdentity = std::nullopt,
+                        const SystemCalls& calls = {});
+
+// The identity of the folder `folder` leads to now: its volume serial number
+// and file index (GetFileInformationByHandle on a handle opened with
+// FILE_FLAG_BACKUP_SEMANTICS); none when it cannot be opened as a folder.
+std::optional<FolderIdentity> folderIdentity(std::u16string_view folder,
+                                             const SystemCalls& calls = {});
 
 // MessageBeep(0): the system's default sound.
 void beep(const SystemCalls& calls = {});
