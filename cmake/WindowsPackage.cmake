@@ -2,9 +2,34 @@
 # version and names into <build>/packaging: README.txt, the head of
 # NOTICES.txt (scripts/package.sh appends the bundled libraries' copyright
 # files) and the NSIS script installer.nsi.
+option(SWEEPKIT_QT_OWN_BUILD
+       "The Qt linked is the one packaging/windows/qt/build-qt-mingw.sh builds (NOTICES say so)" ON)
 set(staging ${CMAKE_BINARY_DIR}/packaging)
 find_package(Qt6 REQUIRED COMPONENTS Core)
 set(SWEEPKIT_QT_VERSION ${Qt6_VERSION})
+if(SWEEPKIT_QT_OWN_BUILD)
+  # The Debian source version as the build script fetches it, so that the notices name the same.
+  set(qt_script ${PROJECT_SOURCE_DIR}/packaging/windows/qt/build-qt-mingw.sh)
+  file(STRINGS ${qt_script} qt_line REGEX "^debian_version=")
+  if(NOT qt_line MATCHES ":-([^}]+)}")
+    message(FATAL_ERROR "${qt_script} names no Debian version of qt6-base")
+  endif()
+  set(qt_debian_version ${CMAKE_MATCH_1})
+  string(REGEX REPLACE "-[^-]*$" "" qt_orig_version ${qt_debian_version})
+  set(SWEEPKIT_QT_ORIGIN "\
+   Qt was built by packaging/windows/qt/build-qt-mingw.sh (in the source
+   archive, see \"Source code\" below) from Debian's source package qt6-base
+   ${qt_debian_version} (Debian 12): its upstream tarball
+   qt6-base_${qt_orig_version}.orig.tar.xz, without Debian's patches, with one
+   change: in src/plugins/platforms/windows/qwindowswindow.cpp the condition
+   \"#if QT_CONFIG(dynamicgl)\" reads \"#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)\"
+   (this Qt is built without OpenGL).")
+else()
+  set(SWEEPKIT_QT_ORIGIN "\
+   This Qt is not the one packaging/windows/qt/build-qt-mingw.sh builds but
+   another, given when these programs were made (SWEEPKIT_QT_MINGW_PREFIX):
+   whoever distributes them offers its source.")
+endif()
 foreach(name README.txt NOTICES.txt installer.nsi)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${name}.in ${staging}/${name} @ONLY)
 endforeach()
