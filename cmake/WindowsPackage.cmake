@@ -24,11 +24,20 @@ if(SWEEPKIT_QT_OWN_BUILD)
    change: in src/plugins/platforms/windows/qwindowswindow.cpp the condition
    \"#if QT_CONFIG(dynamicgl)\" reads \"#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)\"
    (this Qt is built without OpenGL).")
+  string(REPLACE "+" "%2B" qt_snapshot_version ${qt_debian_version})
+  set(SWEEPKIT_QT_SOURCE "\
+Qt's own source is the tarball named in 1. above, as Debian's archive
+distributes it: \"apt-get source qt6-base=${qt_debian_version}\" fetches it and
+checks it against the archive's signed checksums (the script does so), and
+https://snapshot.debian.org/package/qt6-base/${qt_snapshot_version}/ keeps it.")
 else()
   set(SWEEPKIT_QT_ORIGIN "\
    This Qt is not the one packaging/windows/qt/build-qt-mingw.sh builds but
    another, given when these programs were made (SWEEPKIT_QT_MINGW_PREFIX):
    whoever distributes them offers its source.")
+  set(SWEEPKIT_QT_SOURCE "\
+The source of the Qt these programs link is offered by whoever distributes
+them (see 1. above).")
 endif()
 foreach(name README.txt NOTICES.txt installer.nsi)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${name}.in ${staging}/${name} @ONLY)
