@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build, proven under Wine: cross-compiles with MinGW-w64 against
-# a static Qt the engine, sweepkit-report.exe, the shell layer, the window's tests and
-# SweepkitP.exe itself, every program statically linked; runs the tests under
+# a static Qt (below) the engine, sweepkit-report.exe, the shell layer, the
+# window's tests and SweepkitP.exe itself, every program statically linked; runs the tests under
 # wine64; surveys the shared corpus with sweepkit-report.exe and with the Linux
 # sweepkit-report and compares the two (scripts/compare-reports.py); then starts
 # SweepkitP.exe under Wine on a virtual X server on a copy of the sample site,
@@ -23,7 +23,9 @@
 # folder). SWEEPKIT_QT_MINGW_PREFIX=DIR takes the Qt installed in DIR instead
 # (DIR/lib/cmake/Qt6 must be there): that is how the programs are relinked
 # against another or a changed Qt. The host's moc, uic and rcc
-# (qt6-base-dev-tools) must be of that Qt's version.
+# (qt6-base-dev-tools) must be of that Qt's version. The notices the packages
+# carry name the Qt as the project's own build when DIR holds the source note
+# build-qt-mingw.sh writes (sweepkit-qt-source.txt), else as another Qt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,6 +49,7 @@ step() {  # step NAME: ends the previous step's timing
 if [[ -n ${SWEEPKIT_QT_MINGW_PREFIX:-} ]]; then
   qt_prefix=$(realpath "$SWEEPKIT_QT_MINGW_PREFIX")
   qt_own_build=OFF
+  [[ -f $qt_prefix/sweepkit-qt-source.txt ]] && qt_own_build=ON
 else
   qt_prefix=$root/$build/qt6-mingw
   qt_own_build=ON

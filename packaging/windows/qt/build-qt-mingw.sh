@@ -64,3 +64,5 @@ cmake -S "$src" -B build -G Ninja \
   -DFEATURE_icu=OFF -DFEATURE_accessibility=ON -DFEATURE_tabletevent=OFF
 cmake --build build --parallel "$(nproc)"
 cmake --install build
+# Which source this Qt is, for the notices of the programs built against it.
+printf 'qt6-base %s\n' "$debian_version" > "$prefix/sweepkit-qt-source.txt"
