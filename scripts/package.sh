@@ -5,13 +5,18 @@
 #   Sweepkit-VERSION-win64.zip     both Windows programs, stripped, with README,
 #                                  LICENSE and NOTICES
 #   Sweepkit-VERSION-setup.exe     the same files as a per-user setup program (NSIS)
+#   Sweepkit-VERSION-source.tar.gz the complete source these are built from, in
+#                                  the folder Sweepkit-VERSION/ (git archive of
+#                                  HEAD), which the notices point to
 # and checks the Windows programs' version records and manifests.
 #
 # Installs whatever is missing first, as the other scripts do. Build folders
 # that are there are reused (CI packages what it has just built and tested):
 # the Linux build is $SWEEPKIT_BUILD_DIR (default build/, configured without
 # tests when new), the Windows build $SWEEPKIT_WIN_BUILD_DIR (default build-win/,
-# made by scripts/windows-test.sh --build-only).
+# made by scripts/windows-test.sh --build-only). SWEEPKIT_QT_MINGW_PREFIX=DIR
+# links the Windows programs against the Qt installed in DIR instead of the
+# project's own build (see scripts/windows-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -31,7 +36,6 @@ step() {  # step NAME: ends the previous step's timing
   step_start=$SECONDS
 }
 
-# --- The Debian package ---------------------------------------------------------------------
 if [[ -f $build/CMakeCache.txt ]]; then
   cmake "$build" >/dev/null  # finds help2man when it came only now
 else
@@ -39,6 +43,27 @@ else
     -DSWEEPKIT_BUILD_TESTS=OFF -DSWEEPKIT_BUILD_BENCH=OFF >/dev/null
 fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+step "configure"
+
+# --- The source archive ---------------------------------------------------------------------
+# What the programs are built from, as the notices promise it beside them.
+source_archive=$dist/Sweepkit-$version-source.tar.gz
+if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$root" ]]; then
+  git archive --format=tar.gz --prefix="Sweepkit-$version/" -o "$source_archive" HEAD
+  if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
+    echo "package: warning: the source archive holds HEAD, not the uncommitted changes" \
+      "the programs are built with" >&2
+  fi
+else
+  # Built from an unpacked source archive: the folder as it is, without what builds leave.
+  tar -C "$root" --sort=name --owner=0 --group=0 --numeric-owner \
+    --exclude='./build*' --exclude=./dist --exclude=./.cache --exclude=./compile_commands.json \
+    --exclude='*.swp' --transform="s,^\.,Sweepkit-$version," -cf - . |
+    gzip -9n > "$source_archive"
+fi
+step "source archive"
+
+# --- The Debian package ---------------------------------------------------------------------
 cmake --build "$build" --parallel "$(nproc)"
 (cd "$build" && cpack -G DEB -B "$dist/deb-work" >/dev/null)
 deb=$dist/sweepkit_${version}_amd64.deb

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build, proven under Wine: cross-compiles with MinGW-w64 against
-# the static Qt of ../shared/toolchains (unpacked into the build folder) the
-# engine, sweepkit-report.exe, the shell layer, the window's tests and
-# SweepkitP.exe itself, every program statically linked; runs the tests under
+# a static Qt (below) the engine, sweepkit-report.exe, the shell layer, the
+# window's tests and SweepkitP.exe itself, every program statically linked; runs the tests under
 # wine64; surveys the shared corpus with sweepkit-report.exe and with the Linux
 # sweepkit-report and compares the two (scripts/compare-reports.py); then starts
 # SweepkitP.exe under Wine on a virtual X server on a copy of the sample site,
@@ -17,6 +16,16 @@
 #
 #   bash scripts/windows-test.sh               build, test, run the window
 #   bash scripts/windows-test.sh --build-only  only build $build/ui/SweepkitP.exe
+#
+# The Qt is the project's own static build for MinGW-w64, made by
+# packaging/windows/qt/build-qt-mingw.sh and kept ready in
+# ../shared/toolchains/qt6-mingw-static.tar.xz (unpacked into the build
+# folder). SWEEPKIT_QT_MINGW_PREFIX=DIR takes the Qt installed in DIR instead
+# (DIR/lib/cmake/Qt6 must be there): that is how the programs are relinked
+# against another or a changed Qt. The host's moc, uic and rcc
+# (qt6-base-dev-tools) must be of that Qt's version. The notices the packages
+# carry name the Qt as the project's own build when DIR holds the source note
+# build-qt-mingw.sh writes (sweepkit-qt-source.txt), else as another Qt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,11 +43,28 @@ step() {  # step NAME: ends the previous step's timing
   step_start=$SECONDS
 }
 
-# The static Qt for MinGW-w64, unpacked into the build folder.
-qt_prefix=$root/$build/qt6-mingw
-if [[ ! -f $qt_prefix/lib/cmake/Qt6/Qt6Config.cmake ]]; then
-  mkdir -p "$build"
-  tar -xJf ../shared/toolchains/qt6-mingw-static.tar.xz -C "$build"
+# The static Qt for MinGW-w64: the one named by $SWEEPKIT_QT_MINGW_PREFIX, or
+# else the project's own build (packaging/windows/qt/build-qt-mingw.sh) from
+# ../shared/toolchains, unpacked into the build folder.
+if [[ -n ${SWEEPKIT_QT_MINGW_PREFIX:-} ]]; then
+  qt_prefix=$(realpath "$SWEEPKIT_QT_MINGW_PREFIX")
+  qt_own_build=OFF
+  [[ -f $qt_prefix/sweepkit-qt-source.txt ]] && qt_own_build=ON
+else
+  qt_prefix=$root/$build/qt6-mingw
+  qt_own_build=ON
+  if [[ ! -f $qt_prefix/lib/cmake/Qt6/Qt6Config.cmake ]]; then
+    mkdir -p "$build"
+    tar -xJf ../shared/toolchains/qt6-mingw-static.tar.xz -C "$build"
+  fi
+fi
+[[ -f $qt_prefix/lib/cmake/Qt6/Qt6Config.cmake ]] ||
+  { echo "windows-test: no Qt for MinGW-w64 in $qt_prefix" >&2; exit 1; }
+# A build folder configured with another Qt starts afresh: its cache holds that Qt's paths.
+fresh=()
+if [[ -f $build/CMakeCache.txt &&
+  $(sed -n 's/^SWEEPKIT_QT_MINGW_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt") != "$qt_prefix" ]]; then
+  fresh=(--fresh)
 fi
 step "unpack qt"
 
@@ -80,11 +106,12 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build" -G Ninja \
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWEEPKIT_WERROR=ON \
   -DSWEEPKIT_BUILD_GUI=ON -DSWEEPKIT_BUILD_BENCH=OFF \
-  -DSWEEPKIT_QT_MINGW_PREFIX="$qt_prefix" -DQT_HOST_PATH=/usr \
+  -DSWEEPKIT_QT_MINGW_PREFIX="$qt_prefix" -DSWEEPKIT_QT_OWN_BUILD=$qt_own_build \
+  -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DSWEEPKIT_GTEST_SOURCE_DIR=/usr/src/googletest \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST "${launcher[@]}" >/dev/null
