@@ -82,7 +82,7 @@ class Survey {
 
   // Worker threads that read and scan pages ahead of the full survey, on a
   // file system that allows concurrent reads; 0 reads every page in turn. The
-  // lists come out the same either way. Defaults to the number of cores.
+  // lists come out the same either way. Defaults to usableCores().
   void setReadAheadThreads(unsigned threads) { m_readAheadThreads = threads; }
   // Bytes of page files the read-ahead may hold besides the page the survey
   // is at (kReadAheadBytes unless set): pages read and not yet registered stay

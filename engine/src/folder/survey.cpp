@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 #include "folder/page_scan.h"
+#include "sweepkit/cores.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
@@ -20,10 +20,7 @@ constexpr std::size_t npos = std::u16string_view::npos;
 }  // namespace
 
 Survey::Survey(SurveyState& state, FileSystem& fs, SurveyHost& host)
-    : m_state(state),
-      m_fs(fs),
-      m_host(host),
-      m_readAheadThreads(std::max(1u, std::thread::hardware_concurrency())) {
+    : m_state(state), m_fs(fs), m_host(host), m_readAheadThreads(usableCores()) {
   m_state.linkedList.addObserver(&m_seenWatch);
   m_state.pageList.items().addObserver(&m_seenWatch);
 }
