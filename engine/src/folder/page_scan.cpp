@@ -226,11 +226,12 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextS
 
 PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
                              std::u16string marker, unsigned threads, std::size_t window,
-                             std::uint64_t maxBytes)
+                             std::uint64_t maxBytes, std::size_t batch)
     : m_fs(fs),
       m_paths(std::move(paths)),
       m_marker(std::move(marker)),
       m_window(window == 0 ? 1 : window),
+      m_batch(batch == 0 ? 1 : batch),
       m_results(m_paths.size()),
       m_bytes(m_paths.size()),
       m_maxBytes(maxBytes) {
@@ -242,7 +243,8 @@ PageReadAhead::~PageReadAhead() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = true;
   }
-  m_changed.notify_all();
+  m_room.notify_all();
+  m_ready.notify_all();
   for (std::thread& thread : m_threads) thread.join();
 }
 
@@ -256,60 +258,76 @@ void PageReadAhead::work() {
   TextSet sent;
   std::size_t sentSince = SIZE_MAX;
   for (;;) {
-    std::size_t index;
+    // A run of pages in a row, so links that neighbouring pages share are
+    // sent once by one worker rather than once by each, and the workers meet
+    // at the lock once a run instead of once a page.
+    std::size_t first, end;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
-      m_changed.wait(lock, [&] {
+      m_room.wait(lock, [&] {
         return m_stop || m_next >= m_paths.size() || m_next < m_consumer + m_window;
       });
       if (m_stop || m_next >= m_paths.size()) return;
-      index = m_next++;
+      first = m_next;
+      end = std::min(m_paths.size(), first + m_batch);
+      m_next = end;
     }
-    // Forgets what was sent when a page since then was not registered, and
-    // now and then anyway, so a worker holds no more texts than a site's
-    // common links.
-    const std::size_t notRegistered = m_lastNotRegistered.load();
-    if (sent.size() >= kMaxSentTexts ||
-        (sentSince != SIZE_MAX && notRegistered != SIZE_MAX && notRegistered >= sentSince)) {
-      sent.clear();
-      sentSince = SIZE_MAX;
+    for (std::size_t index = first; index < end; ++index) {
+      if (!workOn(index, sent, sentSince)) return;
     }
-    // A page whose size cannot be told counts as the whole allowance.
-    const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
-    {
-      std::unique_lock<std::mutex> lock(m_mutex);
-      m_changed.wait(lock, [&] {
-        return m_stop || index < m_released || index == m_consumer ||
-               (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
-      });
-      if (m_stop) return;
-      if (index < m_released) continue;  // the consumer went past it (a missing page)
-      m_bytes[index] = expected;
-      m_bytesInFlight += expected;
-    }
-    Result result;
-    try {
-      std::string bytes = m_fs.readFile(m_paths[index]);
-      if (bytes.size() != expected) {  // the file changed since: count what was read
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (index >= m_released) {
-          m_bytesInFlight = m_bytesInFlight - m_bytes[index] + bytes.size();
-          m_bytes[index] = bytes.size();
-        }
-      }
-      if (sentSince == SIZE_MAX) sentSince = index;
-      result.links = scanPageFile(bytes, m_marker, sent);
-      result.repeatsSince = sentSince;
-      result.ok = true;
-    } catch (...) {
-      result = Result{};  // the consumer reads the page again and reports what it finds
-    }
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      if (index >= m_released) m_results[index] = std::move(result);
-    }
-    m_changed.notify_all();
   }
+}
+
+bool PageReadAhead::workOn(std::size_t index, TextSet& sent, std::size_t& sentSince) {
+  // Forgets what was sent when a page since then was not registered, and
+  // now and then anyway, so a worker holds no more texts than a site's
+  // common links.
+  const std::size_t notRegistered = m_lastNotRegistered.load();
+  if (sent.size() >= kMaxSentTexts ||
+      (sentSince != SIZE_MAX && notRegistered != SIZE_MAX && notRegistered >= sentSince)) {
+    sent.clear();
+    sentSince = SIZE_MAX;
+  }
+  // A page whose size cannot be told counts as the whole allowance.
+  const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_room.wait(lock, [&] {
+      return m_stop || index < m_released || index == m_consumer ||
+             (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
+    });
+    if (m_stop) return false;
+    if (index < m_released) return true;  // the consumer went past it (a missing page)
+    m_bytes[index] = expected;
+    m_bytesInFlight += expected;
+  }
+  Result result;
+  try {
+    std::string bytes = m_fs.readFile(m_paths[index]);
+    if (bytes.size() != expected) {  // the file changed since: count what was read
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (index >= m_released) {
+        const bool less = bytes.size() < m_bytes[index];
+        m_bytesInFlight = m_bytesInFlight - m_bytes[index] + bytes.size();
+        m_bytes[index] = bytes.size();
+        if (less) m_room.notify_all();
+      }
+    }
+    if (sentSince == SIZE_MAX) sentSince = index;
+    result.links = scanPageFile(bytes, m_marker, sent);
+    result.repeatsSince = sentSince;
+    result.ok = true;
+  } catch (...) {
+    result = Result{};  // the consumer reads the page again and reports what it finds
+  }
+  bool wanted;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (index >= m_released) m_results[index] = std::move(result);
+    wanted = m_consumerWaits && index == m_consumer;
+  }
+  if (wanted) m_ready.notify_one();
+  return true;
 }
 
 void PageReadAhead::release(std::size_t end) {
@@ -331,11 +349,16 @@ PageReadAhead::Result PageReadAhead::take(std::size_t index) {
   std::unique_lock<std::mutex> lock(m_mutex);
   release(index);  // pages the consumer skipped (found missing) are not taken
   m_consumer = index;
-  m_changed.notify_all();
-  m_changed.wait(lock, [&] { return m_results[index].has_value(); });
+  if (!m_results[index].has_value()) {
+    m_room.notify_all();  // the window moved on, and the page waited for may always be read
+    m_consumerWaits = true;
+    m_ready.wait(lock, [&] { return m_results[index].has_value(); });
+    m_consumerWaits = false;
+  }
   Result result = std::move(*m_results[index]);
   release(index + 1);
-  m_changed.notify_all();
+  lock.unlock();
+  m_room.notify_all();
   return result;
 }
 
