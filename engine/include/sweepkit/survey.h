@@ -29,6 +29,8 @@
 
 namespace sweepkit {
 
+class ListedFiles;
+
 inline constexpr std::u16string_view kPageMask = u"*.htm?";
 inline constexpr std::u16string_view kAllFilesMask = u"*.*";
 // The read-ahead's allowance of page bytes (see Survey::setReadAheadBytes).
@@ -156,6 +158,9 @@ class Survey {
     TextSet names;
   };
   PageNames m_pageNames;
+  // While the full survey runs: the link targets' folders, each listed once
+  // when a link first leads into it, that answer the broken-link tests.
+  ListedFiles* m_listed = nullptr;
   unsigned m_readAheadThreads;
   std::uint64_t m_readAheadBytes = kReadAheadBytes;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "folder/listed_files.h"
 #include "folder/page_scan.h"
 #include "sweepkit/cores.h"
 #include "sweepkit/error.h"
@@ -97,6 +98,13 @@ void Survey::HTMLALL() {
         m_fs, std::move(paths), m_state.markerText, m_readAheadThreads,
         (m_readAheadThreads + 2) * batch + 8, m_readAheadBytes, batch);
   }
+
+  ListedFiles listed(m_fs, m_state.KIJUNDIR);
+  struct Listed {
+    ListedFiles*& slot;
+    ~Listed() { slot = nullptr; }
+  } listedUntilDone{m_listed};
+  m_listed = &listed;
 
   m_host.progress(0, total);
   syncSeenLinks();
@@ -229,7 +237,7 @@ void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t
 
 void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
   std::u16string S2 = normalise(S);
-  if (m_fs.fileExists(S2)) return;
+  if (m_listed ? m_listed->fileExists(S2) : m_fs.fileExists(S2)) return;
   if (S == u"#TOP") return;
 
   bool LFLG = true;

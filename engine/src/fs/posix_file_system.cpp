@@ -194,6 +194,8 @@ class PosixFileSystem : public FileSystem {
  public:
   PathStyle style() const override { return PathStyle::Posix; }
   bool concurrentReads() const override { return true; }
+  // A listed entry's kind is its d_type, or for a link what stat finds at its end.
+  bool listingShowsFiles() const override { return true; }
 
   std::vector<DirEntry> listFolder(std::u16string_view path) override {
     const std::string native = toNativeName(path);
