@@ -11,6 +11,7 @@
 #include "sweepkit/text.h"
 #include "sweepkit/text_set.h"
 #include "sweepkit/utf8.h"
+#include "text/find_unit.h"
 
 namespace sweepkit {
 namespace {
@@ -44,17 +45,59 @@ class ForwardFinder {
   bool m_exhausted = false;
 };
 
-// One extraction pass: after each `keyword`, cut through the next double quote
-// and take the text up to the following one; the handler pass instead cuts
-// through the next double quote, ",", and single quote, and takes the text up
-// to the next single quote (which stays for the next search).
+// The four keywords of the extraction passes, in pass order.
+constexpr std::array<std::string_view, 4> kKeywords = {
+    "src=", "onmouseover=", "href=", "background="};
+
+// Where each keyword starts in a text, in order, found in one sweep over its
+// "=" signs (every keyword ends in one) instead of one search per keyword.
+struct KeywordPlaces {
+  std::array<std::vector<std::size_t>, kKeywords.size()> at;
+
+  template <class Char>
+  explicit KeywordPlaces(std::basic_string_view<Char> text) {
+    for (std::size_t eq = findUnit(text, Char('='), 0); eq != npos;
+         eq = findUnit(text, Char('='), eq + 1)) {
+      for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+        const std::string_view word = kKeywords[k];
+        const std::size_t n = word.size();
+        if (eq + 1 < n) continue;
+        const std::size_t start = eq + 1 - n;
+        std::size_t i = 0;
+        while (i + 1 < n && text[start + i] == Char(word[i])) ++i;
+        if (i + 1 == n) at[k].push_back(start);
+      }
+    }
+  }
+};
+
+// The places of one keyword, asked for at positions that only ever grow.
+class PlaceCursor {
+ public:
+  explicit PlaceCursor(const std::vector<std::size_t>& places) : m_places(places) {}
+  // The first place at or after `from`, or npos. REQUIRES: `from` never decreases.
+  std::size_t find(std::size_t from) {
+    while (m_next < m_places.size() && m_places[m_next] < from) ++m_next;
+    return m_next < m_places.size() ? m_places[m_next] : npos;
+  }
+
+ private:
+  const std::vector<std::size_t>& m_places;
+  std::size_t m_next = 0;
+};
+
+// One extraction pass: after each keyword (kKeywords[k], found at `places`),
+// cut through the next double quote and take the text up to the following
+// one; the handler pass instead cuts through the next double quote, ",", and
+// single quote, and takes the text up to the next single quote (which stays
+// for the next search).
 template <class Char, typename Sink>
-void extractPass(std::basic_string_view<Char> text, std::string_view keywordAscii, bool handler,
-                 Sink& out) {
+void extractPass(std::basic_string_view<Char> text, std::size_t k, const KeywordPlaces& places,
+                 bool handler, Sink& out) {
   using View = std::basic_string_view<Char>;
-  const std::basic_string<Char> keyword = asciiWord<Char>(keywordAscii);
+  const std::size_t keywordSize = kKeywords[k].size();
   const Char dq = '"', cm = ',', sq = '\'';
-  ForwardFinder<Char> keywords(text, keyword);
+  PlaceCursor keywords(places.at[k]);
   ForwardFinder<Char> dquote(text, View(&dq, 1));
   ForwardFinder<Char> comma(text, View(&cm, 1));
   ForwardFinder<Char> squote(text, View(&sq, 1));
@@ -64,7 +107,7 @@ void extractPass(std::basic_string_view<Char> text, std::string_view keywordAsci
   };
   std::size_t pos = 0;
   for (std::size_t at = keywords.find(pos); at != npos; at = keywords.find(pos)) {
-    pos = at + keyword.size();
+    pos = at + keywordSize;
     cutThrough(dquote, pos);
     if (handler) {
       cutThrough(comma, pos);
@@ -81,10 +124,10 @@ void extractPass(std::basic_string_view<Char> text, std::string_view keywordAsci
 
 template <class Char, typename Sink>
 void extractAll(std::basic_string_view<Char> expanded, Sink& out) {
-  extractPass(expanded, "src=", false, out);
-  extractPass(expanded, "onmouseover=", true, out);
-  extractPass(expanded, "href=", false, out);
-  extractPass(expanded, "background=", false, out);
+  const KeywordPlaces places(expanded);
+  for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+    extractPass(expanded, k, places, kKeywords[k] == "onmouseover=", out);
+  }
 }
 
 // Appends to `out` the page-text form of `value`, bytes of a page's well-formed
