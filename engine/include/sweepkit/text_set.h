@@ -26,6 +26,15 @@ class TextSet {
   bool insert(std::u16string_view text) { return insert(text, hashOf(text)); }
   bool insert(std::u16string_view text, std::uint64_t hash);
 
+  // Starts loading the slot where a look-up of `hash` begins, so a caller that
+  // knows its next texts' hashes overlaps their look-ups' memory waits.
+  void prefetch(std::uint64_t hash) const {
+    if (m_slots.empty()) return;
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(&m_slots[static_cast<std::size_t>(hash >> 1) & (m_slots.size() - 1)]);
+#endif
+  }
+
   void clear();
   std::size_t size() const { return m_size; }
 

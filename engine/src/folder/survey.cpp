@@ -168,8 +168,17 @@ void Survey::registerPage(std::u16string_view HTML, bool markerFound,
     ~Done() { names = PageNames{}; }
   } done{m_pageNames};
   m_pageNames.active = true;
+  if (!hashes) {
+    for (const std::u16string& link : links) addLink(HTML, link, TextSet::hashOf(link));
+    return;
+  }
+  // The seen-link look-ups of the next few links are started ahead: the set
+  // is larger than the caches, and most links of a page are in it.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < links.size() && i < kAhead; ++i) m_seenLinks.prefetch((*hashes)[i]);
   for (std::size_t i = 0; i < links.size(); ++i) {
-    addLink(HTML, links[i], hashes ? (*hashes)[i] : TextSet::hashOf(links[i]));
+    if (i + kAhead < links.size()) m_seenLinks.prefetch((*hashes)[i + kAhead]);
+    addLink(HTML, links[i], (*hashes)[i]);
   }
 }
 
