@@ -91,9 +91,9 @@ void Survey::HTMLALL() {
     for (const std::u16string& HTML : selected) {
       paths.push_back(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()));
     }
-    // Runs of up to 16 pages, several runs per worker in the window, while
+    // Runs of up to 64 pages, a run ahead per worker in the window, while
     // a small folder still spreads over every worker.
-    const std::size_t batch = std::clamp<std::size_t>(total / (4 * m_readAheadThreads), 1, 16);
+    const std::size_t batch = std::clamp<std::size_t>(total / (4 * m_readAheadThreads), 1, 64);
     readAhead = std::make_unique<PageReadAhead>(
         m_fs, std::move(paths), m_state.markerText, m_readAheadThreads,
         (m_readAheadThreads + 2) * batch + 8, m_readAheadBytes, batch);
