@@ -13,6 +13,23 @@ ListedFiles::ListedFiles(FileSystem& fs, std::u16string root)
       m_enabled(fs.listingShowsFiles() && !m_root.empty()),
       m_separator(separatorOf(fs.style())) {}
 
+std::u16string_view ListedFiles::withoutDotSteps(std::u16string_view folder) {
+  const std::u16string dot{m_separator, u'.'};
+  const std::u16string dotStep = dot + m_separator;
+  const bool endsInDot = folder.size() > 2 && folder.substr(folder.size() - 2) == dot;
+  if (folder.find(dotStep) == std::u16string_view::npos && !endsInDot) return folder;
+  // "x/./y" and "x/." name the folder "x/y" and "x" do, whatever x is.
+  m_cleaned.assign(folder);
+  for (std::size_t at = m_cleaned.find(dotStep); at != std::u16string::npos;
+       at = m_cleaned.find(dotStep, at)) {
+    m_cleaned.erase(at, 2);
+  }
+  while (m_cleaned.size() > 2 && m_cleaned.substr(m_cleaned.size() - 2) == dot) {
+    m_cleaned.resize(m_cleaned.size() - 2);
+  }
+  return m_cleaned;
+}
+
 ListedFiles::Folder& ListedFiles::folderOf(std::u16string_view folder) {
   const std::uint32_t known = m_folderIndex.find(folder);
   if (known != TextMap::kNone) return m_folders[known];
@@ -42,7 +59,7 @@ bool ListedFiles::fileExists(std::u16string_view path) {
                          folder.substr(0, m_root.size()) == m_root &&
                          (m_root.back() == m_separator || folder[m_root.size()] == m_separator);
   if (!atRoot && !belowRoot) return m_fs.fileExists(path);
-  Folder& entry = folderOf(folder);
+  Folder& entry = folderOf(withoutDotSteps(folder));
   if (!entry.listed) return m_fs.fileExists(path);
   if (entry.files.contains(name)) {
     // A folder that can be read but not searched lists its files while a

@@ -36,6 +36,9 @@ class ListedFiles {
     TextSet folders;
   };
   Folder& folderOf(std::u16string_view folder);
+  // `folder` without its "." steps, so each folder is listed once however
+  // its links spell it. The view may live in m_cleaned until the next call.
+  std::u16string_view withoutDotSteps(std::u16string_view folder);
 
   FileSystem& m_fs;
   const std::u16string m_root;
@@ -43,6 +46,7 @@ class ListedFiles {
   const char16_t m_separator;
   TextMap m_folderIndex;  // folder path to its place in m_folders
   std::deque<Folder> m_folders;
+  std::u16string m_cleaned;
 };
 
 }  // namespace sweepkit

@@ -72,6 +72,9 @@ TEST(ListedFiles, AnswersAsTheFileSystemDoes) {
                                              u"./a.gif",
                                              u"sub/../a.gif",
                                              u"sub//b.gif",
+                                             u"sub/./b.gif",
+                                             u"./sub/./deep/c.gif",
+                                             u"sub/./missing.gif",
                                              u"a.gif/",
                                              u"to-file.gif",
                                              u"to-folder",
@@ -90,8 +93,13 @@ TEST(ListedFiles, AnswersAsTheFileSystemDoes) {
   EXPECT_EQ(listed.fileExists(u"relative.gif"), real.inner->fileExists(u"relative.gif"));
 
   real.lookUps = 0;
-  for (int i = 0; i < 100; ++i) EXPECT_TRUE(listed.fileExists(base + u"/sub/b.gif"));
+  real.listings = 0;
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_TRUE(listed.fileExists(base + u"/sub/b.gif"));
+    EXPECT_TRUE(listed.fileExists(base + u"/./sub/./b.gif"));
+  }
   EXPECT_EQ(real.lookUps, 0);
+  EXPECT_EQ(real.listings, 0);
   fs::remove_all(root);
 }
 #endif
