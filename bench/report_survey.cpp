@@ -15,13 +15,14 @@ void countPages(benchmark::State& state, const SiteStats& stats) {
                          benchmark::Counter::kIsRate);
 }
 
-void runReportSurvey(benchmark::State& state) {
+void runReportSurvey(benchmark::State& state, bool wholeSite) {
   SiteStats stats;
   const auto folder = cachedSite(static_cast<std::size_t>(state.range(0)), &stats);
   const auto fs = newNativeFileSystem();
   report::Options options;
   options.folder = fromNativeName(folder.string());
   options.json = true;
+  options.site = wholeSite;
   for (auto _ : state) {
     std::ostringstream out, err;
     const int status = report::run(options, *fs, out, err, false);

@@ -12,7 +12,8 @@ namespace sweepkit::bench {
 void countPages(benchmark::State& state, const SiteStats& stats);
 
 // Runs sweepkit-report's survey (JSON, every page selected) of the generated
-// site of state.range(0) pages once per iteration.
-void runReportSurvey(benchmark::State& state);
+// site of state.range(0) pages once per iteration; with `wholeSite`, its
+// whole-site survey (--site --json, no external-link check).
+void runReportSurvey(benchmark::State& state, bool wholeSite = false);
 
 }  // namespace sweepkit::bench

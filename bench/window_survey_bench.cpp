@@ -2,12 +2,16 @@
 // survey command from click to counts, and the folder change with its marker
 // pass, each through the main window on the offscreen platform with its own
 // Qt host (progress bar, pending-message steps), beside the command-line
-// report's whole survey. The window should cost at most 1.2 times the report.
+// report's whole survey; and the same for the whole-site survey (the window's
+// survey command with its whole-site check box on, against `--site`). The
+// window should cost at most 1.2 times the report.
 //   sweepkit_window_bench --benchmark_filter=10000
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "form1.h"
@@ -45,6 +49,29 @@ void BM_WindowSurvey(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowSurvey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ReportSiteSurvey(benchmark::State& state) { sweepkit::bench::runReportSurvey(state, true); }
+BENCHMARK(BM_ReportSiteSurvey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The survey command with the whole-site check box on: the survey on its
+// worker, the window waiting in its event loop, then the lists shown.
+void BM_WindowSiteSurvey(benchmark::State& state) {
+  SiteStats stats;
+  const auto folder = cachedSite(static_cast<std::size_t>(state.range(0)), &stats);
+  const auto form = windowOn(folder);
+  if (!form->wholeSite()) form->CheckBox1->click();
+  if (form->checkExternal()) form->CheckBox2->click();
+  if (!form->wholeSite() || form->checkExternal()) {
+    state.SkipWithError("the whole-site survey could not be chosen");
+    return;
+  }
+  for (auto _ : state) {
+    form->BitBtn5Click();
+    if (form->Edit2->text().isEmpty()) state.SkipWithError("survey failed");
+  }
+  countPages(state, stats);
+}
+BENCHMARK(BM_WindowSiteSurvey)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A folder change onto the same folder: both file lists re-read, every page
 // selected and the marker pass over every page. A double click into a folder
 // runs this twice.
@@ -70,6 +97,11 @@ BENCHMARK(BM_WindowFolderChange)
 
 int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The choices the window remembers (the whole-site survey among them) go
+  // to a throw-away folder, not the user's settings.
+  QTemporaryDir settings;
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic fonts-symbola xvfb xauth
   qt6-translations-l10n xdg-utils
   clang-14 libclang-rt-14-dev
+  time
 )
 
 bash "$(dirname "$0")/apt-install-missing.sh" install-deps "${packages[@]}"

@@ -69,6 +69,12 @@ class FileSystem {
   // while the calling thread goes on with the other calls.
   virtual bool concurrentReads() const { return false; }
 
+  // True when listFolder gives exactly what fileExists finds in a folder that
+  // can be searched: an entry listed as a File is there for fileExists, one
+  // listed as a Folder is not, by its name as listed (another spelling the
+  // file system also takes is simply not listed).
+  virtual bool listingShowsFiles() const { return false; }
+
   // The size in bytes of the file `path` as it stands now, or nullopt when it
   // cannot be told (cheaply). A hint for planning reads; never throws.
   virtual std::optional<std::uint64_t> fileSize(std::u16string_view) { return std::nullopt; }

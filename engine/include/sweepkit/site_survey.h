@@ -44,7 +44,7 @@ struct SiteOptions {
   // its pages' own addresses and its absolute links, and use it when the
   // evidence is clear (SiteResult::siteUrls says which and why).
   bool guessSiteUrl = true;
-  // Worker threads; 0: one per core.
+  // Worker threads; 0: one per core this process may run on (usableCores).
   unsigned threads = 0;
   // A text file longer than this that is no page, style sheet or script is
   // searched for names this many bytes at a time, so each worker holds about

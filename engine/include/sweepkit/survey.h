@@ -29,6 +29,8 @@
 
 namespace sweepkit {
 
+class ListedFiles;
+
 inline constexpr std::u16string_view kPageMask = u"*.htm?";
 inline constexpr std::u16string_view kAllFilesMask = u"*.*";
 // The read-ahead's allowance of page bytes (see Survey::setReadAheadBytes).
@@ -82,7 +84,7 @@ class Survey {
 
   // Worker threads that read and scan pages ahead of the full survey, on a
   // file system that allows concurrent reads; 0 reads every page in turn. The
-  // lists come out the same either way. Defaults to the number of cores.
+  // lists come out the same either way. Defaults to usableCores().
   void setReadAheadThreads(unsigned threads) { m_readAheadThreads = threads; }
   // Bytes of page files the read-ahead may hold besides the page the survey
   // is at (kReadAheadBytes unless set): pages read and not yet registered stay
@@ -156,6 +158,9 @@ class Survey {
     TextSet names;
   };
   PageNames m_pageNames;
+  // While the full survey runs: the link targets' folders, each listed once
+  // when a link first leads into it, that answer the broken-link tests.
+  ListedFiles* m_listed = nullptr;
   unsigned m_readAheadThreads;
   std::uint64_t m_readAheadBytes = kReadAheadBytes;
 };

@@ -11,6 +11,7 @@
 #include "sweepkit/text.h"
 #include "sweepkit/text_set.h"
 #include "sweepkit/utf8.h"
+#include "text/find_unit.h"
 
 namespace sweepkit {
 namespace {
@@ -44,17 +45,59 @@ class ForwardFinder {
   bool m_exhausted = false;
 };
 
-// One extraction pass: after each `keyword`, cut through the next double quote
-// and take the text up to the following one; the handler pass instead cuts
-// through the next double quote, ",", and single quote, and takes the text up
-// to the next single quote (which stays for the next search).
+// The four keywords of the extraction passes, in pass order.
+constexpr std::array<std::string_view, 4> kKeywords = {
+    "src=", "onmouseover=", "href=", "background="};
+
+// Where each keyword starts in a text, in order, found in one sweep over its
+// "=" signs (every keyword ends in one) instead of one search per keyword.
+struct KeywordPlaces {
+  std::array<std::vector<std::size_t>, kKeywords.size()> at;
+
+  template <class Char>
+  explicit KeywordPlaces(std::basic_string_view<Char> text) {
+    for (std::size_t eq = findUnit(text, Char('='), 0); eq != npos;
+         eq = findUnit(text, Char('='), eq + 1)) {
+      for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+        const std::string_view word = kKeywords[k];
+        const std::size_t n = word.size();
+        if (eq + 1 < n) continue;
+        const std::size_t start = eq + 1 - n;
+        std::size_t i = 0;
+        while (i + 1 < n && text[start + i] == Char(word[i])) ++i;
+        if (i + 1 == n) at[k].push_back(start);
+      }
+    }
+  }
+};
+
+// The places of one keyword, asked for at positions that only ever grow.
+class PlaceCursor {
+ public:
+  explicit PlaceCursor(const std::vector<std::size_t>& places) : m_places(places) {}
+  // The first place at or after `from`, or npos. REQUIRES: `from` never decreases.
+  std::size_t find(std::size_t from) {
+    while (m_next < m_places.size() && m_places[m_next] < from) ++m_next;
+    return m_next < m_places.size() ? m_places[m_next] : npos;
+  }
+
+ private:
+  const std::vector<std::size_t>& m_places;
+  std::size_t m_next = 0;
+};
+
+// One extraction pass: after each keyword (kKeywords[k], found at `places`),
+// cut through the next double quote and take the text up to the following
+// one; the handler pass instead cuts through the next double quote, ",", and
+// single quote, and takes the text up to the next single quote (which stays
+// for the next search).
 template <class Char, typename Sink>
-void extractPass(std::basic_string_view<Char> text, std::string_view keywordAscii, bool handler,
-                 Sink& out) {
+void extractPass(std::basic_string_view<Char> text, std::size_t k, const KeywordPlaces& places,
+                 bool handler, Sink& out) {
   using View = std::basic_string_view<Char>;
-  const std::basic_string<Char> keyword = asciiWord<Char>(keywordAscii);
+  const std::size_t keywordSize = kKeywords[k].size();
   const Char dq = '"', cm = ',', sq = '\'';
-  ForwardFinder<Char> keywords(text, keyword);
+  PlaceCursor keywords(places.at[k]);
   ForwardFinder<Char> dquote(text, View(&dq, 1));
   ForwardFinder<Char> comma(text, View(&cm, 1));
   ForwardFinder<Char> squote(text, View(&sq, 1));
@@ -64,7 +107,7 @@ void extractPass(std::basic_string_view<Char> text, std::string_view keywordAsci
   };
   std::size_t pos = 0;
   for (std::size_t at = keywords.find(pos); at != npos; at = keywords.find(pos)) {
-    pos = at + keyword.size();
+    pos = at + keywordSize;
     cutThrough(dquote, pos);
     if (handler) {
       cutThrough(comma, pos);
@@ -81,10 +124,10 @@ void extractPass(std::basic_string_view<Char> text, std::string_view keywordAsci
 
 template <class Char, typename Sink>
 void extractAll(std::basic_string_view<Char> expanded, Sink& out) {
-  extractPass(expanded, "src=", false, out);
-  extractPass(expanded, "onmouseover=", true, out);
-  extractPass(expanded, "href=", false, out);
-  extractPass(expanded, "background=", false, out);
+  const KeywordPlaces places(expanded);
+  for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+    extractPass(expanded, k, places, kKeywords[k] == "onmouseover=", out);
+  }
 }
 
 // Appends to `out` the page-text form of `value`, bytes of a page's well-formed
@@ -226,11 +269,12 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextS
 
 PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
                              std::u16string marker, unsigned threads, std::size_t window,
-                             std::uint64_t maxBytes)
+                             std::uint64_t maxBytes, std::size_t batch)
     : m_fs(fs),
       m_paths(std::move(paths)),
       m_marker(std::move(marker)),
       m_window(window == 0 ? 1 : window),
+      m_batch(batch == 0 ? 1 : batch),
       m_results(m_paths.size()),
       m_bytes(m_paths.size()),
       m_maxBytes(maxBytes) {
@@ -242,7 +286,8 @@ PageReadAhead::~PageReadAhead() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stop = true;
   }
-  m_changed.notify_all();
+  m_room.notify_all();
+  m_ready.notify_all();
   for (std::thread& thread : m_threads) thread.join();
 }
 
@@ -256,60 +301,76 @@ void PageReadAhead::work() {
   TextSet sent;
   std::size_t sentSince = SIZE_MAX;
   for (;;) {
-    std::size_t index;
+    // A run of pages in a row, so links that neighbouring pages share are
+    // sent once by one worker rather than once by each, and the workers meet
+    // at the lock once a run instead of once a page.
+    std::size_t first, end;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
-      m_changed.wait(lock, [&] {
+      m_room.wait(lock, [&] {
         return m_stop || m_next >= m_paths.size() || m_next < m_consumer + m_window;
       });
       if (m_stop || m_next >= m_paths.size()) return;
-      index = m_next++;
+      first = m_next;
+      end = std::min(m_paths.size(), first + m_batch);
+      m_next = end;
     }
-    // Forgets what was sent when a page since then was not registered, and
-    // now and then anyway, so a worker holds no more texts than a site's
-    // common links.
-    const std::size_t notRegistered = m_lastNotRegistered.load();
-    if (sent.size() >= kMaxSentTexts ||
-        (sentSince != SIZE_MAX && notRegistered != SIZE_MAX && notRegistered >= sentSince)) {
-      sent.clear();
-      sentSince = SIZE_MAX;
+    for (std::size_t index = first; index < end; ++index) {
+      if (!workOn(index, sent, sentSince)) return;
     }
-    // A page whose size cannot be told counts as the whole allowance.
-    const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
-    {
-      std::unique_lock<std::mutex> lock(m_mutex);
-      m_changed.wait(lock, [&] {
-        return m_stop || index < m_released || index == m_consumer ||
-               (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
-      });
-      if (m_stop) return;
-      if (index < m_released) continue;  // the consumer went past it (a missing page)
-      m_bytes[index] = expected;
-      m_bytesInFlight += expected;
-    }
-    Result result;
-    try {
-      std::string bytes = m_fs.readFile(m_paths[index]);
-      if (bytes.size() != expected) {  // the file changed since: count what was read
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (index >= m_released) {
-          m_bytesInFlight = m_bytesInFlight - m_bytes[index] + bytes.size();
-          m_bytes[index] = bytes.size();
-        }
-      }
-      if (sentSince == SIZE_MAX) sentSince = index;
-      result.links = scanPageFile(bytes, m_marker, sent);
-      result.repeatsSince = sentSince;
-      result.ok = true;
-    } catch (...) {
-      result = Result{};  // the consumer reads the page again and reports what it finds
-    }
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      if (index >= m_released) m_results[index] = std::move(result);
-    }
-    m_changed.notify_all();
   }
+}
+
+bool PageReadAhead::workOn(std::size_t index, TextSet& sent, std::size_t& sentSince) {
+  // Forgets what was sent when a page since then was not registered, and
+  // now and then anyway, so a worker holds no more texts than a site's
+  // common links.
+  const std::size_t notRegistered = m_lastNotRegistered.load();
+  if (sent.size() >= kMaxSentTexts ||
+      (sentSince != SIZE_MAX && notRegistered != SIZE_MAX && notRegistered >= sentSince)) {
+    sent.clear();
+    sentSince = SIZE_MAX;
+  }
+  // A page whose size cannot be told counts as the whole allowance.
+  const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_room.wait(lock, [&] {
+      return m_stop || index < m_released || index == m_consumer ||
+             (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
+    });
+    if (m_stop) return false;
+    if (index < m_released) return true;  // the consumer went past it (a missing page)
+    m_bytes[index] = expected;
+    m_bytesInFlight += expected;
+  }
+  Result result;
+  try {
+    std::string bytes = m_fs.readFile(m_paths[index]);
+    if (bytes.size() != expected) {  // the file changed since: count what was read
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (index >= m_released) {
+        const bool less = bytes.size() < m_bytes[index];
+        m_bytesInFlight = m_bytesInFlight - m_bytes[index] + bytes.size();
+        m_bytes[index] = bytes.size();
+        if (less) m_room.notify_all();
+      }
+    }
+    if (sentSince == SIZE_MAX) sentSince = index;
+    result.links = scanPageFile(bytes, m_marker, sent);
+    result.repeatsSince = sentSince;
+    result.ok = true;
+  } catch (...) {
+    result = Result{};  // the consumer reads the page again and reports what it finds
+  }
+  bool wanted;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (index >= m_released) m_results[index] = std::move(result);
+    wanted = m_consumerWaits && index == m_consumer;
+  }
+  if (wanted) m_ready.notify_one();
+  return true;
 }
 
 void PageReadAhead::release(std::size_t end) {
@@ -331,11 +392,16 @@ PageReadAhead::Result PageReadAhead::take(std::size_t index) {
   std::unique_lock<std::mutex> lock(m_mutex);
   release(index);  // pages the consumer skipped (found missing) are not taken
   m_consumer = index;
-  m_changed.notify_all();
-  m_changed.wait(lock, [&] { return m_results[index].has_value(); });
+  if (!m_results[index].has_value()) {
+    m_room.notify_all();  // the window moved on, and the page waited for may always be read
+    m_consumerWaits = true;
+    m_ready.wait(lock, [&] { return m_results[index].has_value(); });
+    m_consumerWaits = false;
+  }
   Result result = std::move(*m_results[index]);
   release(index + 1);
-  m_changed.notify_all();
+  lock.unlock();
+  m_room.notify_all();
   return result;
 }
 

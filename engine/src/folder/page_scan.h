@@ -60,7 +60,8 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextS
 // ahead only when it fits, and one larger than that only when the consumer
 // waits for it. Scanning a page holds a small multiple of its bytes (its
 // text and range-expanded text), so memory stays within a few times
-// `maxBytes` plus the consumer's page, whatever the number of threads.
+// `maxBytes` plus the consumer's page, whatever the number of threads. Each
+// worker takes `batch` pages in a row at a time and reads them in turn.
 // REQUIRES: fs.concurrentReads().
 class PageReadAhead {
  public:
@@ -76,7 +77,8 @@ class PageReadAhead {
   };
 
   PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths, std::u16string marker,
-                unsigned threads, std::size_t window, std::uint64_t maxBytes);
+                unsigned threads, std::size_t window, std::uint64_t maxBytes,
+                std::size_t batch = 1);
   ~PageReadAhead();  // stops and joins the workers
   PageReadAhead(const PageReadAhead&) = delete;
   PageReadAhead& operator=(const PageReadAhead&) = delete;
@@ -93,6 +95,8 @@ class PageReadAhead {
 
  private:
   void work();
+  // Reads and scans page `index` for a worker; false when the read-ahead stops.
+  bool workOn(std::size_t index, TextSet& sent, std::size_t& sentSince);
   // Drops what pages before `end` still hold. REQUIRES: m_mutex held.
   void release(std::size_t end);
 
@@ -100,8 +104,11 @@ class PageReadAhead {
   const std::vector<std::u16string> m_paths;
   const std::u16string m_marker;
   const std::size_t m_window;
+  const std::size_t m_batch;
   std::mutex m_mutex;
-  std::condition_variable m_changed;
+  std::condition_variable m_room;   // workers wait here for the window and the allowance
+  std::condition_variable m_ready;  // the consumer waits here for its page
+  bool m_consumerWaits = false;
   std::vector<std::optional<Result>> m_results;
   // Bytes each page admitted for reading counts for until it is taken.
   std::vector<std::uint64_t> m_bytes;

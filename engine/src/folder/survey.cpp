@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
+#include "folder/listed_files.h"
 #include "folder/page_scan.h"
+#include "sweepkit/cores.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/normalise.h"
@@ -20,10 +21,7 @@ constexpr std::size_t npos = std::u16string_view::npos;
 }  // namespace
 
 Survey::Survey(SurveyState& state, FileSystem& fs, SurveyHost& host)
-    : m_state(state),
-      m_fs(fs),
-      m_host(host),
-      m_readAheadThreads(std::max(1u, std::thread::hardware_concurrency())) {
+    : m_state(state), m_fs(fs), m_host(host), m_readAheadThreads(usableCores()) {
   m_state.linkedList.addObserver(&m_seenWatch);
   m_state.pageList.items().addObserver(&m_seenWatch);
 }
@@ -93,10 +91,20 @@ void Survey::HTMLALL() {
     for (const std::u16string& HTML : selected) {
       paths.push_back(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()));
     }
-    readAhead = std::make_unique<PageReadAhead>(m_fs, std::move(paths), m_state.markerText,
-                                                m_readAheadThreads, 4 * m_readAheadThreads + 8,
-                                                m_readAheadBytes);
+    // Runs of up to 64 pages, a run ahead per worker in the window, while
+    // a small folder still spreads over every worker.
+    const std::size_t batch = std::clamp<std::size_t>(total / (4 * m_readAheadThreads), 1, 64);
+    readAhead = std::make_unique<PageReadAhead>(
+        m_fs, std::move(paths), m_state.markerText, m_readAheadThreads,
+        (m_readAheadThreads + 2) * batch + 8, m_readAheadBytes, batch);
   }
+
+  ListedFiles listed(m_fs, m_state.KIJUNDIR);
+  struct Listed {
+    ListedFiles*& slot;
+    ~Listed() { slot = nullptr; }
+  } listedUntilDone{m_listed};
+  m_listed = &listed;
 
   m_host.progress(0, total);
   syncSeenLinks();
@@ -160,8 +168,17 @@ void Survey::registerPage(std::u16string_view HTML, bool markerFound,
     ~Done() { names = PageNames{}; }
   } done{m_pageNames};
   m_pageNames.active = true;
+  if (!hashes) {
+    for (const std::u16string& link : links) addLink(HTML, link, TextSet::hashOf(link));
+    return;
+  }
+  // The seen-link look-ups of the next few links are started ahead: the set
+  // is larger than the caches, and most links of a page are in it.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < links.size() && i < kAhead; ++i) m_seenLinks.prefetch((*hashes)[i]);
   for (std::size_t i = 0; i < links.size(); ++i) {
-    addLink(HTML, links[i], hashes ? (*hashes)[i] : TextSet::hashOf(links[i]));
+    if (i + kAhead < links.size()) m_seenLinks.prefetch((*hashes)[i + kAhead]);
+    addLink(HTML, links[i], (*hashes)[i]);
   }
 }
 
@@ -229,7 +246,7 @@ void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t
 
 void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
   std::u16string S2 = normalise(S);
-  if (m_fs.fileExists(S2)) return;
+  if (m_listed ? m_listed->fileExists(S2) : m_fs.fileExists(S2)) return;
   if (S == u"#TOP") return;
 
   bool LFLG = true;

@@ -13,8 +13,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "sweepkit/error.h"
@@ -190,10 +194,93 @@ std::string readOpened(int fd, std::u16string_view path, std::uint64_t offset,
   return content;
 }
 
+// Handles of the folders below a root listed since the root itself was last
+// listed, so a file or folder below one of them is opened in one step, by its
+// name in that folder and without following a link, instead of name by name
+// from the root. A handle names the folder that was listed: a path swapped
+// for a link since then leads nowhere new (the folder itself, moved away, is
+// still the one read), and listing the root again starts afresh. Holds a
+// bounded number of handles; safe from several threads.
+class FolderHandles {
+ public:
+  using Handle = std::shared_ptr<const Descriptor>;
+
+  // The handle of folder `relative` below `root`, or null.
+  Handle find(std::u16string_view root, std::u16string_view relative) {
+    const std::u16string key = keyOf(root, relative);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_handles.find(key);
+    return it == m_handles.end() ? nullptr : it->second;
+  }
+
+  // Keeps a duplicate of the open folder `fd` as the handle of `relative` below `root`.
+  void keep(std::u16string_view root, std::u16string_view relative, int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return;
+    auto handle = std::make_shared<const Descriptor>(copy);
+    std::u16string key = keyOf(root, relative);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_handles.count(key) != 0) {
+      m_handles[key] = std::move(handle);
+      return;
+    }
+    if (m_order.size() >= kMaxHandles) {
+      m_handles.erase(m_order.front());
+      m_order.pop_front();
+    }
+    m_order.push_back(key);
+    m_handles.emplace(std::move(key), std::move(handle));
+  }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handles.clear();
+    m_order.clear();
+  }
+
+ private:
+  // Few enough to leave the process room for its other files.
+  static constexpr std::size_t kMaxHandles = 64;
+
+  static std::u16string keyOf(std::u16string_view root, std::u16string_view relative) {
+    std::u16string key(root);
+    key.push_back(u'\0');
+    key.append(relative);
+    return key;
+  }
+
+  std::mutex m_mutex;
+  std::unordered_map<std::u16string, Handle> m_handles;
+  std::deque<std::u16string> m_order;  // keys, oldest first
+};
+
+// `relative` as its folder and last name ("" for a name at the root).
+std::pair<std::u16string_view, std::u16string_view> splitLast(std::u16string_view relative) {
+  const std::size_t slash = relative.rfind(u'/');
+  if (slash == std::u16string_view::npos) return {std::u16string_view(), relative};
+  return {relative.substr(0, slash), relative.substr(slash + 1)};
+}
+
+// Opens `name` in the open folder `folderFd` as the last step of openBelow
+// does. Throws EngineError naming `path`.
+int openInFolder(int folderFd, std::u16string_view name, bool folder, std::u16string_view path) {
+  const std::string native = toNativeName(name);
+  if (native.empty() || native == "." || native == "..") {
+    throw EngineError(cannotOpenMessage(path, reasonOf(EINVAL)));
+  }
+  const int flags = folder ? O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
+                           : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const int fd = ::openat(folderFd, native.c_str(), flags);
+  if (fd < 0) refuse(folderFd, native, errno, folder, path);
+  return fd;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   PathStyle style() const override { return PathStyle::Posix; }
   bool concurrentReads() const override { return true; }
+  // A listed entry's kind is its d_type, or for a link what stat finds at its end.
+  bool listingShowsFiles() const override { return true; }
 
   std::vector<DirEntry> listFolder(std::u16string_view path) override {
     const std::string native = toNativeName(path);
@@ -205,13 +292,28 @@ class PosixFileSystem : public FileSystem {
   std::vector<DirEntry> listFolderBelow(std::u16string_view root,
                                         std::u16string_view relative) override {
     const std::u16string path = shownPath(root, relative);
-    return listOpened(openBelow(root, relative, true, path), path);
+    int fd;
+    if (relative.empty()) {
+      m_folders.clear();  // a survey of the root begins: the root as it is named now
+      fd = openBelow(root, relative, true, path);
+    } else {
+      const auto [folder, name] = splitLast(relative);
+      const FolderHandles::Handle parent = m_folders.find(root, folder);
+      fd = parent ? openInFolder(parent->fd, name, true, path)
+                  : openBelow(root, relative, true, path);
+    }
+    m_folders.keep(root, relative, fd);
+    return listOpened(fd, path);
   }
 
   std::string readFileBelow(std::u16string_view root, std::u16string_view relative,
                             std::uint64_t offset, std::size_t maxBytes) override {
     const std::u16string path = shownPath(root, relative);
-    return readOpened(openBelow(root, relative, false, path), path, offset, maxBytes);
+    const auto [folder, name] = splitLast(relative);
+    const FolderHandles::Handle parent = relative.empty() ? nullptr : folderHandle(root, folder);
+    const int fd = parent ? openInFolder(parent->fd, name, false, path)
+                          : openBelow(root, relative, false, path);
+    return readOpened(fd, path, offset, maxBytes);
   }
 
   std::optional<std::u16string> linkTargetBelow(std::u16string_view root,
@@ -266,6 +368,25 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::u16string currentDirectory() override { return processCurrentDirectory(); }
+
+ private:
+  // The kept handle of folder `relative` below `root`, reaching and keeping
+  // it first when there is none; null when the folder cannot be reached so
+  // (the caller's own walk then tells why).
+  FolderHandles::Handle folderHandle(std::u16string_view root, std::u16string_view relative) {
+    if (FolderHandles::Handle kept = m_folders.find(root, relative)) return kept;
+    int fd;
+    try {
+      fd = openBelow(root, relative, true, shownPath(root, relative));
+    } catch (const EngineError&) {
+      return nullptr;
+    }
+    const Descriptor opened(fd);
+    m_folders.keep(root, relative, fd);
+    return m_folders.find(root, relative);
+  }
+
+  FolderHandles m_folders;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "sweepkit/text_set.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -27,8 +28,8 @@ std::size_t TextSet::slotOf(std::u16string_view text, std::uint64_t hash) const 
     const Slot& s = m_slots[slot];
     if (s.hash == 0) return slot;
     if (s.hash == hash && s.length == text.size() &&
-        (text.empty() || std::memcmp(m_buffer.data() + s.offset, text.data(),
-                                     text.size() * sizeof(char16_t)) == 0)) {
+        (text.empty() ||
+         std::memcmp(textAt(s.offset), text.data(), text.size() * sizeof(char16_t)) == 0)) {
       return slot;
     }
   }
@@ -43,11 +44,26 @@ bool TextSet::insert(std::u16string_view text, std::uint64_t hash) {
   if ((m_size + 1) * 4 > m_slots.size() * 3) grow();
   Slot& slot = m_slots[slotOf(text, hash)];
   if (slot.hash != 0) return false;
-  if (m_buffer.size() + text.size() > UINT32_MAX) throw std::length_error("TextSet is full");
+  // A text starts inside its block's first kBlockUnits units (an empty one too).
+  if (m_blocks.empty() ||
+      m_blocks.back().size() + std::max<std::size_t>(text.size(), 1) > kBlockUnits) {
+    if (m_blocks.size() == kBlockUnits || text.size() > UINT32_MAX) {
+      throw std::length_error("TextSet is full");
+    }
+    std::u16string block;
+    // The first block grows as texts come, so a small set stays small.
+    if (!m_blocks.empty()) block.reserve(std::max(text.size(), kBlockUnits));
+    m_blocks.push_back(std::move(block));
+  }
+  std::u16string& block = m_blocks.back();
+  if (block.size() + text.size() > block.capacity()) {
+    block.reserve(
+        std::max(block.size() + text.size(), std::min(2 * block.capacity(), kBlockUnits)));
+  }
   slot.hash = hash;
-  slot.offset = static_cast<std::uint32_t>(m_buffer.size());
+  slot.offset = static_cast<std::uint32_t>(((m_blocks.size() - 1) << kBlockBits) | block.size());
   slot.length = static_cast<std::uint32_t>(text.size());
-  m_buffer.append(text);
+  block.append(text);
   ++m_size;
   return true;
 }
@@ -67,7 +83,11 @@ void TextSet::grow() {
 
 void TextSet::clear() {
   m_slots.clear();
-  m_buffer.clear();
+  // The first block keeps its room for the texts of the next round.
+  if (!m_blocks.empty()) {
+    m_blocks.resize(1);
+    m_blocks.front().clear();
+  }
   m_size = 0;
 }
 

@@ -43,6 +43,7 @@
 #include "site/ssi_directive.h"
 #include "site/text_file_search.h"
 #include "site/whole_name_finder.h"
+#include "sweepkit/cores.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/file_list.h"
@@ -615,7 +616,7 @@ class SiteSurvey {
   // Step 2 on all cores (or on this thread when the file system reads one file at a time).
   bool readAll() {
     const std::size_t total = m_fileRecs.size();
-    unsigned threads = m_options.threads ? m_options.threads : std::thread::hardware_concurrency();
+    unsigned threads = m_options.threads ? m_options.threads : usableCores();
     if (threads == 0) threads = 1;
     if (!m_fs.concurrentReads()) threads = 0;
     std::atomic<std::size_t> next{0};

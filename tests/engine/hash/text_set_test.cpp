@@ -29,6 +29,33 @@ TEST(TextSet, AgreesWithAnOrderedSetThroughGrowth) {
   EXPECT_FALSE(set.contains(u""));
 }
 
+// Texts that fill the storage past its block size: one just short of a block,
+// one longer than a block, empty texts where a block is full, then short ones.
+TEST(TextSet, KeepsTextsAcrossBlocksOfStorage) {
+  TextSet set;
+  std::vector<std::u16string> texts;
+  for (const std::size_t length : {65535u, 1u, 0u, 70000u, 3u, 65536u, 0u, 2u}) {
+    std::u16string text(length, static_cast<char16_t>(u'a' + texts.size()));
+    if (!text.empty()) text.back() = u'z';
+    texts.push_back(text);
+  }
+  for (int i = 0; i < 30000; ++i)
+    texts.push_back(u"/p/" + std::u16string(i % 50, u'q') + u"/" +
+                    std::u16string(1, static_cast<char16_t>(i)));
+  std::set<std::u16string> reference;
+  for (const std::u16string& text : texts) {
+    EXPECT_EQ(set.insert(text), reference.insert(text).second) << text.size();
+  }
+  for (const std::u16string& text : reference) EXPECT_TRUE(set.contains(text)) << text.size();
+  EXPECT_FALSE(set.contains(std::u16string(70000, u'd')));
+  EXPECT_FALSE(set.contains(std::u16string(65535, u'a')));
+  EXPECT_EQ(set.size(), reference.size());
+  set.clear();
+  EXPECT_FALSE(set.contains(texts[3]));
+  EXPECT_TRUE(set.insert(texts[3]));
+  EXPECT_TRUE(set.contains(texts[3]));
+}
+
 // A hash with no key, as this set once used: a page could be written whose
 // links all share one value of it.
 std::uint64_t unkeyedHash(std::u16string_view text) {
