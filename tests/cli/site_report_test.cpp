@@ -8,13 +8,12 @@
 #include <sstream>
 
 #ifndef _WIN32
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include "report.h"
+#include "run_unprivileged.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/memory_file_system.h"
 
@@ -95,28 +94,6 @@ TEST(SiteReport, AnUnreadablePartListsNoGarbageAndExitsTwo) {
 }
 
 #ifndef _WIN32
-// Runs `check` as the unprivileged user "nobody" when this process is root
-// (root reads any folder), `tree` handed to that user first, and returns what
-// it returned (0..99); -1 when no unprivileged user can be had here.
-int runUnprivileged(const std::filesystem::path& tree, const std::function<int()>& check) {
-  if (::geteuid() != 0) return check();
-  constexpr uid_t kNobody = 65534;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
-    if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return -1;
-  }
-  if (::chown(tree.c_str(), kNobody, kNobody) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      ::_exit(100);
-    }
-    ::_exit(check());
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 99;
-  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
-}
 
 // A folder on the real disk its user may not open: the report lists it as
 // unreadable, offers nothing as garbage and exits 2.
@@ -134,7 +111,7 @@ TEST(SiteReport, AFolderTheUserMayNotOpenOnTheRealDiskListsNoGarbage) {
   write("site/closed/a.htm", "<img src=\"../junk.gif\">");
   ASSERT_EQ(::chmod((tree / "site/closed").c_str(), 0), 0);
   const std::string site = (tree / "site").string();
-  const int seen = runUnprivileged(tree, [&] {
+  const int seen = test::runUnprivileged(tree, [&] {
     Options options;
     std::string error;
     if (!parseArguments({"--site", "--json", site}, &options, &error)) return 1;

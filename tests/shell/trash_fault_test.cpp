@@ -2,10 +2,8 @@
 // read-only folder, or vanishes while the confirmation is shown. The refused
 // item stays where it was and is named in the one error report, the other
 // selected items still move, and nothing that was not selected moves.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/run_unprivileged.h"
 #include "sweepkit/shell/path_list.h"
 #include "sweepkit/shell/posix_shell.h"
 #include "sweepkit/text.h"
@@ -56,26 +55,9 @@ bool mentions(const std::u16string& message, const std::string& nativePath) {
 }
 
 // Runs `check` as an unprivileged user when this process is root, the whole
-// temporary home handed to that user first, and returns what it returned
-// (0..99). -1 when no unprivileged user can be had here.
+// temporary home handed to that user first.
 int runUnprivileged(const TempHome& home, const std::function<int()>& check) {
-  if (::geteuid() != 0) return check();
-  constexpr uid_t kNobody = 65534;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.root())) {
-    if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return -1;
-  }
-  if (::chown(home.root().c_str(), kNobody, kNobody) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      ::_exit(100);
-    }
-    ::_exit(check());
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 99;
-  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+  return test::runUnprivileged(home.root(), check);
 }
 
 // Runs moveItems as an unprivileged user when this process is root (root may
