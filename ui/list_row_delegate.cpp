@@ -94,10 +94,11 @@ bool ListRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   }
   QStyleOptionViewItem item(option);
   initStyleOption(&item, index);
-  // Where the row is cut at the list's edge, or elided, its whole text.
-  const int shown =
-      std::min(item.rect.right(), view->viewport()->rect().right()) - item.rect.left();
-  if (textWidth(item.font, item.text) <= shown) {
+  // Where the row is cut at either edge of the list (scrolled sideways), or
+  // elided, its whole text.
+  const QRect area = view->viewport()->rect();
+  const int shown = std::min(item.rect.right(), area.right()) - item.rect.left();
+  if (item.rect.left() >= area.left() && textWidth(item.font, item.text) <= shown) {
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   }
   QToolTip::showText(event->globalPos(), item.text, view->viewport(), item.rect);

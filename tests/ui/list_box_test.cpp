@@ -255,6 +255,8 @@ class ListBoxTest : public QObject {
       return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     QCOMPARE(hintAt(3), second);
+    // A short row scrolled past its start hints its whole text too.
+    QCOMPARE(hintAt(0), u"a.gif"_s);
     box.horizontalScrollBar()->setValue(0);
     QCOMPARE(hintAt(0), u"削除するファイルを選択する"_s);
 
