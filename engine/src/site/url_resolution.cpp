@@ -92,10 +92,11 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
   auto isSlash = [](char16_t c) { return c == u'/' || c == u'\\'; };
   const auto pathSegments =
       static_cast<std::size_t>(std::count_if(path.begin(), path.end(), isSlash)) + 1;
-  // Kept from call to call on each thread, so a resolution allocates only its result.
-  thread_local std::vector<View> segments;
-  segments.clear();
-  if (segments.capacity() > 1024) segments.shrink_to_fit();  // after a crafted long path
+  // Made for each call, in one allocation: an object kept per thread would
+  // be destroyed as its thread ends, which the Windows build's runtime does
+  // after it has freed the object's storage (a double free on every worker's
+  // end, and the heap corrupt for what is allocated next).
+  std::vector<View> segments;
   segments.reserve(
       pathSegments +
       static_cast<std::size_t>(std::count(baseFolder.begin(), baseFolder.end(), u'/')) + 1);
