@@ -68,12 +68,19 @@ constexpr MoveRefresh kAfterGarbageMove[] = {
 constexpr MoveRefresh kAfterPageMove[] = {MoveRefresh::RereadPages};
 // Re-lists the base folder through the tree's change notification.
 constexpr MoveRefresh kAfterFolderMove[] = {MoveRefresh::RereadTree};
-// What came back may be anywhere below the folder: every list is read afresh.
-constexpr MoveRefresh kAfterUndo[] = {MoveRefresh::RereadTree, MoveRefresh::Beep};
+// What came back may be anywhere below the folder: every list is read afresh,
+// the whole site's lists by surveying it again.
+constexpr MoveRefresh kAfterUndo[] = {MoveRefresh::RereadTree, MoveRefresh::Beep,
+                                      MoveRefresh::ResurveySite};
+// The repaired link now reaches its file: the whole site is surveyed again.
+constexpr MoveRefresh kAfterRepair[] = {MoveRefresh::ResurveySite};
 
 }  // namespace
 
 void TForm1::refreshAfterMove(std::span<const MoveRefresh> steps) {
+  // Whether the whole site's lists showed before the steps (a re-read of the
+  // folder empties them).
+  const bool siteShown = m_session.siteResult().has_value();
   for (MoveRefresh step : steps) {
     switch (step) {
       case MoveRefresh::DropMovedGarbage:
@@ -96,6 +103,9 @@ void TForm1::refreshAfterMove(std::span<const MoveRefresh> steps) {
         break;
       case MoveRefresh::Beep:
         m_host.beep();
+        break;
+      case MoveRefresh::ResurveySite:
+        if (siteShown && wholeSite()) runSiteSurvey();
         break;
     }
   }
@@ -212,8 +222,7 @@ void TForm1::RepairLinkClick() {
     repaired = m_shell.replaceFile(this, path, repair.bytes, m_session.siteResult()->base,
                                    m_surveyedFolder) == 0;
   });
-  // The link now reaches its file: every list is read afresh.
-  if (repaired) runSiteSurvey();
+  if (repaired) refreshAfterMove(kAfterRepair);
 }
 
 std::u16string TForm1::entryPath(const std::u16string& entry, bool joinToBaseFolder) const {

@@ -522,6 +522,14 @@ void TForm1::showSurveyMode() {
   Edit4->setVisible(site);
   CheckBox2->setVisible(site);
   FileListBox3->setVisible(!site);
+  // The whole site's lists hold relative paths, long ones side by side that
+  // differ only deep inside: their rows are as wide as their paths and scroll
+  // sideways. The broken pages and links beside them always show their
+  // sideways bars, so the two keep the same rows in view to the last one.
+  for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setWideRows(site);
+  for (ListBox* list : {ListBox2, ListBox4}) {
+    list->setHorizontalScrollBarPolicy(site ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+  }
   showSiteCounts();
   Label1->setText(toQString(site ? kKeptHeading : kFolderFilesHeading));
   // Each count box counts the list it stands beside.

@@ -85,6 +85,9 @@ class TForm1 : public QWidget {
     RereadPages,        // the page list re-read
     RereadTree,         // the directory tree rebuilt, re-listing the base folder
     Beep,
+    // The whole site surveyed again, when its lists showed before the
+    // command: afterwards they show what is there now.
+    ResurveySite,
   };
 
   SurveyState& state() { return m_session.state(); }
@@ -201,7 +204,8 @@ class TForm1 : public QWidget {
   // Undo: the last batch that a command moved to the trash goes back where it
   // was; an item whose place is taken again stays in the trash and the shell's
   // box names it. Then the folder is re-listed as after a folder change, so
-  // every list shows what is there now. With nothing to undo, says so.
+  // every list shows what is there now; the whole site's lists, when they
+  // showed, by surveying the site again. With nothing to undo, says so.
   void UndoClick();
   // Link repair: the broken link chosen in the broken-link list (or its page
   // beside it), when it has a likely target, is rewritten in its page to that

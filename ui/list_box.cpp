@@ -4,19 +4,23 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "list_row_delegate.h"
+#include "qt_text.h"
 #include "readable_selection.h"
+#include "sweepkit/shell/message_box.h"
 
 namespace sweepkit::ui {
 
 ListBox::ListBox(ItemList& list, Selection selection, int itemHeight, QWidget* parent)
     : QListView(parent),
       m_model(new ItemListModel(list, this)),
+      m_delegate(new ListRowDelegate(itemHeight, this)),
       m_selectionKind(selection),
       m_itemHeight(itemHeight) {
   setModel(m_model);
-  setItemDelegate(new ListRowDelegate(itemHeight, this));
+  setItemDelegate(m_delegate);
   setPalette(withReadableSelection(palette()));
   setUniformItemSizes(true);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -25,6 +29,43 @@ ListBox::ListBox(ItemList& list, Selection selection, int itemHeight, QWidget* p
                                                     : QAbstractItemView::SingleSelection);
   setFocusPolicy(Qt::StrongFocus);
   m_model->bindSelection(selectionModel());
+  // Connected after the view's own handlers: the rows are measured before
+  // the layout those schedule runs.
+  connect(m_model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int) { measureRows(first); });
+  connect(m_model, &QAbstractItemModel::modelReset, this, [this] { measureRows(0); });
+}
+
+void ListBox::setWideRows(bool wide) {
+  if (wide == m_wide) return;
+  m_wide = wide;
+  m_delegate->setElideMode(wide ? Qt::ElideMiddle : Qt::ElideNone);
+  // Sideways by the pixel, not by the whole width of the rows.
+  if (wide) {
+    m_narrowScrollMode = horizontalScrollMode();
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  } else {
+    setHorizontalScrollMode(m_narrowScrollMode);
+  }
+  measureRows(0);
+}
+
+void ListBox::measureRows(int first) {
+  if (first == 0) m_widest = 0;
+  if (m_wide) {
+    const ItemList& list = m_model->list();
+    for (std::size_t row = static_cast<std::size_t>(first); row < list.size(); ++row) {
+      m_widest = std::max(
+          m_widest, m_delegate->textWidth(font(), shell::visibleText(toQString(list.at(row)))));
+      // Past the limit the rows are elided: no need to measure further.
+      if (m_widest >= kWideRowLimit) break;
+    }
+  }
+  // Every row as wide as the widest, so that the list's uniform rows are
+  // (without wide rows, each row as wide as its own text).
+  m_delegate->setRowWidth(m_wide ? std::min(std::max(m_widest, 1), kWideRowLimit) : 0);
+  scheduleDelayedItemsLayout();
+  viewport()->update();
 }
 
 int ListBox::itemIndex() const {
@@ -49,6 +90,12 @@ void ListBox::setTopIndex(int row) {
 
 void ListBox::selectAll() {
   if (m_selectionKind == Selection::Multiple) items().selectAll();
+}
+
+void ListBox::changeEvent(QEvent* event) {
+  QListView::changeEvent(event);
+  // Wide rows are as wide as their entries in the list's font.
+  if (event->type() == QEvent::FontChange && m_wide) measureRows(0);
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {

@@ -15,6 +15,8 @@
 
 namespace sweepkit::ui {
 
+class ListRowDelegate;
+
 class ListBox : public QListView {
   Q_OBJECT
 
@@ -45,11 +47,20 @@ class ListBox : public QListView {
   // is left as it is.
   void selectAll() override;
 
+  // Rows for long paths: every row as wide as the widest entry, up to
+  // kWideRowLimit pixels, the list scrolling sideways to show them; an entry
+  // longer than that is shortened in its middle and shown whole in its hint.
+  // Off (as a list starts): every row cut at the list's edge.
+  void setWideRows(bool wide);
+  bool wideRows() const { return m_wide; }
+  static constexpr int kWideRowLimit = 900;
+
  signals:
   // A key press moved the focused entry or changed the selection.
   void keyboardSelectionChanged();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -57,9 +68,16 @@ class ListBox : public QListView {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  // Widens the rows for the entries from `first` on (all of them after a reset).
+  void measureRows(int first);
+
   ItemListModel* m_model;
+  ListRowDelegate* m_delegate;
   Selection m_selectionKind;
   int m_itemHeight;
+  bool m_wide = false;
+  int m_widest = 0;  // the widest entry's row, while the rows are wide
+  ScrollMode m_narrowScrollMode = ScrollPerItem;
 };
 
 }  // namespace sweepkit::ui

@@ -94,10 +94,11 @@ bool ListRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   }
   QStyleOptionViewItem item(option);
   initStyleOption(&item, index);
-  // Where the row is cut at the list's edge, its whole text.
-  const int shown =
-      std::min(item.rect.right(), view->viewport()->rect().right()) - item.rect.left();
-  if (sizeHint(option, index).width() <= shown) {
+  // Where the row is cut at either edge of the list (scrolled sideways), or
+  // elided, its whole text.
+  const QRect area = view->viewport()->rect();
+  const int shown = std::min(item.rect.right(), area.right()) - item.rect.left();
+  if (item.rect.left() >= area.left() && textWidth(item.font, item.text) <= shown) {
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   }
   QToolTip::showText(event->globalPos(), item.text, view->viewport(), item.rect);
@@ -106,10 +107,14 @@ bool ListRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 
 QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
+  if (m_rowWidth > 0) return {m_rowWidth, m_rowHeight};
   QStyleOptionViewItem item(option);
   initStyleOption(&item, index);
-  const QFontMetrics metrics(rowFont(item.font));
-  return {metrics.horizontalAdvance(item.text) + 3 * kTextMargin, m_rowHeight};
+  return {textWidth(item.font, item.text), m_rowHeight};
+}
+
+int ListRowDelegate::textWidth(const QFont& font, const QString& text) const {
+  return QFontMetrics(rowFont(font)).horizontalAdvance(text) + 3 * kTextMargin;
 }
 
 }  // namespace sweepkit::ui

@@ -7,8 +7,9 @@
 // Control characters in an entry are shown as their pictures ("␊" for a line
 // feed), so that two names that differ only in them read differently. A text
 // wider than its row is cut at the row's edge, or elided with "…" where the
-// delegate is told to; the hint over such a row is then its whole text (over
-// a row that shows whole, the list's own hint).
+// delegate is told to; the hint over such a row, or over one cut at the
+// list's edge, is then its whole text (over a row that shows whole, the
+// list's own hint).
 #pragma once
 
 #include <QFont>
@@ -27,6 +28,14 @@ class ListRowDelegate : public QStyledItemDelegate {
   QFont rowFont(const QFont& font) const;
   // Where, below the row's top edge, the text's baseline lies in `font`.
   int baselineOffset(const QFont& font) const;
+  // How wide a row showing `text` whole is, in a list whose font is `font`.
+  int textWidth(const QFont& font, const QString& text) const;
+
+  // How a text wider than its row is elided (Qt::ElideNone: cut at the edge).
+  void setElideMode(Qt::TextElideMode elide) { m_elide = elide; }
+  // Every row `width` pixels wide, whatever its text (0: as wide as its
+  // text), so that a list of uniform rows is as wide as its widest entry.
+  void setRowWidth(int width) { m_rowWidth = width; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
@@ -40,6 +49,7 @@ class ListRowDelegate : public QStyledItemDelegate {
  private:
   int m_rowHeight;
   Qt::TextElideMode m_elide;
+  int m_rowWidth = 0;
   mutable QFont m_lastFont;
   mutable QFont m_lastRowFont;
   mutable int m_lastBaseline = 0;

@@ -10,10 +10,11 @@
 namespace sweepkit::ui {
 void QtSurveyHost::beep() { QApplication::beep(); }
 
-// Every box has the window's title, whichever title the caller names.
+// Every box has the window's title, whichever title the caller names, and a
+// box with one button says "OK", as every other such box of the window does.
 void QtSurveyHost::showError(std::u16string_view /*title*/, std::u16string_view text) {
   shell::showMessageBox(m_window, QMessageBox::Critical, toQString(shell::kBoxTitle),
-                        toQString(text), shell::BoxButtons::Yes);
+                        toQString(text), shell::BoxButtons::Ok);
 }
 
 void QtSurveyHost::showMessage(std::u16string_view text) {

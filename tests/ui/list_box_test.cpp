@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
@@ -208,6 +209,61 @@ class ListBoxTest : public QObject {
     };
     QCOMPARE(hintAt(1), longPath);
     QCOMPARE(hintAt(0), u"削除するファイルを選択する"_s);
+  }
+
+  // Wide rows, for long relative paths side by side that differ only at
+  // their ends: the list scrolls sideways, each row as wide as the widest
+  // entry up to the limit, and a longer entry is shortened in its middle, so
+  // that its end shows; its hint is its whole text, a short row's the list's
+  // own. An entry appended later widens the rows; turned off, the rows are
+  // their own texts again.
+  void wideRowsShowTheEndsOfLongPathsAndScrollSideways() {
+    QString deep;
+    for (int i = 0; i < 8; ++i) deep += u"analysis_menu_%1/_derived/"_s.arg(i);
+    const QString first = deep + u"analysis_menu.htm_cm"_s,
+                  second = deep + u"analysis_menu.htm_cn"_s;
+    ItemList list;
+    list.append(u"a.gif");
+    list.append(u"b.gif");
+    ListBox box(list, ListBox::Selection::Multiple, 12);
+    box.setToolTip(u"削除するファイルを選択する"_s);
+    box.setWideRows(true);
+    showList(box);
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const auto rowRect = [&box](int row) { return box.visualRect(box.model()->index(row, 0)); };
+    QCOMPARE(box.horizontalScrollBar()->maximum(), 0);
+
+    list.append(sweepkit::ui::toU16(first));
+    list.append(sweepkit::ui::toU16(second));
+    QCoreApplication::processEvents();
+    QVERIFY(QFontMetrics(box.font()).horizontalAdvance(first) > ListBox::kWideRowLimit);
+    QCOMPARE(rowRect(0).width(), ListBox::kWideRowLimit);
+    QCOMPARE(rowRect(2).width(), ListBox::kWideRowLimit);
+    QVERIFY(box.horizontalScrollBar()->maximum() > 0);
+    // Scrolled to the right end, the two long rows differ.
+    box.horizontalScrollBar()->setValue(box.horizontalScrollBar()->maximum());
+    const auto rowImage = [&](int row) {
+      return box.viewport()->grab(rowRect(row).intersected(box.viewport()->rect())).toImage();
+    };
+    QVERIFY(rowImage(2) != rowImage(3));
+
+    const auto hintAt = [&box, &rowRect](int row) {
+      QToolTip::hideText();
+      const QPoint at = rowRect(row).intersected(box.viewport()->rect()).center();
+      QHelpEvent help(QEvent::ToolTip, at, box.viewport()->mapToGlobal(at));
+      QCoreApplication::sendEvent(box.viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(hintAt(3), second);
+    // A short row scrolled past its start hints its whole text too.
+    QCOMPARE(hintAt(0), u"a.gif"_s);
+    box.horizontalScrollBar()->setValue(0);
+    QCOMPARE(hintAt(0), u"削除するファイルを選択する"_s);
+
+    // Off: the rows as wide as the last one's text, cut at the list's edge.
+    box.setWideRows(false);
+    QCoreApplication::processEvents();
+    QVERIFY(rowRect(0).width() > ListBox::kWideRowLimit);
   }
 
   void onlyTheLeftButtonSelectsAndOpens_data() {

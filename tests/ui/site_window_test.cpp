@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -401,6 +402,49 @@ class SiteWindowTest : public QObject {
     QCOMPARE(form.ListBox2->topIndex(), 50);
   }
 
+  // The whole site's garbage, broken-link and linked lists hold relative
+  // paths: their rows are as wide as their paths (shortened in the middle
+  // past a limit) and scroll sideways. Long broken links beside short pages
+  // still scroll with them to the last row; the folder survey's lists are
+  // cut at their edge again.
+  void theSiteListsScrollSidewaysAndThePairStaysTogether() {
+    std::string many;
+    std::string deep;
+    for (int i = 0; i < 4; ++i) deep += "analysis_menu_" + std::to_string(i) + "/_derived_pages/";
+    for (int i = 0; i < 100; ++i) {
+      many += "<a href=\"" + deep + "gone" + std::to_string(i) + ".html\">x</a>";
+    }
+    m_fs->addFile(u"C:\\site\\sub\\page.html", many);
+    TForm1& form = showWholeSite();
+    form.BitBtn5Click();
+    for (sweepkit::ui::ListBox* list :
+         {form.ListBox2, form.ListBox3, form.ListBox4, form.ListBox5}) {
+      QVERIFY2(list->wideRows(), qPrintable(list->objectName()));
+    }
+    QCoreApplication::processEvents();  // the lists' rows laid out
+    QVERIFY(form.ListBox2->horizontalScrollBar()->maximum() > 0);
+    // After End each list shows its last row, beside the other's.
+    const auto lastRowShows = [](sweepkit::ui::ListBox* list) {
+      const QRect last = list->visualRect(list->model()->index(list->count() - 1, 0));
+      return last.top() >= 0 && last.bottom() <= list->viewport()->rect().bottom();
+    };
+    form.ListBox2->scrollToBottom();
+    QVERIFY(form.ListBox2->topIndex() > 0);
+    QCOMPARE(form.ListBox4->topIndex(), form.ListBox2->topIndex());
+    QVERIFY(lastRowShows(form.ListBox2));
+    QVERIFY(lastRowShows(form.ListBox4));
+    form.ListBox4->setTopIndex(0);
+    form.ListBox4->scrollToBottom();
+    QCOMPARE(form.ListBox2->topIndex(), form.ListBox4->topIndex());
+    QVERIFY(lastRowShows(form.ListBox2));
+
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    for (sweepkit::ui::ListBox* list :
+         {form.ListBox2, form.ListBox3, form.ListBox4, form.ListBox5}) {
+      QVERIFY2(!list->wideRows(), qPrintable(list->objectName()));
+    }
+  }
+
   // A folder that cannot be listed: the window says in one box that nothing
   // was chosen as garbage, and the kept tree names what could not be read.
   void anIncompleteSurveySaysWhyAndSelectsNothing() {
@@ -575,8 +619,9 @@ class SiteWindowTest : public QObject {
     QVERIFY(focus);
     focus->setFocus();
 
-    // At the first read (on the worker), Esc is pressed on the control; the
-    // read goes on once the window has taken it, or after ten seconds.
+    // At the first read (on the worker), Esc is pressed on the control (the
+    // key event made and posted on the window's thread); the read goes on
+    // once the window has taken it, or after ten seconds.
     std::mutex mutex;
     std::vector<std::u16string> reads;
     m_fs->setHook([&](MemoryFileSystem::Call call, std::u16string_view path) {
@@ -588,8 +633,13 @@ class SiteWindowTest : public QObject {
         first = reads.size() == 1;
       }
       if (!first) return;
-      QCoreApplication::postEvent(focus,
-                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      QMetaObject::invokeMethod(
+          &form,
+          [focus] {
+            QCoreApplication::postEvent(
+                focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+          },
+          Qt::QueuedConnection);
       for (int waited = 0; waited < 10000 && !form.siteSurveyStopRequested(); ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
@@ -704,6 +754,14 @@ class SiteWindowTest : public QObject {
       QVERIFY(shell::exists(site + kept));
     }
     QVERIFY(m_form->state().orphans.empty());
+
+    // Undo brings them back, and the whole site is surveyed again: they are
+    // its garbage again, selected, without another survey command.
+    m_form->UndoClick();
+    QVERIFY(shell::exists(site + "/images/junk.gif"));
+    QVERIFY(m_form->session().siteResult());
+    QCOMPARE(selectedEntries(m_form->state().orphans),
+             QStringList({u"images/junk.gif"_s, u"sub/draft.txt"_s}));
     m_form.reset();
   }
 
@@ -771,6 +829,8 @@ class SiteWindowTest : public QObject {
              (std::vector<std::string>{"a.2.html", "index.html"}));
     QCOMPARE(shell::readFile(home.trash() + "/files/a.2.html"),
              std::optional<std::string>(repaired));
+    // Surveyed again: that page's link is broken again.
+    QCOMPARE(form.state().brokenLinks.size(), std::size_t{1});
     m_form.reset();
   }
 

@@ -1,6 +1,7 @@
 // URL resolution: a reference read against the folder of the file that holds
 // it (or its base), as a browser resolves it, into a path under the root.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -117,13 +118,19 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
   auto isSlash = [](char16_t c) { return c == u'/' || c == u'\\'; };
   const auto pathSegments =
       static_cast<std::size_t>(std::count_if(path.begin(), path.end(), isSlash)) + 1;
-  // Kept from call to call on each thread, so a resolution allocates only its result.
-  thread_local std::vector<View> segments;
-  segments.clear();
-  if (segments.capacity() > 1024) segments.shrink_to_fit();  // after a crafted long path
-  segments.reserve(
+  // On this call's stack for a path of the usual depth, in a vector past
+  // that, so a resolution allocates only its result. (An object kept per
+  // thread instead would be destroyed as its thread ends, which the Windows
+  // build's runtime does after freeing its storage: a double free at every
+  // survey worker's end, and the heap corrupt for what comes next.)
+  const std::size_t room =
       pathSegments +
-      static_cast<std::size_t>(std::count(baseFolder.begin(), baseFolder.end(), u'/')) + 1);
+      static_cast<std::size_t>(std::count(baseFolder.begin(), baseFolder.end(), u'/')) + 1;
+  std::array<View, 32> onStack;
+  std::vector<View> onHeap;
+  if (room > onStack.size()) onHeap.resize(room);
+  View* const segments = room > onStack.size() ? onHeap.data() : onStack.data();
+  std::size_t depth = 0;  // segments in use
   // The decoded segments are viewed in place: room for all of them up front,
   // so none moves; none at all when the path holds no escape.
   std::vector<std::u16string> decoded;
@@ -133,7 +140,7 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
     while (i < baseFolder.size()) {
       std::size_t j = baseFolder.find(u'/', i);
       if (j == npos) j = baseFolder.size();
-      if (j > i) segments.push_back(baseFolder.substr(i, j - i));
+      if (j > i) segments[depth++] = baseFolder.substr(i, j - i);
       i = j + 1;
     }
   }
@@ -150,8 +157,8 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
     }
     const bool last = j >= path.size();
     if (segment == u"..") {
-      if (!segments.empty()) {
-        segments.pop_back();
+      if (depth > 0) {
+        --depth;
       } else {
         ++above;
       }
@@ -159,7 +166,7 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
     } else if (segment == u".") {
       trailing = true;
     } else if (!segment.empty()) {
-      segments.push_back(segment);
+      segments[depth++] = segment;
       trailing = false;
     } else {
       trailing = true;
@@ -167,11 +174,11 @@ Resolved resolveReference(std::u16string_view rawLink, std::u16string_view baseF
     if (last) break;
     i = j + 1;
   }
-  std::size_t length = segments.empty() ? 0 : segments.size() - 1;
-  for (const View segment : segments) length += segment.size();
+  std::size_t length = depth == 0 ? 0 : depth - 1;
+  for (std::size_t k = 0; k < depth; ++k) length += segments[k].size();
   r.path.reserve(length + 3 * static_cast<std::size_t>(above));
   for (int k = 0; k < above; ++k) r.path += u"../";
-  for (std::size_t k = 0; k < segments.size(); ++k) {
+  for (std::size_t k = 0; k < depth; ++k) {
     if (k) r.path.push_back(u'/');
     r.path += segments[k];
   }
