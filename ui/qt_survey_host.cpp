@@ -10,11 +10,10 @@
 namespace sweepkit::ui {
 void QtSurveyHost::beep() { QApplication::beep(); }
 
-// Every box has the window's title, whichever title the caller names, and a
-// box with one button says "OK", as every other such box of the window does.
+// Every box has the window's title, whichever title the caller names.
 void QtSurveyHost::showError(std::u16string_view /*title*/, std::u16string_view text) {
   shell::showMessageBox(m_window, QMessageBox::Critical, toQString(shell::kBoxTitle),
-                        toQString(text), shell::BoxButtons::Ok);
+                        toQString(text), shell::BoxButtons::Yes);
 }
 
 void QtSurveyHost::showMessage(std::u16string_view text) {

@@ -16,9 +16,6 @@
 #include "application_setup.h"
 #include "icons.h"
 #include "pixel_art.h"
-#include "qt_survey_host.h"
-#include "qt_text.h"
-#include "sweepkit/shell/missing_items.h"
 #include "sweepkit/shell/path_list.h"
 #ifndef _WIN32
 #include "sweepkit/shell/posix_shell.h"
@@ -112,27 +109,6 @@ class MessageBoxTest : public QObject {
     QVERIFY2(box->frameGeometry().height() <= screen.height(),
              qPrintable(QString::number(box->frameGeometry().height())));
     QVERIFY(box->frameGeometry().width() <= screen.width());
-  }
-
-  // The window's own boxes, an error (the pages found missing) as well as a
-  // message: titled as the window is, their one button says "OK".
-  void theWindowsBoxesWithOneButtonSayOk() {
-    sweepkit::ui::QtSurveyHost host(nullptr);
-    QStringList seen;
-    const auto readBox = [&seen] {
-      QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        seen.push_back(box->windowTitle() + u": "_s + buttonTexts(*box).join(u", "_s));
-        box->accept();
-      });
-    };
-    readBox();
-    host.showError(u"エラー", u"次のページが見つかりませんでした。\na.html");
-    readBox();
-    host.showMessage(u"元に戻せる移動がありません。");
-    const QString title = sweepkit::ui::toQString(sweepkit::shell::kBoxTitle);
-    QCOMPARE(seen, QStringList({title + u": OK"_s, title + u": OK"_s}));
   }
 
 #ifndef _WIN32

@@ -28,7 +28,7 @@ class SurveyHost {
     showError(kErrorTitle, text);
   }
 
-  // A modal error box with the error icon, `title` and `text`, and one OK
+  // A modal error box with the error icon, `title` and `text`, and one Yes
   // button; returns when it is closed.
   virtual void showError(std::u16string_view title, std::u16string_view text) = 0;
 
