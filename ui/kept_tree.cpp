@@ -1,6 +1,9 @@
 #include "kept_tree.h"
 
+#include <QHash>
 #include <QHeaderView>
+#include <QList>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -36,33 +39,48 @@ QString heading(KeptTree::Group group) {
   return headings[static_cast<std::size_t>(group)];
 }
 
-QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, std::u16string_view path) {
-  auto* item = new QTreeWidgetItem(parent, {text});
+// A row not yet in the tree; the rows of a group go into it together, so
+// the view takes them in one insertion, not one per row.
+QTreeWidgetItem* row(const QString& text, std::u16string_view path) {
+  auto* item = new QTreeWidgetItem(QStringList{text});
   item->setToolTip(0, shell::visibleText(text));
   item->setData(0, kPathRole, toQString(path));
   return item;
 }
 
+// A row below `parent`, which is not yet in the tree either.
+QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, std::u16string_view path) {
+  QTreeWidgetItem* item = row(text, path);
+  parent->addChild(item);
+  return item;
+}
+
+// A group's rows as they are made, before they go into the tree.
+using GroupRows = QList<QTreeWidgetItem*>;
+
 // A broken link's likely target: "link → file", opening the file, above the
-// pages that hold the link. The same link in several pages is one row.
-void likelyTarget(QTreeWidgetItem* group, const SiteRow& broken) {
+// pages that hold the link. The same link in several pages is one row;
+// `targets` finds the row already made for a link.
+void likelyTarget(GroupRows& group, QHash<QString, QTreeWidgetItem*>& targets,
+                  const SiteRow& broken) {
   const QString text =
       toQString(broken.detail) + toQString(kSuggestSeparator) + toQString(broken.suggest);
-  QTreeWidgetItem* target = nullptr;
-  for (int i = group->childCount() - 1; i >= 0 && !target; --i) {
-    if (group->child(i)->text(0) == text) target = group->child(i);
+  QTreeWidgetItem*& target = targets[text];
+  if (!target) {
+    target = row(text, broken.suggest);
+    group.push_back(target);
   }
-  if (!target) target = row(group, text, broken.suggest);
   for (const std::u16string_view page : broken.where) row(target, u"← "_s + toQString(page), page);
 }
 
 // The checked external links, the failed first, each with its state and the
 // pages holding it below it; the link opens its first page.
-void checkedExternal(QTreeWidgetItem* group, const SiteRows& rows) {
+void checkedExternal(GroupRows& group, const SiteRows& rows) {
   for (const CheckedLink& link : checkedLinks(rows)) {
-    QTreeWidgetItem* item = row(group, checkedLinkText(link), link.pages.front());
+    QTreeWidgetItem* item = row(checkedLinkText(link), link.pages.front());
     item->setData(0, kFailedRole, isFailure(link.check));
     for (const std::u16string& page : link.pages) row(item, u"← "_s + toQString(page), page);
+    group.push_back(item);
   }
 }
 
@@ -203,6 +221,10 @@ void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
       name.sources = mergedSources(name.sources, copied(mention.in));
     }
   }
+  std::array<GroupRows, kGroups> made;
+  const auto add = [&made](Group group, QTreeWidgetItem* item) {
+    made[static_cast<std::size_t>(group)].push_back(item);
+  };
   // A text naming the file `named`, with the words around the name there.
   const auto source = [&](QTreeWidgetItem* parent, const std::u16string& in,
                           std::u16string_view named) {
@@ -219,47 +241,50 @@ void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
     SameName& name = sameNames[lowerAscii(ownName(path))];
     if (name.shown) continue;
     name.shown = true;
-    QTreeWidgetItem* parent = groupItem(Group::Mentioned);
+    QTreeWidgetItem* parent = nullptr;
     if (name.files.size() > 1) {
-      parent = new QTreeWidgetItem(parent, {toQString(ownName(path)) + u"（同じ名前のファイル "_s +
-                                            QString::number(name.files.size()) + u" 件）"_s});
+      parent =
+          new QTreeWidgetItem(QStringList{toQString(ownName(path)) + u"（同じ名前のファイル "_s +
+                                          QString::number(name.files.size()) + u" 件）"_s});
       parent->setData(0, kFilesRole, static_cast<int>(name.files.size()));
       for (const std::u16string& file : name.files) row(parent, toQString(file), file);
     } else {
-      parent = row(parent, toQString(path), path);
+      parent = row(toQString(path), path);
     }
     for (const std::u16string& in : name.sources) source(parent, in, path);
+    add(Group::Mentioned, parent);
   }
   for (const SiteRow& kept : rows.only(SiteRowKind::Unreached)) {
-    row(groupItem(Group::Unreached), toQString(kept.path), kept.path);
+    add(Group::Unreached, row(toQString(kept.path), kept.path));
   }
   if (!checked) {
     for (const SiteRow& link : external) {
       for (const std::u16string_view page : link.where) {
-        row(groupItem(Group::External), toQString(link.detail) + u" ← "_s + toQString(page), page);
+        add(Group::External, row(toQString(link.detail) + u" ← "_s + toQString(page), page));
       }
     }
   }
   for (const SiteRow& kept : rows.only(SiteRowKind::Kept)) {
     // A likely target shows under the broken link that misses it.
     if (kept.keptReason != site::KeptReason::LikelyTarget) {
-      row(groupItem(Group::Convention), toQString(kept.path), kept.path);
+      add(Group::Convention, row(toQString(kept.path), kept.path));
     }
   }
   for (const SiteRow& program : rows.only(SiteRowKind::ServerProgram)) {
-    if (!program.reached) {
-      row(groupItem(Group::ServerProgram), toQString(program.path), program.path);
+    if (!program.reached) add(Group::ServerProgram, row(toQString(program.path), program.path));
+  }
+  QHash<QString, QTreeWidgetItem*> targets;
+  for (const SiteRow& broken : rows.only(SiteRowKind::Broken)) {
+    if (likelyTargets.contains(broken.suggest)) {
+      likelyTarget(made[static_cast<std::size_t>(Group::LikelyTarget)], targets, broken);
     }
   }
-  for (const SiteRow& broken : rows.only(SiteRowKind::Broken)) {
-    if (likelyTargets.contains(broken.suggest))
-      likelyTarget(groupItem(Group::LikelyTarget), broken);
-  }
   for (const SiteRow& failed : rows.only(SiteRowKind::Unreadable)) {
-    row(groupItem(Group::Unreadable),
-        toQString(failed.path) + u"（"_s + toQString(failed.detail) + u"）"_s, failed.path);
+    add(Group::Unreadable,
+        row(toQString(failed.path) + u"（"_s + toQString(failed.detail) + u"）"_s, failed.path));
   }
-  if (checked) checkedExternal(groupItem(Group::External), external);
+  if (checked) checkedExternal(made[static_cast<std::size_t>(Group::External)], external);
+  for (int g = 0; g < kGroups; ++g) topLevelItem(g)->addChildren(made[static_cast<std::size_t>(g)]);
   for (int g = 0; g < kGroups; ++g) {
     for (int i = 0; i < topLevelItem(g)->childCount(); ++i)
       m_rows += filesOf(topLevelItem(g)->child(i));
@@ -281,15 +306,18 @@ void KeptTree::fitColumn() {
 
 void KeptTree::setFilter(const QString& text) {
   m_filter = text;
+  // Rows are hidden by their place under their group: an item's own
+  // setHidden looks for its place among all its group's rows.
   for (int g = 0; g < kGroups; ++g) {
-    QTreeWidgetItem* group = topLevelItem(g);
+    const QTreeWidgetItem* group = topLevelItem(g);
+    const QModelIndex groupIndex = model()->index(g, 0);
     for (int i = 0; i < group->childCount(); ++i) {
-      QTreeWidgetItem* item = group->child(i);
+      const QTreeWidgetItem* item = group->child(i);
       bool shown = text.isEmpty() || item->text(0).contains(text, Qt::CaseInsensitive);
       for (int j = 0; !shown && j < item->childCount(); ++j) {
         shown = item->child(j)->text(0).contains(text, Qt::CaseInsensitive);
       }
-      item->setHidden(!shown);
+      if (isRowHidden(i, groupIndex) == shown) setRowHidden(i, groupIndex, !shown);
     }
   }
   showCounts();
@@ -298,14 +326,16 @@ void KeptTree::setFilter(const QString& text) {
 void KeptTree::showCounts() {
   for (int g = 0; g < kGroups; ++g) {
     QTreeWidgetItem* group = topLevelItem(g);
+    const QModelIndex groupIndex = model()->index(g, 0);
     int shown = 0;
     int failed = 0;
     int all = 0;
     for (int i = 0; i < group->childCount(); ++i) {
       const QTreeWidgetItem* item = group->child(i);
+      const bool hidden = isRowHidden(i, groupIndex);
       all += filesOf(item);
-      shown += item->isHidden() ? 0 : filesOf(item);
-      failed += !item->isHidden() && item->data(0, kFailedRole).toBool() ? 1 : 0;
+      shown += hidden ? 0 : filesOf(item);
+      failed += !hidden && item->data(0, kFailedRole).toBool() ? 1 : 0;
     }
     QString count = shown == all ? QString::number(all)
                                  : QString::number(shown) + u"／"_s + QString::number(all);

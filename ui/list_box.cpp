@@ -1,10 +1,13 @@
 #include "list_box.h"
 
+#include <QFontMetrics>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "list_row_delegate.h"
 #include "qt_text.h"
@@ -12,6 +15,8 @@
 #include "sweepkit/shell/message_box.h"
 
 namespace sweepkit::ui {
+
+using shell::visibleText;
 
 ListBox::ListBox(ItemList& list, Selection selection, int itemHeight, QWidget* parent)
     : QListView(parent),
@@ -51,12 +56,33 @@ void ListBox::setWideRows(bool wide) {
 }
 
 void ListBox::measureRows(int first) {
-  if (first == 0) m_widest = 0;
-  if (m_wide) {
-    const ItemList& list = m_model->list();
-    for (std::size_t row = static_cast<std::size_t>(first); row < list.size(); ++row) {
-      m_widest = std::max(
-          m_widest, m_delegate->textWidth(font(), shell::visibleText(toQString(list.at(row)))));
+  // Measured when the rows are next laid out: a list filled twice before it
+  // is shown (or refilled row by row) is measured once.
+  if (first == 0 || !m_measurePending) m_measureFrom = std::min(first, m_measuredRows);
+  m_measurePending = true;
+  scheduleDelayedItemsLayout();
+  viewport()->update();
+}
+
+void ListBox::takePendingMeasure() {
+  if (!m_measurePending) return;
+  m_measurePending = false;
+  const std::size_t from = static_cast<std::size_t>(std::max(m_measureFrom, 0));
+  if (from == 0) m_widest = 0;
+  const ItemList& list = m_model->list();
+  m_measuredRows = static_cast<int>(list.size());
+  if (m_wide && from < list.size()) {
+    const QFontMetrics metrics(m_delegate->rowFont(font()));
+    // A text's width depends on the text alone: each distinct entry is
+    // measured once (the broken links' pages repeat row after row).
+    std::unordered_set<std::u16string_view> measured;
+    std::u16string_view previous;
+    for (std::size_t row = from; row < list.size(); ++row) {
+      const std::u16string_view text = list.at(row);
+      if (row > from && text == previous) continue;
+      previous = text;
+      if (!measured.insert(text).second) continue;
+      m_widest = std::max(m_widest, m_delegate->textWidth(metrics, visibleText(toQString(text))));
       // Past the limit the rows are elided: no need to measure further.
       if (m_widest >= kWideRowLimit) break;
     }
@@ -64,8 +90,11 @@ void ListBox::measureRows(int first) {
   // Every row as wide as the widest, so that the list's uniform rows are
   // (without wide rows, each row as wide as its own text).
   m_delegate->setRowWidth(m_wide ? std::min(std::max(m_widest, 1), kWideRowLimit) : 0);
-  scheduleDelayedItemsLayout();
-  viewport()->update();
+}
+
+void ListBox::doItemsLayout() {
+  takePendingMeasure();
+  QListView::doItemsLayout();
 }
 
 int ListBox::itemIndex() const {

@@ -46,6 +46,8 @@ class ListBox : public QListView {
   // Selects every entry of a multiple-selection list; a single-selection list
   // is left as it is.
   void selectAll() override;
+  // Measures the rows still to be measured, then lays them out.
+  void doItemsLayout() override;
 
   // Rows for long paths: every row as wide as the widest entry, up to
   // kWideRowLimit pixels, the list scrolling sideways to show them; an entry
@@ -68,8 +70,11 @@ class ListBox : public QListView {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  // Widens the rows for the entries from `first` on (all of them after a reset).
+  // Widens the rows for the entries from `first` on (all of them after a
+  // reset), when the rows are next laid out.
   void measureRows(int first);
+  // The measuring measureRows asked for, done now.
+  void takePendingMeasure();
 
   ItemListModel* m_model;
   ListRowDelegate* m_delegate;
@@ -77,6 +82,9 @@ class ListBox : public QListView {
   int m_itemHeight;
   bool m_wide = false;
   int m_widest = 0;  // the widest entry's row, while the rows are wide
+  bool m_measurePending = false;
+  int m_measureFrom = 0;   // the first row still to be measured
+  int m_measuredRows = 0;  // rows measured so far
   ScrollMode m_narrowScrollMode = ScrollPerItem;
 };
 

@@ -114,7 +114,11 @@ QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 int ListRowDelegate::textWidth(const QFont& font, const QString& text) const {
-  return QFontMetrics(rowFont(font)).horizontalAdvance(text) + 3 * kTextMargin;
+  return textWidth(QFontMetrics(rowFont(font)), text);
+}
+
+int ListRowDelegate::textWidth(const QFontMetrics& metrics, const QString& text) {
+  return metrics.horizontalAdvance(text) + 3 * kTextMargin;
 }
 
 }  // namespace sweepkit::ui

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
 
 namespace sweepkit::ui {
@@ -30,6 +31,8 @@ class ListRowDelegate : public QStyledItemDelegate {
   int baselineOffset(const QFont& font) const;
   // How wide a row showing `text` whole is, in a list whose font is `font`.
   int textWidth(const QFont& font, const QString& text) const;
+  // The same, with `metrics` those of rowFont(font): for many texts in turn.
+  static int textWidth(const QFontMetrics& metrics, const QString& text);
 
   // How a text wider than its row is elided (Qt::ElideNone: cut at the edge).
   void setElideMode(Qt::TextElideMode elide) { m_elide = elide; }

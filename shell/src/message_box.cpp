@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,7 +34,16 @@ QString shownText(const QString& text, bool& cut) {
   return out.join(u'\n');
 }
 
+// Shown as a picture by visibleText.
+bool hasPicture(char16_t u) { return u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029; }
+
 }  // namespace
+
+QString visibleText(const QString& text) {
+  const bool plain =
+      std::none_of(text.cbegin(), text.cend(), [](QChar c) { return hasPicture(c.unicode()); });
+  return plain ? text : visibleText(QStringView(text));
+}
 
 QString visibleText(QStringView text) {
   QString out;

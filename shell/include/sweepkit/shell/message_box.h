@@ -24,6 +24,8 @@ inline constexpr int kMaxShownLineLength = 120;
 // example a line feed by "␊", and the line and paragraph separators U+2028 and
 // U+2029 by "␤". Everything else, "\" included, is kept.
 QString visibleText(QStringView text);
+// The same; a text with nothing to replace comes back as it is, shared, not copied.
+QString visibleText(const QString& text);
 
 // The buttons of a box, with the texts they show.
 enum class BoxButtons {
