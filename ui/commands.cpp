@@ -32,6 +32,11 @@ constexpr std::u16string_view kNothingToRepair =
     u"修復できるリンクを選んでください。候補のファイルがある（→ "
     u"の付いた）リンク切れが修復できます。";
 
+// A broken link the repair command can rewrite: one with a likely target, in a page.
+bool isRepairable(const SiteRow& broken) {
+  return !broken.suggest.empty() && !broken.where.empty();
+}
+
 // The entry at `list`'s item index; false when there is none.
 bool entryAtItemIndex(ListBox& list, std::u16string& entry) {
   const int index = list.itemIndex();
@@ -191,19 +196,25 @@ void TForm1::UndoClick() {
   });
 }
 
+std::optional<SiteRow> TForm1::chosenBrokenLink() const {
+  // The broken link chosen in either of the paired lists: the n-th broken row.
+  const ListBox* chosen = ListBox4->hasFocus() ? ListBox4 : ListBox2;
+  const int index = chosen->itemIndex();
+  const SiteRows broken = m_session.siteRows().only(SiteRowKind::Broken);
+  if (index < 0 || static_cast<std::size_t>(index) >= broken.size()) return std::nullopt;
+  return broken[static_cast<std::size_t>(index)];
+}
+
+void TForm1::showRepairChoice() {
+  const std::optional<SiteRow> broken = chosenBrokenLink();
+  RepairLinkAction->setEnabled(broken && isRepairable(*broken));
+}
+
 void TForm1::RepairLinkClick() {
   bool repaired = false;
   runCommand([this, &repaired] {
-    // The broken link chosen in either of the paired lists: the n-th broken row.
-    const ListBox* chosen = ListBox4->hasFocus() ? ListBox4 : ListBox2;
-    const int index = chosen->itemIndex();
-    std::optional<SiteRow> broken;
-    int n = 0;
-    for (const SiteRow& row : m_session.siteRows()) {
-      if (row.kind != SiteRowKind::Broken) continue;
-      if (n++ == index) broken = row;
-    }
-    if (!broken || broken->suggest.empty() || broken->where.empty()) {
+    const std::optional<SiteRow> broken = chosenBrokenLink();
+    if (!broken || !isRepairable(*broken)) {
       m_host.showMessage(kNothingToRepair);
       return;
     }

@@ -191,6 +191,12 @@ TForm1::TForm1(std::unique_ptr<FileSystem> ownFileSystem, FileSystem* fs, Survey
 }
 
 TForm1::~TForm1() {
+  // The broken-link lists lose the focus as they go: nothing is offered any more.
+  for (ListBox* list : {ListBox2, ListBox4}) {
+    list->removeEventFilter(this);
+    list->selectionModel()->disconnect(this);
+    list->model()->disconnect(this);
+  }
   // The controls show lists of the state: they go first.
   const QObjectList controls = children();
   for (QObject* control : controls) delete control;
@@ -560,9 +566,10 @@ void TForm1::showSiteRows() {
   if (!rows.empty()) {
     // Each broken link led by its reason, and followed by the file it
     // probably means when there is one.
+    const SiteRows brokenRows = rows.only(SiteRowKind::Broken);
     std::vector<std::u16string> broken;
-    for (const SiteRow& row : rows) {
-      if (row.kind != SiteRowKind::Broken) continue;
+    broken.reserve(brokenRows.size());
+    for (const SiteRow& row : brokenRows) {
       std::u16string line = std::u16string(brokenTag(row.reason)).append(row.detail);
       if (!row.suggest.empty()) line.append(kSuggestSeparator).append(row.suggest);
       broken.push_back(std::move(line));
@@ -578,6 +585,7 @@ void TForm1::showSiteRows() {
   });
   TreeView1->scrollToTop();
   showSiteCounts();
+  showRepairChoice();
 }
 
 void TForm1::showSiteCounts() {
@@ -640,10 +648,8 @@ void TForm1::showGuessedSiteAddress() {
   if (!m_siteAddressGuessed && !Edit4->text().trimmed().isEmpty()) return;
   QStringList addresses;
   QStringList sources;
-  for (const SiteRow& row : m_session.siteRows()) {
-    if (row.kind != SiteRowKind::SiteAddress || row.addressSource == site::AddressSource::Given) {
-      continue;
-    }
+  for (const SiteRow& row : m_session.siteRows().only(SiteRowKind::SiteAddress)) {
+    if (row.addressSource == site::AddressSource::Given) continue;
     addresses << toQString(row.path);
     const QString words = addressSourceWords(row.addressSource);
     if (!sources.contains(words)) sources << words;
@@ -714,6 +720,16 @@ void TForm1::createShortcuts() {
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
   }
   connect(RepairLinkAction, &QAction::triggered, this, &TForm1::RepairLinkClick);
+  // Offered as the chosen link changes: by the current row, the list's
+  // entries or which of the two lists has the focus.
+  for (ListBox* list : {ListBox2, ListBox4}) {
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TForm1::showRepairChoice);
+    connect(list->model(), &QAbstractItemModel::modelReset, this, &TForm1::showRepairChoice);
+    connect(list->model(), &QAbstractItemModel::rowsInserted, this, &TForm1::showRepairChoice);
+    list->installEventFilter(this);
+  }
+  showRepairChoice();
 }
 
 void TForm1::connectHandlers() {
@@ -846,6 +862,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       event->ignore();
       return true;
     }
+  }
+  if ((watched == ListBox2 || watched == ListBox4) &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    showRepairChoice();
   }
   if (watched == Label4 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -1001,9 +1021,7 @@ void TForm1::runSiteSurvey() {
     showGuessedSiteAddress();
     for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);
     // Nothing is garbage when part of the site could not be read: say so.
-    const SiteRows rows = m_session.siteRows();
-    if (std::any_of(rows.begin(), rows.end(),
-                    [](const SiteRow& row) { return row.kind == SiteRowKind::Unreadable; })) {
+    if (!m_session.siteRows().only(SiteRowKind::Unreadable).empty()) {
       m_host.showMessage(kIncompleteSurveyMessage);
     }
   });

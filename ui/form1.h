@@ -352,6 +352,13 @@ class TForm1 : public QWidget {
   void markSiteAddressGuessed(const QString& hint);
   // Scrolls the broken-link page list and the broken-link list together.
   void pairBrokenLinkScrolling();
+  // The broken link the repair command takes: the one at the item index of
+  // the broken-link page list when it has the focus, else of the broken-link
+  // list. None outside a whole-site survey's lists.
+  std::optional<SiteRow> chosenBrokenLink() const;
+  // The repair command is offered only on a link it can repair: one with a
+  // likely target, in a page.
+  void showRepairChoice();
   // The whole-site survey command, between holding input back and letting it go.
   void runSiteSurvey();
   // The full path a listed entry opens: the entry as given in the folder

@@ -765,6 +765,31 @@ class SiteWindowTest : public QObject {
     m_form.reset();
   }
 
+  // The repair is offered only on a broken link it can rewrite, one with a
+  // likely target, as the chosen link changes: by the current row, and by the
+  // list of the pair that has the focus; outside the whole site's lists, never.
+  void theRepairIsOfferedOnlyOnALinkWithALikelyTarget() {
+    TForm1& form = show();
+    form.BitBtn5Click();
+    QVERIFY(!form.RepairLinkAction->isEnabled());
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.BitBtn5Click();
+    // Row 0: the link slips in letter case ("→" its file); row 1: a missing page.
+    QVERIFY(form.RepairLinkAction->isEnabled());
+    form.ListBox2->setCurrentIndex(form.ListBox2->model()->index(1, 0));
+    QVERIFY(!form.RepairLinkAction->isEnabled());
+    form.ListBox4->setFocus();
+    QVERIFY(form.RepairLinkAction->isEnabled());
+    form.ListBox4->setCurrentIndex(form.ListBox4->model()->index(1, 0));
+    QVERIFY(!form.RepairLinkAction->isEnabled());
+    form.ListBox4->setCurrentIndex(form.ListBox4->model()->index(0, 0));
+    QVERIFY(form.RepairLinkAction->isEnabled());
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
+    QVERIFY(!form.RepairLinkAction->isEnabled());
+  }
+
   // A broken link with a likely target is rewritten in its page, byte for
   // byte in the page's charset, the page as it was in the trash; the lists
   // are read again, and undo brings the page as it was back.
