@@ -178,23 +178,19 @@ std::optional<std::string> byteMarker(std::u16string_view marker) {
   return utf16ToUtf8(marker);
 }
 
-}  // namespace
+// The keep test of the plain scans: a value is kept when `seen` did not hold it,
+// and is added to it.
+struct SeenKeep {
+  TextSet& seen;
+  bool operator()(std::u16string_view link, std::uint64_t hash) const {
+    return seen.insert(link, hash);
+  }
+};
 
-std::u16string shorthandsTooLargeMessage(std::u16string_view path) {
-  return u"ファイル " + std::u16string(path) + u" は範囲の略記が多すぎて調べられません。";
-}
-
-void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
-  auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
-  extractAll(expanded, sink);
-}
-
-PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
-  TextSet seen;
-  return scanPageText(pageText, marker, seen);
-}
-
-PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen) {
+// The marker test of `pageText` and the links of its range-expanded form that
+// `keep(link, hash)` keeps, in pass order; the others are left out.
+template <typename Keep>
+PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Keep keep) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
   // A text met again in the same page is always dropped by registration (its
@@ -204,7 +200,7 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker,
   // and memory to them rather than to every value of the expanded text.
   auto sink = [&](std::u16string_view link) {
     const std::uint64_t hash = TextSet::hashOf(link);
-    if (seen.insert(link, hash)) {
+    if (keep(link, hash)) {
       result.links.emplace_back(link);
       result.hashes.push_back(hash);
     } else {
@@ -215,24 +211,21 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker,
   return result;
 }
 
-PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
-  TextSet seen;
-  return scanPageFile(bytes, marker, seen);
-}
-
+// scanText(decodePageText(bytes), marker, keep), the same to the last value.
 // A page of well-formed UTF-8 is scanned as bytes: every character the marker
 // test (see byteMarker), the expansion and the passes look for is ASCII and no
 // line break, and in UTF-8 an ASCII byte is always that character, so each
 // search finds in the bytes just what it finds in the page text, and each value
 // is the page text's value once decoded. Any other page is decoded first.
-PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen) {
+template <typename Keep>
+PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Keep keep) {
   std::string_view text = bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const bool utf16 = text.size() == bytes.size() &&
                      (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF");
   const std::optional<std::string> markerBytes = byteMarker(marker);
   if (utf16 || !markerBytes || !isWellFormedUtf8(text)) {
-    return scanPageText(decodePageText(bytes), marker, seen);
+    return scanText(decodePageText(bytes), marker, keep);
   }
   text = text.substr(0, text.find('\0'));  // the page text ends at its first NUL
 
@@ -256,7 +249,7 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextS
     link.clear();
     appendValueText(value, link);
     const std::uint64_t hash = TextSet::hashOf(link);
-    if (seen.insert(link, hash)) {
+    if (keep(std::u16string_view(link), hash)) {
       result.links.push_back(link);
       result.hashes.push_back(hash);
     } else {
@@ -265,6 +258,35 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextS
   };
   extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink);
   return result;
+}
+
+}  // namespace
+
+std::u16string shorthandsTooLargeMessage(std::u16string_view path) {
+  return u"ファイル " + std::u16string(path) + u" は範囲の略記が多すぎて調べられません。";
+}
+
+void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
+  auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
+  extractAll(expanded, sink);
+}
+
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
+  TextSet seen;
+  return scanPageText(pageText, marker, seen);
+}
+
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen) {
+  return scanText(pageText, marker, SeenKeep{seen});
+}
+
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
+  TextSet seen;
+  return scanPageFile(bytes, marker, seen);
+}
+
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen) {
+  return scanBytes(bytes, marker, SeenKeep{seen});
 }
 
 PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
@@ -291,19 +313,66 @@ PageReadAhead::~PageReadAhead() {
   for (std::thread& thread : m_threads) thread.join();
 }
 
-// Texts a worker remembers having sent before it starts afresh.
-constexpr std::size_t kMaxSentTexts = 1u << 15;
+std::size_t SentTexts::claim(std::u16string_view text, std::uint64_t hash, std::size_t page,
+                             std::size_t invalidThrough) {
+  if (page >= UINT32_MAX) return SIZE_MAX;  // not noted: sent every time
+  const auto check = static_cast<std::uint32_t>(hash >> 32);
+  const auto first = [](std::uint64_t h, std::size_t mask) {
+    return static_cast<std::size_t>(h >> 1) & mask;
+  };
+  Shard& shard = m_shards[hash >> (64 - kShardBits)];
+  std::lock_guard<std::mutex> lock(shard.mutex);
+  std::size_t mask = shard.slots.size() - 1;
+  std::size_t at = first(hash, mask);
+  if (!shard.slots.empty()) {
+    for (;; at = (at + 1) & mask) {
+      Slot& s = shard.slots[at];
+      if (s.pagePlusOne == 0) break;
+      if (s.check == check && s.length == text.size() &&
+          std::u16string_view(shard.units).substr(s.offset, s.length) == text) {
+        const std::size_t carrier = s.pagePlusOne - 1;
+        const bool valid = invalidThrough == SIZE_MAX || carrier > invalidThrough;
+        if (valid && carrier <= page) return carrier;
+        // A later page's result carries it, or one that may not be registered:
+        // this page carries it now.
+        if (!valid || page < carrier) s.pagePlusOne = static_cast<std::uint32_t>(page + 1);
+        return SIZE_MAX;
+      }
+    }
+  }
+  constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+  if (shard.size + 1 > kMaxTexts / kShards ||
+      shard.units.size() + text.size() > kMaxUnits / kShards) {
+    return SIZE_MAX;  // full: sent without being held
+  }
+  if ((shard.size + 1) * 4 > shard.slots.size() * 3) {
+    // The slots keep no whole hash: each text's is taken again to place it.
+    std::vector<Slot> slots(shard.slots.empty() ? 64 : shard.slots.size() * 2);
+    mask = slots.size() - 1;
+    for (const Slot& old : shard.slots) {
+      if (old.pagePlusOne == 0) continue;
+      const std::uint64_t h =
+          TextSet::hashOf(std::u16string_view(shard.units).substr(old.offset, old.length));
+      std::size_t to = first(h, mask);
+      while (slots[to].pagePlusOne != 0) to = (to + 1) & mask;
+      slots[to] = old;
+    }
+    shard.slots.swap(slots);
+    at = first(hash, mask);
+    while (shard.slots[at].pagePlusOne != 0) at = (at + 1) & mask;
+  }
+  shard.slots[at] =
+      Slot{check, static_cast<std::uint32_t>(page + 1),
+           static_cast<std::uint32_t>(shard.units.size()), static_cast<std::uint32_t>(text.size())};
+  shard.units.append(text);
+  ++shard.size;
+  return SIZE_MAX;
+}
 
 void PageReadAhead::work() {
-  // The texts this worker sent since page `sentSince`: the consumer registers
-  // pages in order, so by the time it reaches a later page of this worker it
-  // has seen them all, unless some page in between was not registered.
-  TextSet sent;
-  std::size_t sentSince = SIZE_MAX;
   for (;;) {
-    // A run of pages in a row, so links that neighbouring pages share are
-    // sent once by one worker rather than once by each, and the workers meet
-    // at the lock once a run instead of once a page.
+    // A run of pages in a row, so the workers meet at the lock once a run
+    // instead of once a page.
     std::size_t first, end;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
@@ -316,21 +385,12 @@ void PageReadAhead::work() {
       m_next = end;
     }
     for (std::size_t index = first; index < end; ++index) {
-      if (!workOn(index, sent, sentSince)) return;
+      if (!workOn(index)) return;
     }
   }
 }
 
-bool PageReadAhead::workOn(std::size_t index, TextSet& sent, std::size_t& sentSince) {
-  // Forgets what was sent when a page since then was not registered, and
-  // now and then anyway, so a worker holds no more texts than a site's
-  // common links.
-  const std::size_t notRegistered = m_lastNotRegistered.load();
-  if (sent.size() >= kMaxSentTexts ||
-      (sentSince != SIZE_MAX && notRegistered != SIZE_MAX && notRegistered >= sentSince)) {
-    sent.clear();
-    sentSince = SIZE_MAX;
-  }
+bool PageReadAhead::workOn(std::size_t index) {
   // A page whose size cannot be told counts as the whole allowance.
   const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
   {
@@ -356,9 +416,19 @@ bool PageReadAhead::workOn(std::size_t index, TextSet& sent, std::size_t& sentSi
         if (less) m_room.notify_all();
       }
     }
-    if (sentSince == SIZE_MAX) sentSince = index;
-    result.links = scanPageFile(bytes, m_marker, sent);
-    result.repeatsSince = sentSince;
+    // A text that an earlier page's result carries is left out; repeatsSince
+    // is the earliest such page. Pages up to the last one not registered are
+    // not relied on (one found so after a text was left out only makes the
+    // consumer scan this page itself).
+    std::size_t since = index;
+    auto keep = [&](std::u16string_view link, std::uint64_t hash) {
+      const std::size_t carrier = m_sent.claim(link, hash, index, m_lastNotRegistered.load());
+      if (carrier == SIZE_MAX) return true;
+      since = std::min(since, carrier);
+      return false;
+    };
+    result.links = scanBytes(bytes, m_marker, keep);
+    result.repeatsSince = since;
     result.ok = true;
   } catch (...) {
     result = Result{};  // the consumer reads the page again and reports what it finds

@@ -3,6 +3,7 @@
 // pages on worker threads while the survey registers links in page order.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -22,7 +23,8 @@ namespace sweepkit {
 struct PageLinks {
   bool markerFound = false;
   // Pass 1 values, then pass 2, 3 and 4, each in page order; a value met
-  // again later in the same page is left out (registration would drop it).
+  // again later in the same page is left out (registration would drop it;
+  // a read-ahead result may keep a few once its SentTexts is full).
   std::vector<std::u16string> links;
   std::vector<std::uint64_t> hashes;  // TextSet::hashOf of each link
   bool repeatsLeftOut = false;        // some value was left out, being seen already
@@ -53,6 +55,41 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker,
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker);
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen);
 
+// The link texts the read-ahead's workers sent, each with the page whose
+// result first carries it, shared by every worker: a text that a page before
+// this one carries need not be sent again, whichever worker sent it. Each
+// text's hash picks one of a few shards, each under its own lock. Holds at
+// most kMaxTexts texts of kMaxUnits code units in all; past that, texts not
+// held are sent every time.
+class SentTexts {
+ public:
+  static constexpr std::size_t kMaxTexts = std::size_t{1} << 17;
+  static constexpr std::size_t kMaxUnits = std::size_t{1} << 22;
+
+  // The page before or at `page`, and after `invalidThrough` (pages up to it
+  // may not have been registered from their results; SIZE_MAX for none), that
+  // carries `text`, or SIZE_MAX when `page` is to carry it: `page` is then
+  // noted as the one that does. `hash` is TextSet::hashOf(text).
+  std::size_t claim(std::u16string_view text, std::uint64_t hash, std::size_t page,
+                    std::size_t invalidThrough);
+
+ private:
+  struct Slot {                     // 16 bytes: four to a cache line
+    std::uint32_t check = 0;        // the hash's high half
+    std::uint32_t pagePlusOne = 0;  // 0: empty
+    std::uint32_t offset = 0;       // where the text starts in the shard's units
+    std::uint32_t length = 0;
+  };
+  struct Shard {
+    std::mutex mutex;
+    std::vector<Slot> slots;
+    std::u16string units;  // every text held, one after another
+    std::size_t size = 0;
+  };
+  static constexpr unsigned kShardBits = 4;
+  std::array<Shard, std::size_t{1} << kShardBits> m_shards;
+};
+
 // Reads and scans the pages at `paths` on worker threads, at most `window`
 // pages ahead of the consumer. Besides the page the consumer waits for, the
 // pages read and not yet taken hold at most `maxBytes` bytes of page files in
@@ -67,11 +104,11 @@ class PageReadAhead {
  public:
   struct Result {
     bool ok = false;  // false: reading failed; the consumer reads again itself
-    // Without the texts this worker sent for this page or an earlier one
-    // from `repeatsSince` on: registering those pages put them among the
-    // texts seen. That holds only while every page from there to this one
-    // was registered from its result (see pageNotRegistered); when one was
-    // not, and links.repeatsLeftOut, the consumer scans the page itself.
+    // Without the texts that the results of pages from `repeatsSince` to
+    // this one carry: registering those pages put them among the texts seen.
+    // That holds only while every page from there to this one was registered
+    // from its result (see pageNotRegistered); when one was not, and
+    // links.repeatsLeftOut, the consumer scans the page itself.
     PageLinks links;
     std::size_t repeatsSince = 0;
   };
@@ -89,14 +126,14 @@ class PageReadAhead {
 
   // Tells the workers that page `index` was not registered from its result
   // (found missing, unreadable, or scanned again by the consumer), so the
-  // texts a worker sent for it may not have been seen: a worker that sent some
-  // since that page forgets what it sent.
+  // texts sent for it or an earlier page may not have been seen: no later page
+  // leaves them out on their account.
   void pageNotRegistered(std::size_t index);
 
  private:
   void work();
   // Reads and scans page `index` for a worker; false when the read-ahead stops.
-  bool workOn(std::size_t index, TextSet& sent, std::size_t& sentSince);
+  bool workOn(std::size_t index);
   // Drops what pages before `end` still hold. REQUIRES: m_mutex held.
   void release(std::size_t end);
 
@@ -120,6 +157,7 @@ class PageReadAhead {
   bool m_stop = false;
   // The last page passed to pageNotRegistered, or SIZE_MAX for none.
   std::atomic<std::size_t> m_lastNotRegistered{SIZE_MAX};
+  SentTexts m_sent;
   std::vector<std::thread> m_threads;
 };
 
