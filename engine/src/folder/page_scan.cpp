@@ -178,19 +178,36 @@ std::optional<std::string> byteMarker(std::u16string_view marker) {
   return utf16ToUtf8(marker);
 }
 
-// The keep test of the plain scans: a value is kept when `seen` did not hold it,
+// The filter of the plain scans: a value is kept when `seen` did not hold it,
 // and is added to it.
-struct SeenKeep {
+struct SeenFilter {
   TextSet& seen;
-  bool operator()(std::u16string_view link, std::uint64_t hash) const {
-    return seen.insert(link, hash);
+  void operator()(const PageValues& values, std::vector<char>& keep) const {
+    for (std::size_t i = 0; i < values.values.size(); ++i) {
+      keep[i] = seen.insert(values.text(i), values.values[i].hash);
+    }
   }
 };
 
+// The links of `values` that `filter(values, keep)` keeps, in pass order.
+template <typename Filter>
+void takeKept(const PageValues& values, Filter& filter, PageLinks& result) {
+  std::vector<char> keep(values.values.size(), 1);
+  filter(values, keep);
+  for (std::size_t i = 0; i < values.values.size(); ++i) {
+    if (keep[i]) {
+      result.links.emplace_back(values.text(i));
+      result.hashes.push_back(values.values[i].hash);
+    } else {
+      result.repeatsLeftOut = true;
+    }
+  }
+}
+
 // The marker test of `pageText` and the links of its range-expanded form that
-// `keep(link, hash)` keeps, in pass order; the others are left out.
-template <typename Keep>
-PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Keep keep) {
+// `filter` keeps, in pass order; the others are left out.
+template <typename Filter>
+PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Filter& filter) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
   // A text met again in the same page is always dropped by registration (its
@@ -198,34 +215,28 @@ PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Kee
   // first occurrence of each goes on, taken as the passes produce it; this
   // keeps the registration, which runs in turn, to the page's distinct links,
   // and memory to them rather than to every value of the expanded text.
-  auto sink = [&](std::u16string_view link) {
-    const std::uint64_t hash = TextSet::hashOf(link);
-    if (keep(link, hash)) {
-      result.links.emplace_back(link);
-      result.hashes.push_back(hash);
-    } else {
-      result.repeatsLeftOut = true;
-    }
-  };
+  PageValues values;
+  auto sink = [&](std::u16string_view link) { values.add(link, TextSet::hashOf(link)); };
   extractAll(std::u16string_view(KAKUTYO(pageText, kMaxShorthandGrowth)), sink);
+  takeKept(values, filter, result);
   return result;
 }
 
-// scanText(decodePageText(bytes), marker, keep), the same to the last value.
+// scanText(decodePageText(bytes), marker, filter), the same to the last value.
 // A page of well-formed UTF-8 is scanned as bytes: every character the marker
 // test (see byteMarker), the expansion and the passes look for is ASCII and no
 // line break, and in UTF-8 an ASCII byte is always that character, so each
 // search finds in the bytes just what it finds in the page text, and each value
 // is the page text's value once decoded. Any other page is decoded first.
-template <typename Keep>
-PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Keep keep) {
+template <typename Filter>
+PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& filter) {
   std::string_view text = bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const bool utf16 = text.size() == bytes.size() &&
                      (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF");
   const std::optional<std::string> markerBytes = byteMarker(marker);
   if (utf16 || !markerBytes || !isWellFormedUtf8(text)) {
-    return scanText(decodePageText(bytes), marker, keep);
+    return scanText(decodePageText(bytes), marker, filter);
   }
   text = text.substr(0, text.find('\0'));  // the page text ends at its first NUL
 
@@ -236,6 +247,7 @@ PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Keep kee
   // hashing again. Colliding values only push each other out, so no page can
   // make this slower than going without.
   std::array<std::string_view, 256> recent{};
+  PageValues values;
   std::u16string link;
   auto sink = [&](std::string_view value) {
     std::uint32_t cheap = static_cast<std::uint32_t>(value.size()) * 0x9E3779B1u;
@@ -248,15 +260,10 @@ PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Keep kee
     slot = value;
     link.clear();
     appendValueText(value, link);
-    const std::uint64_t hash = TextSet::hashOf(link);
-    if (keep(std::u16string_view(link), hash)) {
-      result.links.push_back(link);
-      result.hashes.push_back(hash);
-    } else {
-      result.repeatsLeftOut = true;
-    }
+    values.add(link, TextSet::hashOf(link));
   };
   extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink);
+  takeKept(values, filter, result);
   return result;
 }
 
@@ -277,7 +284,8 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker)
 }
 
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen) {
-  return scanText(pageText, marker, SeenKeep{seen});
+  SeenFilter filter{seen};
+  return scanText(pageText, marker, filter);
 }
 
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
@@ -286,7 +294,8 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
 }
 
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen) {
-  return scanBytes(bytes, marker, SeenKeep{seen});
+  SeenFilter filter{seen};
+  return scanBytes(bytes, marker, filter);
 }
 
 PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
@@ -313,15 +322,69 @@ PageReadAhead::~PageReadAhead() {
   for (std::thread& thread : m_threads) thread.join();
 }
 
-std::size_t SentTexts::claim(std::u16string_view text, std::uint64_t hash, std::size_t page,
-                             std::size_t invalidThrough) {
-  if (page >= UINT32_MAX) return SIZE_MAX;  // not noted: sent every time
+SentTexts::SentTexts() : m_shards(std::make_unique<Shard[]>(kShards)) {}
+
+std::size_t SentTexts::claimPage(const PageValues& values, std::size_t page,
+                                 std::size_t invalidThrough, std::vector<char>& keep) {
+  std::size_t since = page;
+  const std::size_t n = values.values.size();
+  if (n == 0 || page >= UINT32_MAX) return since;  // a page past that is not noted
+  // The values by shard, each shard's in pass order, so each shard is locked
+  // once a page, and a text met twice in the page is claimed first where it
+  // comes first.
+  auto shardOf = [](std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kShardBits));
+  };
+  std::array<std::uint32_t, kShards + 1> start{};
+  for (const PageValues::Value& v : values.values) ++start[shardOf(v.hash) + 1];
+  for (std::size_t s = 0; s < kShards; ++s) start[s + 1] += start[s];
+  std::vector<std::uint32_t> order(n);
+  {
+    std::array<std::uint32_t, kShards> fill{};
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t s = shardOf(values.values[i].hash);
+      order[start[s] + fill[s]++] = static_cast<std::uint32_t>(i);
+    }
+  }
+  for (std::size_t s = 0; s < kShards; ++s) {
+    if (start[s] == start[s + 1]) continue;
+    Shard& shard = m_shards[s];
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    // The first slot of a few values ahead starts loading while this one is
+    // looked up: the table is larger than the caches.
+    constexpr std::size_t kAhead = 4;
+    auto prefetch = [&](std::size_t at) {
+#if defined(__GNUC__) || defined(__clang__)
+      if (at < start[s + 1] && !shard.slots.empty()) {
+        const std::uint64_t hash = values.values[order[at]].hash;
+        __builtin_prefetch(
+            &shard.slots[static_cast<std::size_t>(hash >> 1) & (shard.slots.size() - 1)]);
+      }
+#else
+      (void)at;
+#endif
+    };
+    for (std::size_t at = start[s]; at < start[s] + kAhead; ++at) prefetch(at);
+    for (std::size_t at = start[s]; at < start[s + 1]; ++at) {
+      prefetch(at + kAhead);
+      const std::size_t i = order[at];
+      const std::size_t carrier =
+          claimIn(shard, values.text(i), values.values[i].hash, page, invalidThrough);
+      if (carrier != SIZE_MAX) {
+        keep[i] = 0;
+        since = std::min(since, carrier);
+      }
+    }
+  }
+  return since;
+}
+
+std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint64_t hash,
+                               std::size_t page, std::size_t invalidThrough) {
   const auto check = static_cast<std::uint32_t>(hash >> 32);
   const auto first = [](std::uint64_t h, std::size_t mask) {
     return static_cast<std::size_t>(h >> 1) & mask;
   };
-  Shard& shard = m_shards[hash >> (64 - kShardBits)];
-  std::lock_guard<std::mutex> lock(shard.mutex);
   std::size_t mask = shard.slots.size() - 1;
   std::size_t at = first(hash, mask);
   if (!shard.slots.empty()) {
@@ -340,7 +403,6 @@ std::size_t SentTexts::claim(std::u16string_view text, std::uint64_t hash, std::
       }
     }
   }
-  constexpr std::size_t kShards = std::size_t{1} << kShardBits;
   if (shard.size + 1 > kMaxTexts / kShards ||
       shard.units.size() + text.size() > kMaxUnits / kShards) {
     return SIZE_MAX;  // full: sent without being held
@@ -421,13 +483,10 @@ bool PageReadAhead::workOn(std::size_t index) {
     // not relied on (one found so after a text was left out only makes the
     // consumer scan this page itself).
     std::size_t since = index;
-    auto keep = [&](std::u16string_view link, std::uint64_t hash) {
-      const std::size_t carrier = m_sent.claim(link, hash, index, m_lastNotRegistered.load());
-      if (carrier == SIZE_MAX) return true;
-      since = std::min(since, carrier);
-      return false;
+    auto filter = [&](const PageValues& values, std::vector<char>& keep) {
+      since = m_sent.claimPage(values, index, m_lastNotRegistered.load(), keep);
     };
-    result.links = scanBytes(bytes, m_marker, keep);
+    result.links = scanBytes(bytes, m_marker, filter);
     result.repeatsSince = since;
     result.ok = true;
   } catch (...) {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,6 +56,26 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker,
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker);
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen);
 
+// A page's link values in pass order, before any is left out: their texts one
+// after another, each with its TextSet::hashOf.
+struct PageValues {
+  struct Value {
+    std::size_t offset;
+    std::size_t length;
+    std::uint64_t hash;
+  };
+  std::u16string units;
+  std::vector<Value> values;
+
+  void add(std::u16string_view text, std::uint64_t hash) {
+    values.push_back(Value{units.size(), text.size(), hash});
+    units.append(text);
+  }
+  std::u16string_view text(std::size_t i) const {
+    return std::u16string_view(units).substr(values[i].offset, values[i].length);
+  }
+};
+
 // The link texts the read-ahead's workers sent, each with the page whose
 // result first carries it, shared by every worker: a text that a page before
 // this one carries need not be sent again, whichever worker sent it. Each
@@ -66,12 +87,16 @@ class SentTexts {
   static constexpr std::size_t kMaxTexts = std::size_t{1} << 17;
   static constexpr std::size_t kMaxUnits = std::size_t{1} << 22;
 
-  // The page before or at `page`, and after `invalidThrough` (pages up to it
-  // may not have been registered from their results; SIZE_MAX for none), that
-  // carries `text`, or SIZE_MAX when `page` is to carry it: `page` is then
-  // noted as the one that does. `hash` is TextSet::hashOf(text).
-  std::size_t claim(std::u16string_view text, std::uint64_t hash, std::size_t page,
-                    std::size_t invalidThrough);
+  SentTexts();
+
+  // Clears keep[i] for each value of page `page` that it need not send: one
+  // that a page before it, after `invalidThrough` (pages up to it may not have
+  // been registered from their results; SIZE_MAX for none), carries, or that
+  // comes earlier in the page; `page` is noted as the carrier of the others.
+  // Returns the earliest page relied on, or `page`. REQUIRES: keep.size() ==
+  // values.values.size().
+  std::size_t claimPage(const PageValues& values, std::size_t page, std::size_t invalidThrough,
+                        std::vector<char>& keep);
 
  private:
   struct Slot {                     // 16 bytes: four to a cache line
@@ -80,14 +105,20 @@ class SentTexts {
     std::uint32_t offset = 0;       // where the text starts in the shard's units
     std::uint32_t length = 0;
   };
-  struct Shard {
+  struct alignas(64) Shard {  // a cache line of its own for its lock
     std::mutex mutex;
     std::vector<Slot> slots;
     std::u16string units;  // every text held, one after another
     std::size_t size = 0;
   };
-  static constexpr unsigned kShardBits = 4;
-  std::array<Shard, std::size_t{1} << kShardBits> m_shards;
+  static constexpr unsigned kShardBits = 3;
+  static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+  // The page carrying `text` that `page` may rely on, or SIZE_MAX when `page`
+  // is to carry it (and is noted so). REQUIRES: shard.mutex held.
+  static std::size_t claimIn(Shard& shard, std::u16string_view text, std::uint64_t hash,
+                             std::size_t page, std::size_t invalidThrough);
+
+  std::unique_ptr<Shard[]> m_shards;
 };
 
 // Reads and scans the pages at `paths` on worker threads, at most `window`
