@@ -52,10 +52,14 @@ constexpr std::array<std::string_view, 4> kKeywords = {
 // Where each keyword starts in a text, in order, found in one sweep over its
 // "=" signs (every keyword ends in one) instead of one search per keyword.
 struct KeywordPlaces {
-  std::array<std::vector<std::size_t>, kKeywords.size()> at;
+  std::array<std::vector<std::size_t>, kKeywords.size()>& at;
 
+  // Fills `places`, emptied first (its room is kept for the next text).
   template <class Char>
-  explicit KeywordPlaces(std::basic_string_view<Char> text) {
+  KeywordPlaces(std::basic_string_view<Char> text,
+                std::array<std::vector<std::size_t>, kKeywords.size()>& places)
+      : at(places) {
+    for (std::vector<std::size_t>& list : at) list.clear();
     for (std::size_t eq = findUnit(text, Char('='), 0); eq != npos;
          eq = findUnit(text, Char('='), eq + 1)) {
       for (std::size_t k = 0; k < kKeywords.size(); ++k) {
@@ -123,8 +127,9 @@ void extractPass(std::basic_string_view<Char> text, std::size_t k, const Keyword
 }
 
 template <class Char, typename Sink>
-void extractAll(std::basic_string_view<Char> expanded, Sink& out) {
-  const KeywordPlaces places(expanded);
+void extractAll(std::basic_string_view<Char> expanded, Sink& out,
+                std::array<std::vector<std::size_t>, kKeywords.size()>& room) {
+  const KeywordPlaces places(expanded, room);
   for (std::size_t k = 0; k < kKeywords.size(); ++k) {
     extractPass(expanded, k, places, kKeywords[k] == "onmouseover=", out);
   }
@@ -191,8 +196,9 @@ struct SeenFilter {
 
 // The links of `values` that `filter(values, keep)` keeps, in pass order.
 template <typename Filter>
-void takeKept(const PageValues& values, Filter& filter, PageLinks& result) {
-  std::vector<char> keep(values.values.size(), 1);
+void takeKept(const PageValues& values, Filter& filter, std::vector<char>& keep,
+              PageLinks& result) {
+  keep.assign(values.values.size(), 1);
   filter(values, keep);
   for (std::size_t i = 0; i < values.values.size(); ++i) {
     if (keep[i]) {
@@ -207,7 +213,8 @@ void takeKept(const PageValues& values, Filter& filter, PageLinks& result) {
 // The marker test of `pageText` and the links of its range-expanded form that
 // `filter` keeps, in pass order; the others are left out.
 template <typename Filter>
-PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Filter& filter) {
+PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Filter& filter,
+                   ScanScratch& scratch) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
   // A text met again in the same page is always dropped by registration (its
@@ -215,10 +222,11 @@ PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Fil
   // first occurrence of each goes on, taken as the passes produce it; this
   // keeps the registration, which runs in turn, to the page's distinct links,
   // and memory to them rather than to every value of the expanded text.
-  PageValues values;
+  PageValues& values = scratch.values;
+  values.clear();
   auto sink = [&](std::u16string_view link) { values.add(link, TextSet::hashOf(link)); };
-  extractAll(std::u16string_view(KAKUTYO(pageText, kMaxShorthandGrowth)), sink);
-  takeKept(values, filter, result);
+  extractAll(std::u16string_view(KAKUTYO(pageText, kMaxShorthandGrowth)), sink, scratch.places);
+  takeKept(values, filter, scratch.keep, result);
   return result;
 }
 
@@ -229,14 +237,15 @@ PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Fil
 // search finds in the bytes just what it finds in the page text, and each value
 // is the page text's value once decoded. Any other page is decoded first.
 template <typename Filter>
-PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& filter) {
+PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& filter,
+                    ScanScratch& scratch) {
   std::string_view text = bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const bool utf16 = text.size() == bytes.size() &&
                      (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF");
   const std::optional<std::string> markerBytes = byteMarker(marker);
   if (utf16 || !markerBytes || !isWellFormedUtf8(text)) {
-    return scanText(decodePageText(bytes), marker, filter);
+    return scanText(decodePageText(bytes), marker, filter, scratch);
   }
   text = text.substr(0, text.find('\0'));  // the page text ends at its first NUL
 
@@ -247,8 +256,9 @@ PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& 
   // hashing again. Colliding values only push each other out, so no page can
   // make this slower than going without.
   std::array<std::string_view, 256> recent{};
-  PageValues values;
-  std::u16string link;
+  PageValues& values = scratch.values;
+  values.clear();
+  std::u16string& link = scratch.link;
   auto sink = [&](std::string_view value) {
     std::uint32_t cheap = static_cast<std::uint32_t>(value.size()) * 0x9E3779B1u;
     for (const char c : value) cheap = (cheap ^ static_cast<unsigned char>(c)) * 0x01000193u;
@@ -262,8 +272,8 @@ PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& 
     appendValueText(value, link);
     values.add(link, TextSet::hashOf(link));
   };
-  extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink);
-  takeKept(values, filter, result);
+  extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink, scratch.places);
+  takeKept(values, filter, scratch.keep, result);
   return result;
 }
 
@@ -275,7 +285,8 @@ std::u16string shorthandsTooLargeMessage(std::u16string_view path) {
 
 void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
   auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
-  extractAll(expanded, sink);
+  std::array<std::vector<std::size_t>, kKeywords.size()> places;
+  extractAll(expanded, sink, places);
 }
 
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
@@ -285,7 +296,8 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker)
 
 PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen) {
   SeenFilter filter{seen};
-  return scanText(pageText, marker, filter);
+  ScanScratch scratch;
+  return scanText(pageText, marker, filter, scratch);
 }
 
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
@@ -295,7 +307,8 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
 
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen) {
   SeenFilter filter{seen};
-  return scanBytes(bytes, marker, filter);
+  ScanScratch scratch;
+  return scanBytes(bytes, marker, filter, scratch);
 }
 
 PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
@@ -325,7 +338,8 @@ PageReadAhead::~PageReadAhead() {
 SentTexts::SentTexts() : m_shards(std::make_unique<Shard[]>(kShards)) {}
 
 std::size_t SentTexts::claimPage(const PageValues& values, std::size_t page,
-                                 std::size_t invalidThrough, std::vector<char>& keep) {
+                                 std::size_t invalidThrough, std::vector<char>& keep,
+                                 std::vector<std::uint32_t>& order) {
   std::size_t since = page;
   const std::size_t n = values.values.size();
   if (n == 0 || page >= UINT32_MAX) return since;  // a page past that is not noted
@@ -338,7 +352,7 @@ std::size_t SentTexts::claimPage(const PageValues& values, std::size_t page,
   std::array<std::uint32_t, kShards + 1> start{};
   for (const PageValues::Value& v : values.values) ++start[shardOf(v.hash) + 1];
   for (std::size_t s = 0; s < kShards; ++s) start[s + 1] += start[s];
-  std::vector<std::uint32_t> order(n);
+  order.resize(n);
   {
     std::array<std::uint32_t, kShards> fill{};
     for (std::size_t i = 0; i < n; ++i) {
@@ -432,6 +446,7 @@ std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint
 }
 
 void PageReadAhead::work() {
+  ScanScratch scratch;  // room kept from page to page
   for (;;) {
     // A run of pages in a row, so the workers meet at the lock once a run
     // instead of once a page.
@@ -447,12 +462,13 @@ void PageReadAhead::work() {
       m_next = end;
     }
     for (std::size_t index = first; index < end; ++index) {
-      if (!workOn(index)) return;
+      if (!workOn(index, scratch)) return;
+      scratch.trim();
     }
   }
 }
 
-bool PageReadAhead::workOn(std::size_t index) {
+bool PageReadAhead::workOn(std::size_t index, ScanScratch& scratch) {
   // A page whose size cannot be told counts as the whole allowance.
   const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
   {
@@ -484,9 +500,9 @@ bool PageReadAhead::workOn(std::size_t index) {
     // consumer scan this page itself).
     std::size_t since = index;
     auto filter = [&](const PageValues& values, std::vector<char>& keep) {
-      since = m_sent.claimPage(values, index, m_lastNotRegistered.load(), keep);
+      since = m_sent.claimPage(values, index, m_lastNotRegistered.load(), keep, scratch.order);
     };
-    result.links = scanBytes(bytes, m_marker, filter);
+    result.links = scanBytes(bytes, m_marker, filter, scratch);
     result.repeatsSince = since;
     result.ok = true;
   } catch (...) {

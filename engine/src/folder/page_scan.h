@@ -71,8 +71,32 @@ struct PageValues {
     values.push_back(Value{units.size(), text.size(), hash});
     units.append(text);
   }
+  void clear() {
+    units.clear();
+    values.clear();
+  }
   std::u16string_view text(std::size_t i) const {
     return std::u16string_view(units).substr(values[i].offset, values[i].length);
+  }
+};
+
+// What scanning one page works in, kept from page to page by a worker so its
+// room is allocated once rather than once a page.
+struct ScanScratch {
+  std::array<std::vector<std::size_t>, 4> places;  // of each pass's keyword
+  PageValues values;
+  std::u16string link;
+  std::vector<char> keep;
+  std::vector<std::uint32_t> order;
+
+  // Lets go of room past what ordinary pages need, so one huge page does not
+  // keep its room for the rest of the survey.
+  void trim() {
+    if (values.units.capacity() > (std::size_t{1} << 18) || values.values.capacity() > 8192 ||
+        places[0].capacity() + places[1].capacity() + places[2].capacity() + places[3].capacity() >
+            32768) {
+      *this = ScanScratch{};
+    }
   }
 };
 
@@ -94,9 +118,9 @@ class SentTexts {
   // been registered from their results; SIZE_MAX for none), carries, or that
   // comes earlier in the page; `page` is noted as the carrier of the others.
   // Returns the earliest page relied on, or `page`. REQUIRES: keep.size() ==
-  // values.values.size().
+  // values.values.size(). `order` is room to work in.
   std::size_t claimPage(const PageValues& values, std::size_t page, std::size_t invalidThrough,
-                        std::vector<char>& keep);
+                        std::vector<char>& keep, std::vector<std::uint32_t>& order);
 
  private:
   struct Slot {                     // 16 bytes: four to a cache line
@@ -164,7 +188,7 @@ class PageReadAhead {
  private:
   void work();
   // Reads and scans page `index` for a worker; false when the read-ahead stops.
-  bool workOn(std::size_t index);
+  bool workOn(std::size_t index, ScanScratch& scratch);
   // Drops what pages before `end` still hold. REQUIRES: m_mutex held.
   void release(std::size_t end);
 
