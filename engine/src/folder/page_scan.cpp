@@ -1,6 +1,7 @@
 #include "folder/page_scan.h"
 
 #include <array>
+#include <cstring>
 #include <iterator>
 
 #include "folder/word_search.h"
@@ -183,6 +184,25 @@ std::optional<std::string> byteMarker(std::u16string_view marker) {
   return utf16ToUtf8(marker);
 }
 
+// The slot of `value` among the recently met values of a page: a cheap hash
+// of its length and of eight bytes at its start, middle and end, read as
+// words rather than byte by byte. Values alike in those bytes only share a
+// slot.
+std::size_t recentSlotOf(std::string_view value) {
+  const std::size_t n = value.size();
+  std::uint64_t head = 0, middle = 0, tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, value.data(), 8);
+    std::memcpy(&middle, value.data() + n / 2 - 4, 8);
+    std::memcpy(&tail, value.data() + n - 8, 8);
+  } else if (n > 0) {
+    std::memcpy(&head, value.data(), n);
+  }
+  const std::uint64_t mixed = (head * 0x9E3779B97F4A7C15u) ^ (middle * 0xC2B2AE3D27D4EB4Fu) ^
+                              (tail * 0x165667B19E3779F9u) ^ (n * 0xD6E8FEB86659FD93u);
+  return static_cast<std::size_t>((mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9u >> 56);
+}
+
 // The filter of the plain scans: a value is kept when `seen` did not hold it,
 // and is added to it.
 struct SeenFilter {
@@ -260,9 +280,7 @@ PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& 
   values.clear();
   std::u16string& link = scratch.link;
   auto sink = [&](std::string_view value) {
-    std::uint32_t cheap = static_cast<std::uint32_t>(value.size()) * 0x9E3779B1u;
-    for (const char c : value) cheap = (cheap ^ static_cast<unsigned char>(c)) * 0x01000193u;
-    std::string_view& slot = recent[cheap >> 24];
+    std::string_view& slot = recent[recentSlotOf(value)];
     if (slot.data() != nullptr && slot == value) {
       result.repeatsLeftOut = true;
       return;
