@@ -471,30 +471,49 @@ void PageReadAhead::work() {
     std::size_t first, end;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
-      m_room.wait(lock, [&] {
-        return m_stop || m_next >= m_paths.size() || m_next < m_consumer + m_window;
-      });
+      waitForRoom(
+          lock,
+          [&] { return m_stop || m_next >= m_paths.size() || m_next < m_consumer + m_window; },
+          m_waitingForRun);
       if (m_stop || m_next >= m_paths.size()) return;
       first = m_next;
       end = std::min(m_paths.size(), first + m_batch);
       m_next = end;
     }
     for (std::size_t index = first; index < end; ++index) {
-      if (!workOn(index, scratch)) return;
+      if (!workOn(index, index + 1 == end, scratch)) return;
       scratch.trim();
     }
   }
 }
 
-bool PageReadAhead::workOn(std::size_t index, ScanScratch& scratch) {
+template <typename Ready>
+void PageReadAhead::waitForRoom(std::unique_lock<std::mutex>& lock, Ready ready,
+                                std::size_t& waiting) {
+  if (ready()) return;
+  // The consumer's page may wait for this worker's wake-up (see workOn).
+  if (m_consumerWaits && m_results[m_consumer].has_value()) m_ready.notify_one();
+  ++waiting;
+  m_room.wait(lock, ready);
+  --waiting;
+}
+
+bool PageReadAhead::roomMade() const {
+  return m_waitingForBytes > 0 || (m_waitingForRun > 0 && m_next < m_consumer + m_window);
+}
+
+bool PageReadAhead::workOn(std::size_t index, bool runEnds, ScanScratch& scratch) {
   // A page whose size cannot be told counts as the whole allowance.
   const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_room.wait(lock, [&] {
-      return m_stop || index < m_released || index == m_consumer ||
-             (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
-    });
+    waitForRoom(
+        lock,
+        [&] {
+          return m_stop || index < m_released || index == m_consumer ||
+                 (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
+        },
+        m_waitingForBytes);
     if (m_stop) return false;
     if (index < m_released) return true;  // the consumer went past it (a missing page)
     m_bytes[index] = expected;
@@ -526,11 +545,16 @@ bool PageReadAhead::workOn(std::size_t index, ScanScratch& scratch) {
   } catch (...) {
     result = Result{};  // the consumer reads the page again and reports what it finds
   }
+  // A waiting consumer is woken once its page and the next few are ready, so
+  // it takes them in one go rather than sleeping and waking once a page; and
+  // at the latest when this worker ends its run or waits itself.
+  constexpr std::size_t kReadyTogether = 8;
   bool wanted;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (index >= m_released) m_results[index] = std::move(result);
-    wanted = m_consumerWaits && index == m_consumer;
+    wanted = m_consumerWaits && m_results[m_consumer].has_value() &&
+             (runEnds || index + 1 >= m_consumer + kReadyTogether);
   }
   if (wanted) m_ready.notify_one();
   return true;
@@ -556,15 +580,17 @@ PageReadAhead::Result PageReadAhead::take(std::size_t index) {
   release(index);  // pages the consumer skipped (found missing) are not taken
   m_consumer = index;
   if (!m_results[index].has_value()) {
-    m_room.notify_all();  // the window moved on, and the page waited for may always be read
+    // The window moved on, and the page waited for may always be read.
+    if (roomMade()) m_room.notify_all();
     m_consumerWaits = true;
     m_ready.wait(lock, [&] { return m_results[index].has_value(); });
     m_consumerWaits = false;
   }
   Result result = std::move(*m_results[index]);
   release(index + 1);
+  const bool wake = roomMade();
   lock.unlock();
-  m_room.notify_all();
+  if (wake) m_room.notify_all();
   return result;
 }
 

@@ -188,7 +188,15 @@ class PageReadAhead {
  private:
   void work();
   // Reads and scans page `index` for a worker; false when the read-ahead stops.
-  bool workOn(std::size_t index, ScanScratch& scratch);
+  // `runEnds`: the page is the last of the worker's run.
+  bool workOn(std::size_t index, bool runEnds, ScanScratch& scratch);
+  // Waits on m_room until ready(), counted in `waiting`, waking the consumer
+  // first when its page is ready. REQUIRES: `lock` holds m_mutex.
+  template <typename Ready>
+  void waitForRoom(std::unique_lock<std::mutex>& lock, Ready ready, std::size_t& waiting);
+  // Whether a worker waits for what the consumer's taking a page may have
+  // made: room for bytes, or a run to claim. REQUIRES: m_mutex held.
+  bool roomMade() const;
   // Drops what pages before `end` still hold. REQUIRES: m_mutex held.
   void release(std::size_t end);
 
@@ -201,6 +209,8 @@ class PageReadAhead {
   std::condition_variable m_room;   // workers wait here for the window and the allowance
   std::condition_variable m_ready;  // the consumer waits here for its page
   bool m_consumerWaits = false;
+  std::size_t m_waitingForRun = 0;    // workers waiting to claim a run
+  std::size_t m_waitingForBytes = 0;  // workers waiting for room in the allowance
   std::vector<std::optional<Result>> m_results;
   // Bytes each page admitted for reading counts for until it is taken.
   std::vector<std::uint64_t> m_bytes;
