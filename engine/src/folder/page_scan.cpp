@@ -423,8 +423,7 @@ std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint
     for (;; at = (at + 1) & mask) {
       Slot& s = shard.slots[at];
       if (s.pagePlusOne == 0) break;
-      if (s.check == check && s.length == text.size() &&
-          std::u16string_view(shard.units).substr(s.offset, s.length) == text) {
+      if (s.check == check && (s.length & ~kWide) == text.size() && shard.holds(s, text)) {
         const std::size_t carrier = s.pagePlusOne - 1;
         const bool valid = invalidThrough == SIZE_MAX || carrier > invalidThrough;
         if (valid && carrier <= page) return carrier;
@@ -436,7 +435,7 @@ std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint
     }
   }
   if (shard.size + 1 > kMaxTexts / kShards ||
-      shard.units.size() + text.size() > kMaxUnits / kShards) {
+      shard.narrow.size() + shard.wide.size() + text.size() > kMaxUnits / kShards) {
     return SIZE_MAX;  // full: sent without being held
   }
   if ((shard.size + 1) * 4 > shard.slots.size() * 3) {
@@ -445,8 +444,7 @@ std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint
     mask = slots.size() - 1;
     for (const Slot& old : shard.slots) {
       if (old.pagePlusOne == 0) continue;
-      const std::uint64_t h =
-          TextSet::hashOf(std::u16string_view(shard.units).substr(old.offset, old.length));
+      const std::uint64_t h = TextSet::hashOf(shard.textOf(old));
       std::size_t to = first(h, mask);
       while (slots[to].pagePlusOne != 0) to = (to + 1) & mask;
       slots[to] = old;
@@ -455,12 +453,43 @@ std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint
     at = first(hash, mask);
     while (shard.slots[at].pagePlusOne != 0) at = (at + 1) & mask;
   }
-  shard.slots[at] =
-      Slot{check, static_cast<std::uint32_t>(page + 1),
-           static_cast<std::uint32_t>(shard.units.size()), static_cast<std::uint32_t>(text.size())};
-  shard.units.append(text);
+  // Texts of Latin-1 characters (most links are ASCII) are kept a byte a character.
+  bool narrow = true;
+  for (const char16_t c : text) narrow &= c <= 0xFF;
+  Slot& slot = shard.slots[at];
+  slot.check = check;
+  slot.pagePlusOne = static_cast<std::uint32_t>(page + 1);
+  if (narrow) {
+    slot.offset = static_cast<std::uint32_t>(shard.narrow.size());
+    slot.length = static_cast<std::uint32_t>(text.size());
+    for (const char16_t c : text) shard.narrow.push_back(static_cast<char>(c));
+  } else {
+    slot.offset = static_cast<std::uint32_t>(shard.wide.size());
+    slot.length = static_cast<std::uint32_t>(text.size()) | kWide;
+    shard.wide.append(text);
+  }
   ++shard.size;
   return SIZE_MAX;
+}
+
+bool SentTexts::Shard::holds(const Slot& slot, std::u16string_view text) const {
+  if (slot.length & kWide)
+    return std::u16string_view(wide).substr(slot.offset, text.size()) == text;
+  const char* bytes = narrow.data() + slot.offset;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != text[i]) return false;
+  }
+  return true;
+}
+
+std::u16string SentTexts::Shard::textOf(const Slot& slot) const {
+  const std::size_t length = slot.length & ~kWide;
+  if (slot.length & kWide) return std::u16string(wide, slot.offset, length);
+  std::u16string text(length, u'\0');
+  for (std::size_t i = 0; i < length; ++i) {
+    text[i] = static_cast<unsigned char>(narrow[slot.offset + i]);
+  }
+  return text;
 }
 
 void PageReadAhead::work() {

@@ -126,14 +126,20 @@ class SentTexts {
   struct Slot {                     // 16 bytes: four to a cache line
     std::uint32_t check = 0;        // the hash's high half
     std::uint32_t pagePlusOne = 0;  // 0: empty
-    std::uint32_t offset = 0;       // where the text starts in the shard's units
-    std::uint32_t length = 0;
+    std::uint32_t offset = 0;       // where the text starts in its shard's narrow or wide
+    std::uint32_t length = 0;       // | kWide for a text kept in wide
   };
+  static constexpr std::uint32_t kWide = std::uint32_t{1} << 31;
   struct alignas(64) Shard {  // a cache line of its own for its lock
     std::mutex mutex;
     std::vector<Slot> slots;
-    std::u16string units;  // every text held, one after another
+    std::string narrow;   // the texts of Latin-1 characters, a byte each, one after another
+    std::u16string wide;  // the others
     std::size_t size = 0;
+
+    // Whether `slot` holds `text`. REQUIRES: its length is text.size().
+    bool holds(const Slot& slot, std::u16string_view text) const;
+    std::u16string textOf(const Slot& slot) const;
   };
   static constexpr unsigned kShardBits = 3;
   static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
