@@ -1,6 +1,7 @@
 #include "sweepkit/file_list.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "sweepkit/error.h"
@@ -16,14 +17,26 @@ constexpr char16_t foldName(char16_t c) { return foldLetter(c, CaseRule::Names);
 // "?" may also match nothing.
 bool matchesPattern(std::u16string_view name, std::u16string_view pattern) {
   const std::size_t n = name.size(), m = pattern.size();
-  // at[j]: pattern[0..i) matches name[0..j)
-  std::vector<char> at(n + 1, 0), next(n + 1, 0);
+  // at[j]: pattern[0..i) matches name[0..j); on the stack for names of
+  // ordinary length, so listing a folder allocates nothing per name here.
+  constexpr std::size_t kOnStack = 256;
+  std::array<char, kOnStack> atRoom, nextRoom;
+  std::vector<char> atHeap, nextHeap;
+  char* at = atRoom.data();
+  char* next = nextRoom.data();
+  if (n + 1 > kOnStack) {
+    atHeap.resize(n + 1);
+    nextHeap.resize(n + 1);
+    at = atHeap.data();
+    next = nextHeap.data();
+  }
+  std::fill(at, at + n + 1, 0);
   at[0] = 1;
   std::size_t trailingFrom = m;
   while (trailingFrom > 0 && pattern[trailingFrom - 1] == u'?') --trailingFrom;
   for (std::size_t i = 0; i < m; ++i) {
     const char16_t p = pattern[i];
-    std::fill(next.begin(), next.end(), 0);
+    std::fill(next, next + n + 1, 0);
     if (p == u'*') {
       char reach = 0;
       for (std::size_t j = 0; j <= n; ++j) {
@@ -38,7 +51,7 @@ bool matchesPattern(std::u16string_view name, std::u16string_view pattern) {
         if (j < n && (p == u'?' || foldName(p) == foldName(name[j]))) next[j + 1] = 1;
       }
     }
-    at.swap(next);
+    std::swap(at, next);
   }
   return at[n] != 0;
 }
@@ -66,7 +79,11 @@ bool matchesMask(std::u16string_view name, std::u16string_view mask) {
 
 bool lessByNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
+  // Equal characters fold alike: the folded names first differ no sooner
+  // than the names themselves, so the common start is passed over unfolded.
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  for (; i < n; ++i) {
     const char16_t x = foldName(a[i]), y = foldName(b[i]);
     if (x != y) return x < y;
   }

@@ -1,6 +1,7 @@
 #include "folder/page_scan.h"
 
 #include <array>
+#include <cstring>
 #include <iterator>
 
 #include "folder/word_search.h"
@@ -52,10 +53,14 @@ constexpr std::array<std::string_view, 4> kKeywords = {
 // Where each keyword starts in a text, in order, found in one sweep over its
 // "=" signs (every keyword ends in one) instead of one search per keyword.
 struct KeywordPlaces {
-  std::array<std::vector<std::size_t>, kKeywords.size()> at;
+  std::array<std::vector<std::size_t>, kKeywords.size()>& at;
 
+  // Fills `places`, emptied first (its room is kept for the next text).
   template <class Char>
-  explicit KeywordPlaces(std::basic_string_view<Char> text) {
+  KeywordPlaces(std::basic_string_view<Char> text,
+                std::array<std::vector<std::size_t>, kKeywords.size()>& places)
+      : at(places) {
+    for (std::vector<std::size_t>& list : at) list.clear();
     for (std::size_t eq = findUnit(text, Char('='), 0); eq != npos;
          eq = findUnit(text, Char('='), eq + 1)) {
       for (std::size_t k = 0; k < kKeywords.size(); ++k) {
@@ -123,8 +128,9 @@ void extractPass(std::basic_string_view<Char> text, std::size_t k, const Keyword
 }
 
 template <class Char, typename Sink>
-void extractAll(std::basic_string_view<Char> expanded, Sink& out) {
-  const KeywordPlaces places(expanded);
+void extractAll(std::basic_string_view<Char> expanded, Sink& out,
+                std::array<std::vector<std::size_t>, kKeywords.size()>& room) {
+  const KeywordPlaces places(expanded, room);
   for (std::size_t k = 0; k < kKeywords.size(); ++k) {
     extractPass(expanded, k, places, kKeywords[k] == "onmouseover=", out);
   }
@@ -178,23 +184,57 @@ std::optional<std::string> byteMarker(std::u16string_view marker) {
   return utf16ToUtf8(marker);
 }
 
-}  // namespace
-
-std::u16string shorthandsTooLargeMessage(std::u16string_view path) {
-  return u"ファイル " + std::u16string(path) + u" は範囲の略記が多すぎて調べられません。";
+// The slot of `value` among the recently met values of a page: a cheap hash
+// of its length and of eight bytes at its start, middle and end, read as
+// words rather than byte by byte. Values alike in those bytes only share a
+// slot.
+std::size_t recentSlotOf(std::string_view value) {
+  const std::size_t n = value.size();
+  std::uint64_t head = 0, middle = 0, tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, value.data(), 8);
+    std::memcpy(&middle, value.data() + n / 2 - 4, 8);
+    std::memcpy(&tail, value.data() + n - 8, 8);
+  } else if (n > 0) {
+    std::memcpy(&head, value.data(), n);
+  }
+  const std::uint64_t mixed = (head * 0x9E3779B97F4A7C15u) ^ (middle * 0xC2B2AE3D27D4EB4Fu) ^
+                              (tail * 0x165667B19E3779F9u) ^ (n * 0xD6E8FEB86659FD93u);
+  return static_cast<std::size_t>((mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9u >> 56);
 }
 
-void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
-  auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
-  extractAll(expanded, sink);
+// The filter of the plain scans: a value is kept when `seen` did not hold it,
+// and is added to it.
+struct SeenFilter {
+  TextSet& seen;
+  void operator()(const PageValues& values, std::vector<char>& keep) const {
+    for (std::size_t i = 0; i < values.values.size(); ++i) {
+      keep[i] = seen.insert(values.text(i), values.values[i].hash);
+    }
+  }
+};
+
+// The links of `values` that `filter(values, keep)` keeps, in pass order.
+template <typename Filter>
+void takeKept(const PageValues& values, Filter& filter, std::vector<char>& keep,
+              PageLinks& result) {
+  keep.assign(values.values.size(), 1);
+  filter(values, keep);
+  for (std::size_t i = 0; i < values.values.size(); ++i) {
+    if (keep[i]) {
+      result.links.emplace_back(values.text(i));
+      result.hashes.push_back(values.values[i].hash);
+    } else {
+      result.repeatsLeftOut = true;
+    }
+  }
 }
 
-PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
-  TextSet seen;
-  return scanPageText(pageText, marker, seen);
-}
-
-PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen) {
+// The marker test of `pageText` and the links of its range-expanded form that
+// `filter` keeps, in pass order; the others are left out.
+template <typename Filter>
+PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Filter& filter,
+                   ScanScratch& scratch) {
   PageLinks result;
   result.markerFound = containsMarker(pageText, marker);
   // A text met again in the same page is always dropped by registration (its
@@ -202,37 +242,30 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker,
   // first occurrence of each goes on, taken as the passes produce it; this
   // keeps the registration, which runs in turn, to the page's distinct links,
   // and memory to them rather than to every value of the expanded text.
-  auto sink = [&](std::u16string_view link) {
-    const std::uint64_t hash = TextSet::hashOf(link);
-    if (seen.insert(link, hash)) {
-      result.links.emplace_back(link);
-      result.hashes.push_back(hash);
-    } else {
-      result.repeatsLeftOut = true;
-    }
-  };
-  extractAll(std::u16string_view(KAKUTYO(pageText, kMaxShorthandGrowth)), sink);
+  PageValues& values = scratch.values;
+  values.clear();
+  auto sink = [&](std::u16string_view link) { values.add(link, TextSet::hashOf(link)); };
+  extractAll(std::u16string_view(KAKUTYO(pageText, kMaxShorthandGrowth)), sink, scratch.places);
+  takeKept(values, filter, scratch.keep, result);
   return result;
 }
 
-PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
-  TextSet seen;
-  return scanPageFile(bytes, marker, seen);
-}
-
+// scanText(decodePageText(bytes), marker, filter), the same to the last value.
 // A page of well-formed UTF-8 is scanned as bytes: every character the marker
 // test (see byteMarker), the expansion and the passes look for is ASCII and no
 // line break, and in UTF-8 an ASCII byte is always that character, so each
 // search finds in the bytes just what it finds in the page text, and each value
 // is the page text's value once decoded. Any other page is decoded first.
-PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen) {
+template <typename Filter>
+PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& filter,
+                    ScanScratch& scratch) {
   std::string_view text = bytes;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const bool utf16 = text.size() == bytes.size() &&
                      (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF");
   const std::optional<std::string> markerBytes = byteMarker(marker);
   if (utf16 || !markerBytes || !isWellFormedUtf8(text)) {
-    return scanPageText(decodePageText(bytes), marker, seen);
+    return scanText(decodePageText(bytes), marker, filter, scratch);
   }
   text = text.substr(0, text.find('\0'));  // the page text ends at its first NUL
 
@@ -243,11 +276,11 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextS
   // hashing again. Colliding values only push each other out, so no page can
   // make this slower than going without.
   std::array<std::string_view, 256> recent{};
-  std::u16string link;
+  PageValues& values = scratch.values;
+  values.clear();
+  std::u16string& link = scratch.link;
   auto sink = [&](std::string_view value) {
-    std::uint32_t cheap = static_cast<std::uint32_t>(value.size()) * 0x9E3779B1u;
-    for (const char c : value) cheap = (cheap ^ static_cast<unsigned char>(c)) * 0x01000193u;
-    std::string_view& slot = recent[cheap >> 24];
+    std::string_view& slot = recent[recentSlotOf(value)];
     if (slot.data() != nullptr && slot == value) {
       result.repeatsLeftOut = true;
       return;
@@ -255,16 +288,45 @@ PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextS
     slot = value;
     link.clear();
     appendValueText(value, link);
-    const std::uint64_t hash = TextSet::hashOf(link);
-    if (seen.insert(link, hash)) {
-      result.links.push_back(link);
-      result.hashes.push_back(hash);
-    } else {
-      result.repeatsLeftOut = true;
-    }
+    values.add(link, TextSet::hashOf(link));
   };
-  extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink);
+  extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink, scratch.places);
+  takeKept(values, filter, scratch.keep, result);
   return result;
+}
+
+}  // namespace
+
+std::u16string shorthandsTooLargeMessage(std::u16string_view path) {
+  return u"ファイル " + std::u16string(path) + u" は範囲の略記が多すぎて調べられません。";
+}
+
+void extractLinks(std::u16string_view expanded, std::vector<std::u16string>& out) {
+  auto sink = [&](std::u16string_view link) { out.emplace_back(link); };
+  std::array<std::vector<std::size_t>, kKeywords.size()> places;
+  extractAll(expanded, sink, places);
+}
+
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker) {
+  TextSet seen;
+  return scanPageText(pageText, marker, seen);
+}
+
+PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker, TextSet& seen) {
+  SeenFilter filter{seen};
+  ScanScratch scratch;
+  return scanText(pageText, marker, filter, scratch);
+}
+
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker) {
+  TextSet seen;
+  return scanPageFile(bytes, marker, seen);
+}
+
+PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen) {
+  SeenFilter filter{seen};
+  ScanScratch scratch;
+  return scanBytes(bytes, marker, filter, scratch);
 }
 
 PageReadAhead::PageReadAhead(FileSystem& fs, std::vector<std::u16string> paths,
@@ -291,54 +353,196 @@ PageReadAhead::~PageReadAhead() {
   for (std::thread& thread : m_threads) thread.join();
 }
 
-// Texts a worker remembers having sent before it starts afresh.
-constexpr std::size_t kMaxSentTexts = 1u << 15;
+SentTexts::SentTexts() : m_shards(std::make_unique<Shard[]>(kShards)) {}
+
+std::size_t SentTexts::claimPage(const PageValues& values, std::size_t page,
+                                 std::size_t invalidThrough, std::vector<char>& keep,
+                                 std::vector<std::uint32_t>& order) {
+  std::size_t since = page;
+  const std::size_t n = values.values.size();
+  if (n == 0 || page >= UINT32_MAX) return since;  // a page past that is not noted
+  // The values by shard, each shard's in pass order, so each shard is locked
+  // once a page, and a text met twice in the page is claimed first where it
+  // comes first.
+  auto shardOf = [](std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kShardBits));
+  };
+  std::array<std::uint32_t, kShards + 1> start{};
+  for (const PageValues::Value& v : values.values) ++start[shardOf(v.hash) + 1];
+  for (std::size_t s = 0; s < kShards; ++s) start[s + 1] += start[s];
+  order.resize(n);
+  {
+    std::array<std::uint32_t, kShards> fill{};
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t s = shardOf(values.values[i].hash);
+      order[start[s] + fill[s]++] = static_cast<std::uint32_t>(i);
+    }
+  }
+  for (std::size_t s = 0; s < kShards; ++s) {
+    if (start[s] == start[s + 1]) continue;
+    Shard& shard = m_shards[s];
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    // The first slot of a few values ahead starts loading while this one is
+    // looked up: the table is larger than the caches.
+    constexpr std::size_t kAhead = 4;
+    auto prefetch = [&](std::size_t at) {
+#if defined(__GNUC__) || defined(__clang__)
+      if (at < start[s + 1] && !shard.slots.empty()) {
+        const std::uint64_t hash = values.values[order[at]].hash;
+        __builtin_prefetch(
+            &shard.slots[static_cast<std::size_t>(hash >> 1) & (shard.slots.size() - 1)]);
+      }
+#else
+      (void)at;
+#endif
+    };
+    for (std::size_t at = start[s]; at < start[s] + kAhead; ++at) prefetch(at);
+    for (std::size_t at = start[s]; at < start[s + 1]; ++at) {
+      prefetch(at + kAhead);
+      const std::size_t i = order[at];
+      const std::size_t carrier =
+          claimIn(shard, values.text(i), values.values[i].hash, page, invalidThrough);
+      if (carrier != SIZE_MAX) {
+        keep[i] = 0;
+        since = std::min(since, carrier);
+      }
+    }
+  }
+  return since;
+}
+
+std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint64_t hash,
+                               std::size_t page, std::size_t invalidThrough) {
+  const auto check = static_cast<std::uint32_t>(hash >> 32);
+  const auto first = [](std::uint64_t h, std::size_t mask) {
+    return static_cast<std::size_t>(h >> 1) & mask;
+  };
+  std::size_t mask = shard.slots.size() - 1;
+  std::size_t at = first(hash, mask);
+  if (!shard.slots.empty()) {
+    for (;; at = (at + 1) & mask) {
+      Slot& s = shard.slots[at];
+      if (s.pagePlusOne == 0) break;
+      if (s.check == check && (s.length & ~kWide) == text.size() && shard.holds(s, text)) {
+        const std::size_t carrier = s.pagePlusOne - 1;
+        const bool valid = invalidThrough == SIZE_MAX || carrier > invalidThrough;
+        if (valid && carrier <= page) return carrier;
+        // A later page's result carries it, or one that may not be registered:
+        // this page carries it now.
+        if (!valid || page < carrier) s.pagePlusOne = static_cast<std::uint32_t>(page + 1);
+        return SIZE_MAX;
+      }
+    }
+  }
+  if (shard.size + 1 > kMaxTexts / kShards ||
+      shard.narrow.size() + shard.wide.size() + text.size() > kMaxUnits / kShards) {
+    return SIZE_MAX;  // full: sent without being held
+  }
+  if ((shard.size + 1) * 4 > shard.slots.size() * 3) {
+    // The slots keep no whole hash: each text's is taken again to place it.
+    std::vector<Slot> slots(shard.slots.empty() ? 64 : shard.slots.size() * 2);
+    mask = slots.size() - 1;
+    for (const Slot& old : shard.slots) {
+      if (old.pagePlusOne == 0) continue;
+      const std::uint64_t h = TextSet::hashOf(shard.textOf(old));
+      std::size_t to = first(h, mask);
+      while (slots[to].pagePlusOne != 0) to = (to + 1) & mask;
+      slots[to] = old;
+    }
+    shard.slots.swap(slots);
+    at = first(hash, mask);
+    while (shard.slots[at].pagePlusOne != 0) at = (at + 1) & mask;
+  }
+  // Texts of Latin-1 characters (most links are ASCII) are kept a byte a character.
+  bool narrow = true;
+  for (const char16_t c : text) narrow &= c <= 0xFF;
+  Slot& slot = shard.slots[at];
+  slot.check = check;
+  slot.pagePlusOne = static_cast<std::uint32_t>(page + 1);
+  if (narrow) {
+    slot.offset = static_cast<std::uint32_t>(shard.narrow.size());
+    slot.length = static_cast<std::uint32_t>(text.size());
+    for (const char16_t c : text) shard.narrow.push_back(static_cast<char>(c));
+  } else {
+    slot.offset = static_cast<std::uint32_t>(shard.wide.size());
+    slot.length = static_cast<std::uint32_t>(text.size()) | kWide;
+    shard.wide.append(text);
+  }
+  ++shard.size;
+  return SIZE_MAX;
+}
+
+bool SentTexts::Shard::holds(const Slot& slot, std::u16string_view text) const {
+  if (slot.length & kWide)
+    return std::u16string_view(wide).substr(slot.offset, text.size()) == text;
+  const char* bytes = narrow.data() + slot.offset;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != text[i]) return false;
+  }
+  return true;
+}
+
+std::u16string SentTexts::Shard::textOf(const Slot& slot) const {
+  const std::size_t length = slot.length & ~kWide;
+  if (slot.length & kWide) return std::u16string(wide, slot.offset, length);
+  std::u16string text(length, u'\0');
+  for (std::size_t i = 0; i < length; ++i) {
+    text[i] = static_cast<unsigned char>(narrow[slot.offset + i]);
+  }
+  return text;
+}
 
 void PageReadAhead::work() {
-  // The texts this worker sent since page `sentSince`: the consumer registers
-  // pages in order, so by the time it reaches a later page of this worker it
-  // has seen them all, unless some page in between was not registered.
-  TextSet sent;
-  std::size_t sentSince = SIZE_MAX;
+  ScanScratch scratch;  // room kept from page to page
   for (;;) {
-    // A run of pages in a row, so links that neighbouring pages share are
-    // sent once by one worker rather than once by each, and the workers meet
-    // at the lock once a run instead of once a page.
+    // A run of pages in a row, so the workers meet at the lock once a run
+    // instead of once a page.
     std::size_t first, end;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
-      m_room.wait(lock, [&] {
-        return m_stop || m_next >= m_paths.size() || m_next < m_consumer + m_window;
-      });
+      waitForRoom(
+          lock,
+          [&] { return m_stop || m_next >= m_paths.size() || m_next < m_consumer + m_window; },
+          m_waitingForRun);
       if (m_stop || m_next >= m_paths.size()) return;
       first = m_next;
       end = std::min(m_paths.size(), first + m_batch);
       m_next = end;
     }
     for (std::size_t index = first; index < end; ++index) {
-      if (!workOn(index, sent, sentSince)) return;
+      if (!workOn(index, index + 1 == end, scratch)) return;
+      scratch.trim();
     }
   }
 }
 
-bool PageReadAhead::workOn(std::size_t index, TextSet& sent, std::size_t& sentSince) {
-  // Forgets what was sent when a page since then was not registered, and
-  // now and then anyway, so a worker holds no more texts than a site's
-  // common links.
-  const std::size_t notRegistered = m_lastNotRegistered.load();
-  if (sent.size() >= kMaxSentTexts ||
-      (sentSince != SIZE_MAX && notRegistered != SIZE_MAX && notRegistered >= sentSince)) {
-    sent.clear();
-    sentSince = SIZE_MAX;
-  }
+template <typename Ready>
+void PageReadAhead::waitForRoom(std::unique_lock<std::mutex>& lock, Ready ready,
+                                std::size_t& waiting) {
+  if (ready()) return;
+  // The consumer's page may wait for this worker's wake-up (see workOn).
+  if (m_consumerWaits && m_results[m_consumer].has_value()) m_ready.notify_one();
+  ++waiting;
+  m_room.wait(lock, ready);
+  --waiting;
+}
+
+bool PageReadAhead::roomMade() const {
+  return m_waitingForBytes > 0 || (m_waitingForRun > 0 && m_next < m_consumer + m_window);
+}
+
+bool PageReadAhead::workOn(std::size_t index, bool runEnds, ScanScratch& scratch) {
   // A page whose size cannot be told counts as the whole allowance.
   const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_room.wait(lock, [&] {
-      return m_stop || index < m_released || index == m_consumer ||
-             (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
-    });
+    waitForRoom(
+        lock,
+        [&] {
+          return m_stop || index < m_released || index == m_consumer ||
+                 (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
+        },
+        m_waitingForBytes);
     if (m_stop) return false;
     if (index < m_released) return true;  // the consumer went past it (a missing page)
     m_bytes[index] = expected;
@@ -356,18 +560,30 @@ bool PageReadAhead::workOn(std::size_t index, TextSet& sent, std::size_t& sentSi
         if (less) m_room.notify_all();
       }
     }
-    if (sentSince == SIZE_MAX) sentSince = index;
-    result.links = scanPageFile(bytes, m_marker, sent);
-    result.repeatsSince = sentSince;
+    // A text that an earlier page's result carries is left out; repeatsSince
+    // is the earliest such page. Pages up to the last one not registered are
+    // not relied on (one found so after a text was left out only makes the
+    // consumer scan this page itself).
+    std::size_t since = index;
+    auto filter = [&](const PageValues& values, std::vector<char>& keep) {
+      since = m_sent.claimPage(values, index, m_lastNotRegistered.load(), keep, scratch.order);
+    };
+    result.links = scanBytes(bytes, m_marker, filter, scratch);
+    result.repeatsSince = since;
     result.ok = true;
   } catch (...) {
     result = Result{};  // the consumer reads the page again and reports what it finds
   }
+  // A waiting consumer is woken once its page and the next few are ready, so
+  // it takes them in one go rather than sleeping and waking once a page; and
+  // at the latest when this worker ends its run or waits itself.
+  constexpr std::size_t kReadyTogether = 8;
   bool wanted;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (index >= m_released) m_results[index] = std::move(result);
-    wanted = m_consumerWaits && index == m_consumer;
+    wanted = m_consumerWaits && m_results[m_consumer].has_value() &&
+             (runEnds || index + 1 >= m_consumer + kReadyTogether);
   }
   if (wanted) m_ready.notify_one();
   return true;
@@ -393,15 +609,17 @@ PageReadAhead::Result PageReadAhead::take(std::size_t index) {
   release(index);  // pages the consumer skipped (found missing) are not taken
   m_consumer = index;
   if (!m_results[index].has_value()) {
-    m_room.notify_all();  // the window moved on, and the page waited for may always be read
+    // The window moved on, and the page waited for may always be read.
+    if (roomMade()) m_room.notify_all();
     m_consumerWaits = true;
     m_ready.wait(lock, [&] { return m_results[index].has_value(); });
     m_consumerWaits = false;
   }
   Result result = std::move(*m_results[index]);
   release(index + 1);
+  const bool wake = roomMade();
   lock.unlock();
-  m_room.notify_all();
+  if (wake) m_room.notify_all();
   return result;
 }
 

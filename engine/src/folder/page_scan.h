@@ -3,10 +3,12 @@
 // pages on worker threads while the survey registers links in page order.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,7 +24,8 @@ namespace sweepkit {
 struct PageLinks {
   bool markerFound = false;
   // Pass 1 values, then pass 2, 3 and 4, each in page order; a value met
-  // again later in the same page is left out (registration would drop it).
+  // again later in the same page is left out (registration would drop it;
+  // a read-ahead result may keep a few once its SentTexts is full).
   std::vector<std::u16string> links;
   std::vector<std::uint64_t> hashes;  // TextSet::hashOf of each link
   bool repeatsLeftOut = false;        // some value was left out, being seen already
@@ -53,6 +56,101 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker,
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker);
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen);
 
+// A page's link values in pass order, before any is left out: their texts one
+// after another, each with its TextSet::hashOf.
+struct PageValues {
+  struct Value {
+    std::size_t offset;
+    std::size_t length;
+    std::uint64_t hash;
+  };
+  std::u16string units;
+  std::vector<Value> values;
+
+  void add(std::u16string_view text, std::uint64_t hash) {
+    values.push_back(Value{units.size(), text.size(), hash});
+    units.append(text);
+  }
+  void clear() {
+    units.clear();
+    values.clear();
+  }
+  std::u16string_view text(std::size_t i) const {
+    return std::u16string_view(units).substr(values[i].offset, values[i].length);
+  }
+};
+
+// What scanning one page works in, kept from page to page by a worker so its
+// room is allocated once rather than once a page.
+struct ScanScratch {
+  std::array<std::vector<std::size_t>, 4> places;  // of each pass's keyword
+  PageValues values;
+  std::u16string link;
+  std::vector<char> keep;
+  std::vector<std::uint32_t> order;
+
+  // Lets go of room past what ordinary pages need, so one huge page does not
+  // keep its room for the rest of the survey.
+  void trim() {
+    if (values.units.capacity() > (std::size_t{1} << 18) || values.values.capacity() > 8192 ||
+        places[0].capacity() + places[1].capacity() + places[2].capacity() + places[3].capacity() >
+            32768) {
+      *this = ScanScratch{};
+    }
+  }
+};
+
+// The link texts the read-ahead's workers sent, each with the page whose
+// result first carries it, shared by every worker: a text that a page before
+// this one carries need not be sent again, whichever worker sent it. Each
+// text's hash picks one of a few shards, each under its own lock. Holds at
+// most kMaxTexts texts of kMaxUnits code units in all; past that, texts not
+// held are sent every time.
+class SentTexts {
+ public:
+  static constexpr std::size_t kMaxTexts = std::size_t{1} << 17;
+  static constexpr std::size_t kMaxUnits = std::size_t{1} << 22;
+
+  SentTexts();
+
+  // Clears keep[i] for each value of page `page` that it need not send: one
+  // that a page before it, after `invalidThrough` (pages up to it may not have
+  // been registered from their results; SIZE_MAX for none), carries, or that
+  // comes earlier in the page; `page` is noted as the carrier of the others.
+  // Returns the earliest page relied on, or `page`. REQUIRES: keep.size() ==
+  // values.values.size(). `order` is room to work in.
+  std::size_t claimPage(const PageValues& values, std::size_t page, std::size_t invalidThrough,
+                        std::vector<char>& keep, std::vector<std::uint32_t>& order);
+
+ private:
+  struct Slot {                     // 16 bytes: four to a cache line
+    std::uint32_t check = 0;        // the hash's high half
+    std::uint32_t pagePlusOne = 0;  // 0: empty
+    std::uint32_t offset = 0;       // where the text starts in its shard's narrow or wide
+    std::uint32_t length = 0;       // | kWide for a text kept in wide
+  };
+  static constexpr std::uint32_t kWide = std::uint32_t{1} << 31;
+  struct alignas(64) Shard {  // a cache line of its own for its lock
+    std::mutex mutex;
+    std::vector<Slot> slots;
+    std::string narrow;   // the texts of Latin-1 characters, a byte each, one after another
+    std::u16string wide;  // the others
+    std::size_t size = 0;
+
+    // Whether `slot` holds `text`. REQUIRES: its length is text.size().
+    bool holds(const Slot& slot, std::u16string_view text) const;
+    std::u16string textOf(const Slot& slot) const;
+  };
+  static constexpr unsigned kShardBits = 3;
+  static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+  // The page carrying `text` that `page` may rely on, or SIZE_MAX when `page`
+  // is to carry it (and is noted so). REQUIRES: shard.mutex held.
+  static std::size_t claimIn(Shard& shard, std::u16string_view text, std::uint64_t hash,
+                             std::size_t page, std::size_t invalidThrough);
+
+  std::unique_ptr<Shard[]> m_shards;
+};
+
 // Reads and scans the pages at `paths` on worker threads, at most `window`
 // pages ahead of the consumer. Besides the page the consumer waits for, the
 // pages read and not yet taken hold at most `maxBytes` bytes of page files in
@@ -67,11 +165,11 @@ class PageReadAhead {
  public:
   struct Result {
     bool ok = false;  // false: reading failed; the consumer reads again itself
-    // Without the texts this worker sent for this page or an earlier one
-    // from `repeatsSince` on: registering those pages put them among the
-    // texts seen. That holds only while every page from there to this one
-    // was registered from its result (see pageNotRegistered); when one was
-    // not, and links.repeatsLeftOut, the consumer scans the page itself.
+    // Without the texts that the results of pages from `repeatsSince` to
+    // this one carry: registering those pages put them among the texts seen.
+    // That holds only while every page from there to this one was registered
+    // from its result (see pageNotRegistered); when one was not, and
+    // links.repeatsLeftOut, the consumer scans the page itself.
     PageLinks links;
     std::size_t repeatsSince = 0;
   };
@@ -89,14 +187,22 @@ class PageReadAhead {
 
   // Tells the workers that page `index` was not registered from its result
   // (found missing, unreadable, or scanned again by the consumer), so the
-  // texts a worker sent for it may not have been seen: a worker that sent some
-  // since that page forgets what it sent.
+  // texts sent for it or an earlier page may not have been seen: no later page
+  // leaves them out on their account.
   void pageNotRegistered(std::size_t index);
 
  private:
   void work();
   // Reads and scans page `index` for a worker; false when the read-ahead stops.
-  bool workOn(std::size_t index, TextSet& sent, std::size_t& sentSince);
+  // `runEnds`: the page is the last of the worker's run.
+  bool workOn(std::size_t index, bool runEnds, ScanScratch& scratch);
+  // Waits on m_room until ready(), counted in `waiting`, waking the consumer
+  // first when its page is ready. REQUIRES: `lock` holds m_mutex.
+  template <typename Ready>
+  void waitForRoom(std::unique_lock<std::mutex>& lock, Ready ready, std::size_t& waiting);
+  // Whether a worker waits for what the consumer's taking a page may have
+  // made: room for bytes, or a run to claim. REQUIRES: m_mutex held.
+  bool roomMade() const;
   // Drops what pages before `end` still hold. REQUIRES: m_mutex held.
   void release(std::size_t end);
 
@@ -109,6 +215,8 @@ class PageReadAhead {
   std::condition_variable m_room;   // workers wait here for the window and the allowance
   std::condition_variable m_ready;  // the consumer waits here for its page
   bool m_consumerWaits = false;
+  std::size_t m_waitingForRun = 0;    // workers waiting to claim a run
+  std::size_t m_waitingForBytes = 0;  // workers waiting for room in the allowance
   std::vector<std::optional<Result>> m_results;
   // Bytes each page admitted for reading counts for until it is taken.
   std::vector<std::uint64_t> m_bytes;
@@ -120,6 +228,7 @@ class PageReadAhead {
   bool m_stop = false;
   // The last page passed to pageNotRegistered, or SIZE_MAX for none.
   std::atomic<std::size_t> m_lastNotRegistered{SIZE_MAX};
+  SentTexts m_sent;
   std::vector<std::thread> m_threads;
 };
 

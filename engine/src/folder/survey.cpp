@@ -235,11 +235,17 @@ void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t
   syncSeenLinks();
   if (m_seenLinks.contains(S, rawHash)) return;
   std::u16string S2 = normalise(S);
-  const bool known = m_linked.paths.contains(S2) || pageListHas(S2);
+  // One hash of the normalised path for the linked and page tests and the insert.
+  const std::uint64_t hash2 = TextSet::hashOf(S2);
+  bool known = m_linked.paths.contains(S2, hash2);
+  if (!known) {
+    refresh(m_pages, m_state.pageList.items(), false, SIZE_MAX);
+    known = m_pages.paths.contains(S2, hash2);
+  }
   m_seenLinks.insert(S, rawHash);
   if (known) return;
   linked.append(std::u16string(S));
-  m_linked.paths.insert(S2);
+  m_linked.paths.insert(S2, hash2);
   m_linked.indexed = linked.size();
   UNLINK(F, S);
 }

@@ -271,8 +271,9 @@ TEST_F(RealFolder, ReadAheadGivesTheSameListsAsReadingInTurn) {
 }
 
 // A page that a worker has read but that is gone when its turn comes adds no
-// links, and a later page read by the same worker still registers the links
-// the two share (the worker leaves out texts it already sent).
+// links, and a later page still registers the links the two share, whether
+// the same worker read both or another one did (a worker leaves out texts
+// that it or another worker sent for an earlier page).
 TEST(Survey, PageGoneAfterItWasReadAheadLeavesLaterPagesWhole) {
   // Reads pass through; the survey's test of a.html waits until the worker has
   // read a.html and b.html, then finds a.html gone.
@@ -312,21 +313,23 @@ TEST(Survey, PageGoneAfterItWasReadAheadLeavesLaterPagesWhole) {
     std::condition_variable m_read;
     int m_reads = 0;
   };
-  MemoryFileSystem memory(PathStyle::Posix, u"/");
-  memory.addFile(u"/site/a.html", "<img src=\"gone.gif\"><img src=\"x.gif\">");
-  memory.addFile(u"/site/b.html", "<img src=\"x.gif\"><img src=\"gone.gif\">");
-  memory.addFile(u"/site/x.gif");
-  testing::LockedFileSystem locked(memory);
-  VanishingPage fs(locked);
-  Site site(fs, u"/site");
-  site.survey.setReadAheadThreads(1);
-  site.open();
-  fs.m_surveying = true;
-  site.surveyAll();
-  EXPECT_EQ(site.state.linkedList.items(), (Texts{u"x.gif", u"gone.gif"}));
-  EXPECT_EQ(site.state.brokenLinks.items(), Texts{u"gone.gif"});
-  EXPECT_EQ(site.state.brokenLinkPages.items(), Texts{u"b.html"});
-  EXPECT_EQ(site.state.markerColumn.items(), Texts{u"-"});
+  for (const unsigned threads : {1u, 2u}) {
+    MemoryFileSystem memory(PathStyle::Posix, u"/");
+    memory.addFile(u"/site/a.html", "<img src=\"gone.gif\"><img src=\"x.gif\">");
+    memory.addFile(u"/site/b.html", "<img src=\"x.gif\"><img src=\"gone.gif\">");
+    memory.addFile(u"/site/x.gif");
+    testing::LockedFileSystem locked(memory);
+    VanishingPage fs(locked);
+    Site site(fs, u"/site");
+    site.survey.setReadAheadThreads(threads);
+    site.open();
+    fs.m_surveying = true;
+    site.surveyAll();
+    EXPECT_EQ(site.state.linkedList.items(), (Texts{u"x.gif", u"gone.gif"})) << threads;
+    EXPECT_EQ(site.state.brokenLinks.items(), Texts{u"gone.gif"}) << threads;
+    EXPECT_EQ(site.state.brokenLinkPages.items(), Texts{u"b.html"}) << threads;
+    EXPECT_EQ(site.state.markerColumn.items(), Texts{u"-"}) << threads;
+  }
 }
 
 // A site in Windows style under C:\site\sub for the rule tables below.
