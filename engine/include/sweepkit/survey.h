@@ -126,6 +126,9 @@ class Survey {
                     const std::vector<std::uint64_t>* hashes = nullptr);
   // L5ADD of a link text whose TextSet::hashOf is `rawHash`.
   void addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash);
+  // UNLINK of link `S` whose normalised path is `S2`, of TextSet::hashOf `hash2`.
+  void brokenLinkTest(std::u16string_view F, std::u16string_view S, const std::u16string& S2,
+                      std::uint64_t hash2);
   // Empties the seen-link texts when they no longer hold (see m_seenLinks).
   void syncSeenLinks();
   std::u16string normalise(std::u16string_view text) const;

@@ -247,17 +247,22 @@ void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t
   linked.append(std::u16string(S));
   m_linked.paths.insert(S2, hash2);
   m_linked.indexed = linked.size();
-  UNLINK(F, S);
+  brokenLinkTest(F, S, S2, hash2);
 }
 
 void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
-  std::u16string S2 = normalise(S);
+  const std::u16string S2 = normalise(S);
+  brokenLinkTest(F, S, S2, TextSet::hashOf(S2));
+}
+
+void Survey::brokenLinkTest(std::u16string_view F, std::u16string_view S, const std::u16string& S2,
+                            std::uint64_t hash2) {
   if (m_listed ? m_listed->fileExists(S2) : m_fs.fileExists(S2)) return;
   if (S == u"#TOP") return;
 
   bool LFLG = true;
   refresh(m_broken, m_state.brokenLinks, false, SIZE_MAX);
-  if (m_broken.paths.contains(S2)) LFLG = false;
+  if (m_broken.paths.contains(S2, hash2)) LFLG = false;
 
   if (!S.empty() && S.front() == u'#' && pageDefinesName(F, S.substr(1))) LFLG = false;
 
@@ -265,7 +270,7 @@ void Survey::UNLINK(std::u16string_view F, std::u16string_view S) {
     m_state.brokenLinkPages.append(std::u16string(F));
     m_state.brokenLinks.append(std::u16string(S));
     if (!m_broken.stale && m_broken.indexed + 1 == m_state.brokenLinks.size()) {
-      m_broken.paths.insert(S2);
+      m_broken.paths.insert(S2, hash2);
       m_broken.indexed = m_state.brokenLinks.size();
     }
   }
