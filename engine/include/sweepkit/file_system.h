@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,18 @@ class FileSystem {
   // The size in bytes of the file `path` as it stands now, or nullopt when it
   // cannot be told (cheaply). A hint for planning reads; never throws.
   virtual std::optional<std::uint64_t> fileSize(std::u16string_view) { return std::nullopt; }
+
+  // readFile for a reader that plans its reads by their sizes: `admit` is
+  // called with the file's size as it stands (as fileSize tells it) before
+  // anything is read, and the file is read only when it returns true; nullopt
+  // when it returns false. Throws as readFile, perhaps before calling `admit`.
+  // The default asks fileSize, then reads with readFile; a file system that
+  // opens the file first tells its size from the open file.
+  virtual std::optional<std::string> readFileAdmitted(
+      std::u16string_view path, const std::function<bool(std::optional<std::uint64_t>)>& admit) {
+    if (!admit(fileSize(path))) return std::nullopt;
+    return readFile(path);
+  }
 
   // Listing and reading below a root that nothing leads out of. `relative`
   // names an entry below the folder `root` by its names with "/" between them

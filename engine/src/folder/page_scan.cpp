@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "folder/word_search.h"
 #include "sweepkit/error.h"
@@ -532,25 +534,39 @@ bool PageReadAhead::roomMade() const {
 }
 
 bool PageReadAhead::workOn(std::size_t index, bool runEnds, ScanScratch& scratch) {
-  // A page whose size cannot be told counts as the whole allowance.
-  const std::uint64_t expected = m_fs.fileSize(m_paths[index]).value_or(m_maxBytes);
-  {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    waitForRoom(
-        lock,
-        [&] {
-          return m_stop || index < m_released || index == m_consumer ||
-                 (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
-        },
-        m_waitingForBytes);
-    if (m_stop) return false;
-    if (index < m_released) return true;  // the consumer went past it (a missing page)
-    m_bytes[index] = expected;
-    m_bytesInFlight += expected;
-  }
+  // The page is read once there is room for its size in the allowance; one
+  // whose size cannot be told counts as the whole allowance.
+  struct Admission {
+    std::size_t index;
+    std::uint64_t expected = 0;
+    bool stopped = false;
+  } admission{index};
+  const std::function<bool(std::optional<std::uint64_t>)> admit =
+      [this, &admission](std::optional<std::uint64_t> size) {
+        const std::size_t page = admission.index;
+        const std::uint64_t expected = size.value_or(m_maxBytes);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        waitForRoom(
+            lock,
+            [&] {
+              return m_stop || page < m_released || page == m_consumer ||
+                     (m_bytesInFlight <= m_maxBytes && expected <= m_maxBytes - m_bytesInFlight);
+            },
+            m_waitingForBytes);
+        admission.stopped = m_stop;
+        // Not read when the consumer went past it (a missing page).
+        if (m_stop || page < m_released) return false;
+        m_bytes[page] = expected;
+        m_bytesInFlight += expected;
+        admission.expected = expected;
+        return true;
+      };
   Result result;
   try {
-    std::string bytes = m_fs.readFile(m_paths[index]);
+    std::optional<std::string> read = m_fs.readFileAdmitted(m_paths[index], admit);
+    if (!read) return !admission.stopped;
+    std::string& bytes = *read;
+    const std::uint64_t expected = admission.expected;
     if (bytes.size() != expected) {  // the file changed since: count what was read
       std::lock_guard<std::mutex> lock(m_mutex);
       if (index >= m_released) {

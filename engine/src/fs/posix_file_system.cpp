@@ -159,18 +159,32 @@ std::vector<DirEntry> listOpened(int fd, std::u16string_view path) {
 
 // Up to `maxBytes` bytes from `offset` on of the open file `fd` (taken over
 // and closed), `path` naming it in errors.
-std::string readOpened(int fd, std::u16string_view path, std::uint64_t offset,
-                       std::size_t maxBytes) {
-  Descriptor closer(fd);
+// The size of the open file `fd`, `path` naming it in errors; throws unless
+// it is a plain file: a pipe or a device (such as /dev/zero behind a symbolic
+// link) may never end.
+std::uint64_t readableSize(int fd, std::u16string_view path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
   if (S_ISDIR(st.st_mode)) throw EngineError(cannotOpenMessage(path, reasonOf(EISDIR)));
-  // Only plain files are read: a pipe or a device (such as /dev/zero behind a
-  // symbolic link) may never end.
   if (!S_ISREG(st.st_mode)) throw EngineError(cannotOpenMessage(path, u"Not a regular file"));
+  return static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+}
+
+// Up to `maxBytes` bytes from `offset` on of the open plain file `fd` of
+// `size` bytes as it stood (readableSize), `path` naming it in errors.
+std::string readSized(int fd, std::u16string_view path, std::uint64_t size, std::uint64_t offset,
+                      std::size_t maxBytes);
+
+std::string readOpened(int fd, std::u16string_view path, std::uint64_t offset,
+                       std::size_t maxBytes) {
+  Descriptor closer(fd);
+  return readSized(fd, path, readableSize(fd, path), offset, maxBytes);
+}
+
+std::string readSized(int fd, std::u16string_view path, std::uint64_t size, std::uint64_t offset,
+                      std::size_t maxBytes) {
   // Read straight into the text, sized as the file stands; past that size
   // (a file that grew meanwhile) through a buffer until its end.
-  const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
   std::string content(static_cast<std::size_t>(
                           std::min<std::uint64_t>(size > offset ? size - offset : 0, maxBytes)),
                       '\0');
@@ -345,18 +359,34 @@ class PosixFileSystem : public FileSystem {
 
   std::string readFile(std::u16string_view path) override { return read(path, SIZE_MAX); }
 
+  // The size is told from the open file, so the file is looked up once.
+  std::optional<std::string> readFileAdmitted(
+      std::u16string_view path,
+      const std::function<bool(std::optional<std::uint64_t>)>& admit) override {
+    const int fd = openToRead(path);
+    Descriptor closer(fd);
+    const std::uint64_t size = readableSize(fd, path);
+    if (!admit(size)) return std::nullopt;
+    return readSized(fd, path, size, 0, SIZE_MAX);
+  }
+
   std::string readFilePrefix(std::u16string_view path, std::size_t maxBytes) override {
     return read(path, maxBytes);
   }
 
   // The file's bytes up to `maxBytes`.
   std::string read(std::u16string_view path, std::size_t maxBytes) {
+    return readOpened(openToRead(path), path, 0, maxBytes);
+  }
+
+  // The file `path` opened for reading; throws as readFile when it cannot be.
+  static int openToRead(std::u16string_view path) {
     const std::string native = toNativeName(path);
     // Opened without blocking, so a named pipe put in a page's place opens at
-    // once and is turned away below instead of waiting for a writer forever.
+    // once and is turned away by its kind instead of waiting for a writer forever.
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EngineError(cannotOpenMessage(path, reasonOf(errno)));
-    return readOpened(fd, path, 0, maxBytes);
+    return fd;
   }
 
   void setCurrentDirectory(std::u16string_view path) override {
