@@ -35,4 +35,8 @@ std::u16string KAKUTYO(std::u16string_view S, std::size_t maxGrowth);
 // exactly when that would (growth counts the same, one byte per added unit).
 std::string KAKUTYO(std::string_view S, std::size_t maxGrowth);
 
+// The same into `out`, which it replaces, so a caller expanding many texts
+// keeps the room from one to the next. REQUIRES: `out` is not a part of `S`.
+void KAKUTYO(std::string_view S, std::size_t maxGrowth, std::string& out);
+
 }  // namespace sweepkit

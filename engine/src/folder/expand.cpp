@@ -142,7 +142,8 @@ void appendRewritten(std::basic_string_view<Char> value, std::basic_string<Char>
 // search is answered from the position of the text's last double quote, so a
 // text full of "href=" without quotes is not rescanned at every value.
 template <class Char>
-std::basic_string<Char> expand(std::basic_string_view<Char> S, std::size_t maxGrowth) {
+void expandInto(std::basic_string_view<Char> S, std::size_t maxGrowth,
+                std::basic_string<Char>& out) {
   using View = std::basic_string_view<Char>;
   constexpr Char kQuote = static_cast<Char>('"');
   const View valueStart = Words<Char>::kValueStart;
@@ -151,7 +152,7 @@ std::basic_string<Char> expand(std::basic_string_view<Char> S, std::size_t maxGr
     return (lastQuote == npos || from > lastQuote) ? npos : S.find(kQuote, from);
   };
 
-  std::basic_string<Char> out;
+  out.clear();
   // Wrapping adds a few characters per value and shorthands add many; growth
   // beyond this estimate is amortised by the string.
   out.reserve(S.size() + S.size() / 8 + 16);
@@ -173,6 +174,12 @@ std::basic_string<Char> expand(std::basic_string_view<Char> S, std::size_t maxGr
     appendRewritten(expandShorthands(value, scratch, maxGrowth), out);
   }
   out.append(S.substr(pos));
+}
+
+template <class Char>
+std::basic_string<Char> expand(std::basic_string_view<Char> S, std::size_t maxGrowth) {
+  std::basic_string<Char> out;
+  expandInto(S, maxGrowth, out);
   return out;
 }
 
@@ -185,5 +192,9 @@ std::u16string KAKUTYO(std::u16string_view S, std::size_t maxGrowth) {
 }
 
 std::string KAKUTYO(std::string_view S, std::size_t maxGrowth) { return expand(S, maxGrowth); }
+
+void KAKUTYO(std::string_view S, std::size_t maxGrowth, std::string& out) {
+  expandInto(S, maxGrowth, out);
+}
 
 }  // namespace sweepkit

@@ -292,7 +292,8 @@ PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& 
     appendValueText(value, link);
     values.add(link, TextSet::hashOf(link));
   };
-  extractAll(std::string_view(KAKUTYO(text, kMaxShorthandGrowth)), sink, scratch.places);
+  KAKUTYO(text, kMaxShorthandGrowth, scratch.expanded);
+  extractAll(std::string_view(scratch.expanded), sink, scratch.places);
   takeKept(values, filter, scratch.keep, result);
   return result;
 }

@@ -88,13 +88,15 @@ struct ScanScratch {
   std::u16string link;
   std::vector<char> keep;
   std::vector<std::uint32_t> order;
+  std::string expanded;  // the page's bytes with their shorthands expanded
 
   // Lets go of room past what ordinary pages need, so one huge page does not
   // keep its room for the rest of the survey.
   void trim() {
     if (values.units.capacity() > (std::size_t{1} << 18) || values.values.capacity() > 8192 ||
         places[0].capacity() + places[1].capacity() + places[2].capacity() + places[3].capacity() >
-            32768) {
+            32768 ||
+        expanded.capacity() > (std::size_t{1} << 20)) {
       *this = ScanScratch{};
     }
   }
