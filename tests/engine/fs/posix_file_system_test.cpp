@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sweepkit/error.h"
 #include "sweepkit/file_system.h"
@@ -49,6 +52,36 @@ TEST(PosixFileSystem, ListedFoldersNeverLeadThroughALinkSwappedIn) {
   EXPECT_THROW(fs->listFolderBelow(root, u"sub"), EngineError);
   ASSERT_EQ(fs->listFolderBelow(root, u"").size(), 1u);
   EXPECT_THROW(fs->readFileBelow(root, u"sub/a.txt"), EngineError);
+  stdfs::remove_all(top);
+}
+
+// A read that asks for room first is told the size of the file it opened, and
+// reads nothing when refused; what cannot be read as a plain file fails before
+// any room is asked for.
+TEST(PosixFileSystem, AdmittedReadTellsTheOpenedFilesSizeFirst) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path top = stdfs::temp_directory_path() / "sweepkit-admitted-read-test";
+  stdfs::remove_all(top);
+  stdfs::create_directories(top / "folder");
+  std::ofstream(top / "page.html") << "twelve bytes";
+  const auto fs = newNativeFileSystem();
+  const std::u16string page = fromNativeName((top / "page.html").string());
+  std::vector<std::optional<std::uint64_t>> asked;
+  auto answer = [&](bool yes) {
+    return [&asked, yes](std::optional<std::uint64_t> size) {
+      asked.push_back(size);
+      return yes;
+    };
+  };
+  EXPECT_EQ(fs->readFileAdmitted(page, answer(true)), std::optional<std::string>("twelve bytes"));
+  EXPECT_EQ(fs->readFileAdmitted(page, answer(false)), std::nullopt);
+  EXPECT_EQ(asked, (std::vector<std::optional<std::uint64_t>>{12, 12}));
+  for (const char* name : {"missing.html", "folder"}) {
+    EXPECT_THROW(fs->readFileAdmitted(fromNativeName((top / name).string()), answer(true)),
+                 EngineError)
+        << name;
+  }
+  EXPECT_EQ(asked.size(), 2u);
   stdfs::remove_all(top);
 }
 #endif
