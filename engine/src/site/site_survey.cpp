@@ -1560,6 +1560,7 @@ class SiteSurvey {
       }
     }
     if (missed.empty()) return likely;
+    unreached.reset();  // let it go before the index of every file is built
     // Among every file, those that may match one of these links: in a folder
     // of the same key as the link's (or one of its decodings'), or of its
     // exact name. Each key such a link looks up holds the same files as it
