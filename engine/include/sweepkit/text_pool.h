@@ -34,7 +34,14 @@ class TextPool {
   // The number of `text`, adding it first when the pool does not hold it.
   // Numbers count up from 0 in the order texts were first added. Throws
   // std::length_error past 4 Gi code units or texts in all.
-  std::uint32_t intern(std::u16string_view text);
+  std::uint32_t intern(std::u16string_view text) { return intern(text, hashOf(text)); }
+
+  // The same with the text's hash taken beforehand, so a caller that shares
+  // the pool under a lock can take it outside. REQUIRES: hash == hashOf(text).
+  std::uint32_t intern(std::u16string_view text, std::uint32_t hash);
+
+  // The hash look-ups take: the engine's keyed hash folded to 32 bits.
+  static std::uint32_t hashOf(std::u16string_view text) { return checkOf(text); }
 
   // The number of `text`, or kNone when the pool does not hold it. Safe from
   // many threads while no one adds. A sealed pool answers by reading every

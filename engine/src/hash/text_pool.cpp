@@ -7,10 +7,9 @@
 
 namespace sweepkit {
 
-std::uint32_t TextPool::intern(std::u16string_view text) {
+std::uint32_t TextPool::intern(std::u16string_view text, std::uint32_t check) {
   if (m_slots.empty() && !m_spans.empty()) grow();  // sealed: build the table again
   if ((m_spans.size() + 1) * 4 > m_slots.size() * 3) grow();
-  const std::uint32_t check = checkOf(text);
   Slot& slot = m_slots[slotOf(text, check)];
   if (slot.idPlusOne != 0) return slot.idPlusOne - 1;
   if (m_chars.size() + text.size() > UINT32_MAX || m_spans.size() >= UINT32_MAX) {

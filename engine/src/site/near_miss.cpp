@@ -125,7 +125,8 @@ std::u16string nearMissFolderKey(View folder) {
 
 void NearMissIndex::add(View path, std::uint32_t file) {
   Entry entry{std::u16string(path), normaliseNfc(path)};
-  const std::u16string loose = looseKey(entry.nfc);
+  const std::u16string loose = looseKey(entry.nfc());
+  if (entry.nfcIfOther == entry.path) entry.nfcIfOther = std::u16string();
   const std::size_t at = m_entries.size();
   m_byFile[file] = at;
   m_loose[loose].push_back(file);
@@ -152,11 +153,11 @@ std::optional<NearMiss> NearMissIndex::match(
     // Which difference it is, the plainest first.
     const Entry& entry = m_entries[m_byFile.at(hit->file)];
     const std::u16string nfcFolded = lowerAscii(nfc);
-    if (entry.nfc == nfc && entry.path != target) {
+    if (entry.nfc() == nfc && entry.path != target) {
       hit->kind = NearMissKind::Normalisation;
     } else if (lowerAscii(entry.path) == lowerAscii(target)) {
       hit->kind = NearMissKind::LetterCase;
-    } else if (lowerAscii(entry.nfc) == nfcFolded) {
+    } else if (lowerAscii(entry.nfc()) == nfcFolded) {
       hit->kind = NearMissKind::Normalisation;
     } else {
       hit->kind = NearMissKind::Extension;

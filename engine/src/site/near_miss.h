@@ -43,7 +43,8 @@ class NearMissIndex {
   using Map = std::unordered_map<std::u16string, std::vector<std::uint32_t>>;
   struct Entry {
     std::u16string path;
-    std::u16string nfc;
+    std::u16string nfcIfOther;  // the path in NFC when that differs, else empty
+    std::u16string_view nfc() const { return nfcIfOther.empty() ? path : nfcIfOther; }
   };
   std::optional<NearMiss> unique(const Map& map, const std::u16string& key) const;
 

@@ -18,6 +18,7 @@
 #include "sweepkit/site_survey.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -1072,10 +1073,11 @@ class SiteSurvey {
           checkFragment(index, index, ref.value, r.fragment, legacy, out);
         }
         return;
-      case Resolved::Kind::Outside:
-        out.broken.push_back(
-            FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Outside});
+      case Resolved::Kind::Outside: {
+        const auto [link, target] = linkTexts(ref.value, r.path);
+        out.broken.push_back(FoundBroken{link, target, kNone, BrokenReason::Outside});
         return;
+      }
       case Resolved::Kind::Local:
         break;
     }
@@ -1089,23 +1091,25 @@ class SiteSurvey {
         return;
       case Target::Kind::Folder:
         if (m_folderRecs[t.index].index == kNone) {
-          out.broken.push_back(
-              FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Missing});
+          const auto [link, target] = linkTexts(ref.value, r.path);
+          out.broken.push_back(FoundBroken{link, target, kNone, BrokenReason::Missing});
         }
         return;
       case Target::Kind::CaseFile:
       case Target::Kind::CaseFolder: {
-        FoundBroken broken{linkText(ref.value), linkText(r.path), t.index, BrokenReason::Case};
+        const auto [link, target] = linkTexts(ref.value, r.path);
+        FoundBroken broken{link, target, t.index, BrokenReason::Case};
         broken.suggestFolder = t.kind == Target::Kind::CaseFolder;
         broken.suggestKind = NearMissKind::LetterCase;
         out.broken.push_back(std::move(broken));
         return;
       }
-      case Target::Kind::None:
-        out.broken.push_back(
-            FoundBroken{linkText(ref.value), linkText(r.path), kNone, BrokenReason::Missing});
+      case Target::Kind::None: {
+        const auto [link, target] = linkTexts(ref.value, r.path);
+        out.broken.push_back(FoundBroken{link, target, kNone, BrokenReason::Missing});
         keepOtherDecodings(ref.value, base, out);
         return;
+      }
     }
   }
 
@@ -1136,23 +1140,45 @@ class SiteSurvey {
     if (fragment.empty() || equalIgnoringCase(fragment, u"top", CaseRule::Ascii)) return;
     std::u16string decoded = percentDecode(fragment, legacy);
     if (page == target) {
-      if (!hasAnchor(out.anchors, linkText(decoded)) &&
-          !hasAnchor(out.anchors, linkText(fragment))) {
-        out.broken.push_back(FoundBroken{
-            linkText(link), linkText(std::u16string(m_fileRecs[page].path) + u'#' + fragment),
-            kNone, BrokenReason::Anchor});
+      const std::uint32_t decodedHash = TextPool::hashOf(decoded);
+      const std::uint32_t fragmentHash = TextPool::hashOf(fragment);
+      {
+        const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
+        if (hasAnchor(out.anchors, m_linkTexts.intern(decoded, decodedHash)) ||
+            hasAnchor(out.anchors, m_linkTexts.intern(fragment, fragmentHash))) {
+          return;
+        }
       }
+      const auto [linkNumber, targetNumber] =
+          linkTexts(link, std::u16string(m_fileRecs[page].path) + u'#' + fragment);
+      out.broken.push_back(FoundBroken{linkNumber, targetNumber, kNone, BrokenReason::Anchor});
       return;
     }
-    const std::uint32_t raw = decoded == fragment ? kNone : linkText(fragment);
-    out.anchorsToCheck.push_back(
-        PendingAnchor{page, target, linkText(link), linkText(decoded), raw});
+    if (decoded == fragment) {
+      const auto [linkNumber, decodedNumber] = linkTexts(link, decoded);
+      out.anchorsToCheck.push_back(PendingAnchor{page, target, linkNumber, decodedNumber, kNone});
+    } else {
+      const auto [linkNumber, decodedNumber, rawNumber] = linkTexts(link, decoded, fragment);
+      out.anchorsToCheck.push_back(
+          PendingAnchor{page, target, linkNumber, decodedNumber, rawNumber});
+    }
   }
 
   // The number of a link text in m_linkTexts; safe from any worker.
-  std::uint32_t linkText(View text) {
+  std::uint32_t linkText(View text) { return linkTexts(text)[0]; }
+
+  // The numbers of link texts in m_linkTexts, in the order given, under one
+  // hold of the lock, with their hashes taken before it; safe from any worker.
+  template <typename... Texts>
+  std::array<std::uint32_t, sizeof...(Texts)> linkTexts(const Texts&... texts) {
+    const std::array<View, sizeof...(Texts)> views{View(texts)...};
+    std::array<std::uint32_t, sizeof...(Texts)> numbers{};
+    for (std::size_t i = 0; i < views.size(); ++i) numbers[i] = TextPool::hashOf(views[i]);
     const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
-    return m_linkTexts.intern(text);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      numbers[i] = m_linkTexts.intern(views[i], numbers[i]);
+    }
+    return numbers;
   }
 
   // A page's anchors as sorted numbers of link texts, each once; safe from any worker.
@@ -1160,9 +1186,12 @@ class SiteSurvey {
     std::vector<std::uint32_t> numbers;
     if (anchors.empty()) return numbers;
     numbers.reserve(anchors.size());
+    for (const std::u16string& a : anchors) numbers.push_back(TextPool::hashOf(a));
     {
       const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
-      for (const std::u16string& a : anchors) numbers.push_back(m_linkTexts.intern(a));
+      for (std::size_t i = 0; i < anchors.size(); ++i) {
+        numbers[i] = m_linkTexts.intern(anchors[i], numbers[i]);
+      }
     }
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -1531,6 +1560,7 @@ class SiteSurvey {
       }
     }
     if (missed.empty()) return likely;
+    unreached.reset();  // let it go before the index of every file is built
     // Among every file, those that may match one of these links: in a folder
     // of the same key as the link's (or one of its decodings'), or of its
     // exact name. Each key such a link looks up holds the same files as it
