@@ -17,6 +17,7 @@
 #include <ctime>
 #include <optional>
 
+#include "posix_io.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/path_style.h"
 #include "sweepkit/real_path.h"
@@ -222,32 +223,6 @@ std::string deletionDate() {
   return buffer;
 }
 
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Renames `name` in the folder `folderFd` to `to` unless `to` exists (EEXIST then).
-int renameNoReplace(int folderFd, const std::string& name, const std::string& to) {
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-  if (::renameat2(folderFd, name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  // EINVAL or ENOSYS: the file system cannot rename without replacing, so
-  // check and then rename.
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-  return ::renameat(folderFd, name.c_str(), AT_FDCWD, to.c_str()) == 0 ? 0 : errno;
-}
-
 }  // namespace
 
 std::string percentEncodePath(std::string_view bytes) {
@@ -341,10 +316,10 @@ TrashOutcome moveReached(const ItemWithin& item) {
       ::unlink(infoPath.c_str());
       continue;
     }
-    int error = writeAll(fd, infoText) ? 0 : errno;
+    int error = writeAll(fd, infoText);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0) {
-      error = renameNoReplace(item.parentFd, item.name, trashedPath);
+      error = renameNoReplace(item.parentFd, item.name, AT_FDCWD, trashedPath);
       if (error == 0) {
         TrashOutcome outcome;
         outcome.moved = true;
@@ -426,7 +401,7 @@ RestoreOutcome restoreFromTrash(std::string_view trashedPath, std::string_view o
     outcome.status = RestoreStatus::OriginTaken;
     return outcome;
   }
-  const int error = renameNoReplace(AT_FDCWD, trashed, original);
+  const int error = renameNoReplace(AT_FDCWD, trashed, AT_FDCWD, original);
   if (error == EEXIST) {
     outcome.status = RestoreStatus::OriginTaken;
     return outcome;

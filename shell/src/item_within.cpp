@@ -53,10 +53,6 @@ ItemPlace placeOfUnopened(int folderFd, const std::string& name, int openError) 
   return openError == ENOENT ? ItemPlace::Missing : ItemPlace::Unreachable;
 }
 
-FolderIdentity identityOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 }  // namespace
 
 ItemWithin::ItemWithin(ItemWithin&& other) noexcept { *this = std::move(other); }
@@ -82,11 +78,16 @@ std::optional<FolderIdentity> identityOfFolder(std::string_view folder) {
   if (folder.empty()) return std::nullopt;
   const int fd = ::open(std::string(folder).c_str(), kFolderFlags);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  const bool known = ::fstat(fd, &st) == 0;
+  const std::optional<FolderIdentity> identity = identityOfOpen(fd);
   ::close(fd);
-  if (!known) return std::nullopt;
-  return identityOf(st);
+  return identity;
+}
+
+std::optional<FolderIdentity> identityOfOpen(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
 }
 
 ItemWithin reachWithin(std::string_view folder, std::string_view path,
@@ -114,8 +115,7 @@ ItemWithin reachWithin(std::string_view folder, std::string_view path,
   if (fd < 0) return placed(ItemPlace::Unreachable, errno);
   // Another folder at the surveyed folder's path: nothing in it was surveyed.
   if (identity) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || identityOf(st) != *identity) {
+    if (identityOfOpen(fd) != identity) {
       ::close(fd);
       return placed(ItemPlace::Outside);
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "posix_io.h"
 #include "sweepkit/shell/item_within.h"
 #include "sweepkit/system_reason.h"
 
@@ -38,10 +39,8 @@ std::u16string reasonOf(const ItemWithin& item) {
 }
 
 bool sameFolder(int a, int b) {
-  struct stat sa {};
-  struct stat sb {};
-  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  const std::optional<FolderIdentity> first = identityOfOpen(a);
+  return first && first == identityOfOpen(b);
 }
 
 // Writes `bytes` to a new file in the folder `folderFd` with permissions
@@ -58,16 +57,7 @@ std::optional<std::string> writeAside(int folderFd, std::string_view bytes, mode
       *error = errno;
       return std::nullopt;
     }
-    int failure = 0;
-    for (std::size_t at = 0; failure == 0 && at < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failure = n < 0 ? errno : EIO;
-      } else {
-        at += static_cast<std::size_t>(n);
-      }
-    }
+    int failure = writeAll(fd, bytes);
     // On disk before the old file goes; a file system that cannot sync has
     // the bytes all the same.
     if (failure == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) failure = errno;
@@ -79,19 +69,6 @@ std::optional<std::string> writeAside(int folderFd, std::string_view bytes, mode
   }
   *error = EEXIST;
   return std::nullopt;
-}
-
-// Renames `from` to `to`, both in the folder `folderFd`, unless `to` exists (EEXIST then).
-int renameNoReplace(int folderFd, const std::string& from, const std::string& to) {
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-  if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  // EINVAL or ENOSYS: the file system cannot rename without replacing, so
-  // check and then rename.
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  struct stat st {};
-  if (::fstatat(folderFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -131,7 +108,7 @@ ReplaceOutcome replaceWithin(std::string_view folder, std::string_view nativePat
     dropAside();
     return refused(outcome.old.reason);
   }
-  error = renameNoReplace(item.parentFd, *aside, item.name);
+  error = renameNoReplace(item.parentFd, *aside, item.parentFd, item.name);
   if (error != 0) {
     // The file as it was comes back, and the new one goes.
     const RestoreOutcome back = restoreFromTrash(outcome.old.trashedPath, outcome.old.originalPath);

@@ -71,6 +71,9 @@ ItemWithin reachWithin(std::string_view folder, std::string_view path,
 // followed) leads to now; none when it cannot be opened as a folder.
 std::optional<FolderIdentity> identityOfFolder(std::string_view folder);
 
+// The identity of the open handle `fd`; none when it cannot be read.
+std::optional<FolderIdentity> identityOfOpen(int fd);
+
 }  // namespace sweepkit::shell
 
 #endif  // !_WIN32
