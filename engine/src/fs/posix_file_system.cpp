@@ -157,8 +157,6 @@ std::vector<DirEntry> listOpened(int fd, std::u16string_view path) {
   return entries;
 }
 
-// Up to `maxBytes` bytes from `offset` on of the open file `fd` (taken over
-// and closed), `path` naming it in errors.
 // The size of the open file `fd`, `path` naming it in errors; throws unless
 // it is a plain file: a pipe or a device (such as /dev/zero behind a symbolic
 // link) may never end.
@@ -172,15 +170,6 @@ std::uint64_t readableSize(int fd, std::u16string_view path) {
 
 // Up to `maxBytes` bytes from `offset` on of the open plain file `fd` of
 // `size` bytes as it stood (readableSize), `path` naming it in errors.
-std::string readSized(int fd, std::u16string_view path, std::uint64_t size, std::uint64_t offset,
-                      std::size_t maxBytes);
-
-std::string readOpened(int fd, std::u16string_view path, std::uint64_t offset,
-                       std::size_t maxBytes) {
-  Descriptor closer(fd);
-  return readSized(fd, path, readableSize(fd, path), offset, maxBytes);
-}
-
 std::string readSized(int fd, std::u16string_view path, std::uint64_t size, std::uint64_t offset,
                       std::size_t maxBytes) {
   // Read straight into the text, sized as the file stands; past that size
@@ -208,6 +197,14 @@ std::string readSized(int fd, std::u16string_view path, std::uint64_t size, std:
   return content;
 }
 
+// Up to `maxBytes` bytes from `offset` on of the open file `fd` (taken over
+// and closed), `path` naming it in errors.
+std::string readOpened(int fd, std::u16string_view path, std::uint64_t offset,
+                       std::size_t maxBytes) {
+  Descriptor closer(fd);
+  return readSized(fd, path, readableSize(fd, path), offset, maxBytes);
+}
+
 // Handles of the folders below a root listed since the root itself was last
 // listed, so a file or folder below one of them is opened in one step, by its
 // name in that folder and without following a link, instead of name by name
@@ -227,23 +224,25 @@ class FolderHandles {
     return it == m_handles.end() ? nullptr : it->second;
   }
 
-  // Keeps a duplicate of the open folder `fd` as the handle of `relative` below `root`.
-  void keep(std::u16string_view root, std::u16string_view relative, int fd) {
+  // Keeps a duplicate of the open folder `fd` as the handle of `relative`
+  // below `root`, and returns it; null when `fd` cannot be duplicated.
+  Handle keep(std::u16string_view root, std::u16string_view relative, int fd) {
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return;
+    if (copy < 0) return nullptr;
     auto handle = std::make_shared<const Descriptor>(copy);
     std::u16string key = keyOf(root, relative);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_handles.count(key) != 0) {
-      m_handles[key] = std::move(handle);
-      return;
+      m_handles[key] = handle;
+      return handle;
     }
     if (m_order.size() >= kMaxHandles) {
       m_handles.erase(m_order.front());
       m_order.pop_front();
     }
     m_order.push_back(key);
-    m_handles.emplace(std::move(key), std::move(handle));
+    m_handles.emplace(std::move(key), handle);
+    return handle;
   }
 
   void clear() {
@@ -412,8 +411,7 @@ class PosixFileSystem : public FileSystem {
       return nullptr;
     }
     const Descriptor opened(fd);
-    m_folders.keep(root, relative, fd);
-    return m_folders.find(root, relative);
+    return m_folders.keep(root, relative, fd);
   }
 
   FolderHandles m_folders;
