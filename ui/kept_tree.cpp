@@ -28,8 +28,6 @@ constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kFailedRole = Qt::UserRole + 2;
 // How many files a name's row stands for; rows without it stand for one.
 constexpr int kFilesRole = Qt::UserRole + 3;
-// The widest the column grows for long paths before they are elided.
-constexpr int kMaxColumnWidth = 900;
 
 QString heading(KeptTree::Group group) {
   static const std::array<QString, KeptTree::kGroups> headings = {
@@ -301,7 +299,7 @@ void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
 void KeptTree::fitColumn() {
   // Wide enough for the longest row shown up to a limit, never narrower than the view.
   resizeColumnToContents(0);
-  setColumnWidth(0, std::clamp(columnWidth(0), viewport()->width(), kMaxColumnWidth));
+  setColumnWidth(0, std::clamp(columnWidth(0), viewport()->width(), kWidestPathRow));
 }
 
 void KeptTree::setFilter(const QString& text) {

@@ -11,11 +11,10 @@
 #include <QListView>
 
 #include "item_list_model.h"
+#include "list_row_delegate.h"
 #include "sweepkit/item_list.h"
 
 namespace sweepkit::ui {
-
-class ListRowDelegate;
 
 class ListBox : public QListView {
   Q_OBJECT
@@ -55,7 +54,7 @@ class ListBox : public QListView {
   // Off (as a list starts): every row cut at the list's edge.
   void setWideRows(bool wide);
   bool wideRows() const { return m_wide; }
-  static constexpr int kWideRowLimit = 900;
+  static constexpr int kWideRowLimit = kWidestPathRow;
 
  signals:
   // A key press moved the focused entry or changed the selection.

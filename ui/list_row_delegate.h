@@ -18,6 +18,10 @@
 
 namespace sweepkit::ui {
 
+// The widest a list's rows (or the kept list's column) grow for long paths;
+// a longer path is elided in its middle and shown whole in its hint.
+inline constexpr int kWidestPathRow = 900;
+
 class ListRowDelegate : public QStyledItemDelegate {
  public:
   // Rows `rowHeight` pixels high; a text wider than its row elided as
