@@ -123,19 +123,47 @@ std::u16string nearMissFolderKey(View folder) {
   return damagedKey(lowerAscii(normaliseNfc(folder)));
 }
 
+std::vector<std::uint32_t>* NearMissIndex::listFor(Map& map, std::u16string key) {
+  if (!m_announced) return &map[std::move(key)];
+  const auto found = map.find(key);
+  return found == map.end() ? nullptr : &found->second;
+}
+
 void NearMissIndex::add(View path, std::uint32_t file) {
   Entry entry{std::u16string(path), normaliseNfc(path)};
   const std::u16string loose = looseKey(entry.nfc());
   if (entry.nfcIfOther == entry.path) entry.nfcIfOther = std::u16string();
-  const std::size_t at = m_entries.size();
-  m_byFile[file] = at;
-  m_loose[loose].push_back(file);
-  if (damaged(nameOf(path))) m_damaged[damagedKey(loose)].push_back(file);
-  if (std::u16string kana = kanaKey(loose, true); !kana.empty()) {
-    m_kana[std::move(kana)].push_back(file);
+  if (damaged(nameOf(path))) {
+    if (auto* list = listFor(m_damaged, damagedKey(loose))) list->push_back(file);
   }
-  m_names[std::u16string(nameOf(path))].push_back(file);
-  m_entries.push_back(std::move(entry));
+  if (std::u16string kana = kanaKey(loose, true); !kana.empty()) {
+    if (auto* list = listFor(m_kana, std::move(kana))) list->push_back(file);
+  }
+  if (auto* list = listFor(m_names, std::u16string(nameOf(path)))) list->push_back(file);
+  // Only a match under the loose key reads the file's own path again.
+  if (auto* list = listFor(m_loose, loose)) {
+    list->push_back(file);
+    m_byFile[file] = m_entries.size();
+    m_entries.push_back(std::move(entry));
+  }
+}
+
+void NearMissIndex::want(View target, const std::vector<std::u16string>& otherDecodings) {
+  m_announced = true;
+  if (target.empty()) return;
+  // The keys match() looks up for this target, each made present and empty.
+  const std::u16string loose = looseKey(normaliseNfc(target));
+  m_loose[loose];
+  if (outsideAscii(nameOf(target))) {
+    m_damaged[damagedKey(loose)];
+  } else if (std::u16string kana = kanaKey(loose, false); !kana.empty()) {
+    m_kana[std::move(kana)];
+  }
+  for (const std::u16string& other : otherDecodings) {
+    if (other == target || other.find(kMark) != std::u16string::npos) continue;
+    m_loose[looseKey(normaliseNfc(other))];
+  }
+  m_names[std::u16string(nameOf(target))];
 }
 
 std::optional<NearMiss> NearMissIndex::unique(const Map& map, const std::u16string& key) const {

@@ -28,8 +28,16 @@ struct NearMiss {
 // Candidate files by the keys their paths match under.
 class NearMissIndex {
  public:
-  // Adds a candidate file: `path` relative to the root, "/"-separated.
+  // Adds a candidate file: `path` relative to the root, "/"-separated. Once
+  // targets were announced with want(), only under the keys their matches
+  // look up: a file no announced target can reach costs nothing.
   void add(std::u16string_view path, std::uint32_t file);
+
+  // Announces a target match() will be asked for, before any add(): the
+  // index then keeps only the files some announced target's look-ups can
+  // see, and match() of an announced target answers as with every file kept
+  // (a key's files are the same; only keys nobody looks up are left out).
+  void want(std::u16string_view target, const std::vector<std::u16string>& otherDecodings = {});
 
   // The candidate `target` (a broken link's resolved, percent-decoded path)
   // probably means, first in its own folder, then by its exact name anywhere
@@ -47,6 +55,9 @@ class NearMissIndex {
     std::u16string_view nfc() const { return nfcIfOther.empty() ? path : nfcIfOther; }
   };
   std::optional<NearMiss> unique(const Map& map, const std::u16string& key) const;
+  // The list of `key` in `map` to add a file to: made on first use, or, in an
+  // index that was told its targets, only one a target looks up (else null).
+  std::vector<std::uint32_t>* listFor(Map& map, std::u16string key);
 
   std::vector<Entry> m_entries;  // by number of addition
   std::unordered_map<std::uint32_t, std::size_t> m_byFile;
@@ -54,6 +65,7 @@ class NearMissIndex {
   Map m_damaged;  // the same with every run of damaged or non-ASCII characters as one mark
   Map m_kana;     // the loose key with a name in kana spelt in Latin letters
   Map m_names;    // exact bare name
+  bool m_announced = false;  // want() was called: only its keys are kept
 };
 
 // What a folder reads as in the keys a candidate is matched by, but the bare

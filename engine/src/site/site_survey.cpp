@@ -33,6 +33,7 @@
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 
 #include "folder/page_scan.h"
 #include "hash/text_map.h"
@@ -1526,75 +1527,110 @@ class SiteSurvey {
 
   // Each broken link's likely target: the link carries it as `suggest`. A
   // file nothing reaches comes first, and is then kept as the likely target;
-  // else any file of the site, by the same rules, is only suggested.
+  // else any file of the site, by the same rules, is only suggested. Links
+  // of one target and no other decodings share one answer, so each such
+  // target is matched once however many links name it; and each index is
+  // told its targets first, so it keeps only the files they can match.
   std::vector<bool> nearMisses(const std::vector<bool>& reached) {
     std::vector<bool> likely(m_fileRecs.size(), false);
-    std::optional<NearMissIndex> unreached;
-    // The links no unreached file matches, with their other decodings.
-    std::vector<std::pair<FoundBroken*, const std::vector<std::u16string>*>> missed;
     static const std::vector<std::u16string> kNoDecodings;
-    for (FileOutcome& out : m_outcomes) {
-      const auto& otherDecodings = out.rare().otherDecodings;
-      std::size_t next = 0;  // into otherDecodings, which is in the order of `broken`
-      for (std::size_t b = 0; b < out.broken.size(); ++b) {
-        FoundBroken& broken = out.broken[b];
-        const std::vector<std::u16string>* others = &kNoDecodings;
-        while (next < otherDecodings.size() && otherDecodings[next].first < b) ++next;
-        if (next < otherDecodings.size() && otherDecodings[next].first == b) {
-          others = &otherDecodings[next].second;
-        }
-        if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
-        if (!unreached) {
-          unreached.emplace();
-          for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-            if (!reached[i] && nearMissCandidate(i)) unreached->add(m_fileRecs[i].path, i);
+    // Calls `ask` with each broken link that wants a suggestion and its other decodings.
+    auto forEachAsk = [&](auto ask) {
+      for (FileOutcome& out : m_outcomes) {
+        const auto& otherDecodings = out.rare().otherDecodings;
+        std::size_t next = 0;  // into otherDecodings, which is in the order of `broken`
+        for (std::size_t b = 0; b < out.broken.size(); ++b) {
+          FoundBroken& broken = out.broken[b];
+          const std::vector<std::u16string>* others = &kNoDecodings;
+          while (next < otherDecodings.size() && otherDecodings[next].first < b) ++next;
+          if (next < otherDecodings.size() && otherDecodings[next].first == b) {
+            others = &otherDecodings[next].second;
           }
+          if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
+          ask(broken, *others);
         }
-        const std::optional<NearMiss> hit = unreached->match(m_linkTexts[broken.target], *others);
-        if (!hit) {
-          missed.emplace_back(&broken, others);
-          continue;
-        }
-        likely[hit->file] = true;
-        suggest(broken, *hit);
       }
-    }
-    if (missed.empty()) return likely;
-    unreached.reset();  // let it go before the index of every file is built
-    // Among every file, those that may match one of these links: in a folder
-    // of the same key as the link's (or one of its decodings'), or of its
-    // exact name. Each key such a link looks up holds the same files as it
-    // would with every file added, so the matches are the same.
-    auto folderOf = [](View path) {
-      const std::size_t slash = path.rfind(u'/');
-      return slash == npos ? View() : path.substr(0, slash);
     };
-    std::set<std::u16string> folderKeys;
-    std::set<View> names;
-    for (const auto& [broken, others] : missed) {
-      const View target = m_linkTexts[broken->target];
-      folderKeys.insert(nearMissFolderKey(folderOf(target)));
-      names.insert(target.substr(target.rfind(u'/') + 1));
-      for (const std::u16string& other : *others)
-        folderKeys.insert(nearMissFolderKey(folderOf(other)));
-    }
-    std::vector<bool> folderWanted(m_folderRecs.size(), false);
-    for (std::uint32_t f = 0; f < m_folderRecs.size(); ++f) {
-      folderWanted[f] = folderKeys.count(nearMissFolderKey(m_folderRecs[f].path)) != 0;
-    }
-    NearMissIndex all;
-    for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
-      const FileRec& file = m_fileRecs[i];
-      if (nearMissCandidate(i) && (folderWanted[file.folder] || names.count(file.name()))) {
-        all.add(file.path, i);
+    // What is asked: each target once (by its number among the link texts)
+    // for the links with no other decodings, and each link with some on its own.
+    struct Question {
+      View target;
+      const std::vector<std::u16string>* others;
+      std::optional<NearMiss> unreachedHit, anyHit;
+    };
+    std::vector<Question> questions;
+    std::unordered_map<std::uint32_t, std::uint32_t> questionOfTarget;
+    std::vector<std::uint32_t> questionOfLink;  // for the links with other decodings, in order
+    forEachAsk([&](FoundBroken& broken, const std::vector<std::u16string>& others) {
+      const auto fresh = static_cast<std::uint32_t>(questions.size());
+      if (others.empty()) {
+        if (!questionOfTarget.emplace(broken.target, fresh).second) return;
+      } else {
+        questionOfLink.push_back(fresh);
       }
-    }
-    for (const auto& [broken, others] : missed) {
+      questions.push_back(Question{m_linkTexts[broken.target], &others, {}, {}});
+    });
+    if (questions.empty()) return likely;
+    bool anyMissed = false;
+    {
+      NearMissIndex unreached;
+      for (const Question& q : questions) unreached.want(q.target, *q.others);
+      for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+        if (!reached[i] && nearMissCandidate(i)) unreached.add(m_fileRecs[i].path, i);
+      }
+      for (Question& q : questions) {
+        q.unreachedHit = unreached.match(q.target, *q.others);
+        if (!q.unreachedHit) anyMissed = true;
+      }
+    }  // let it go before the index of every file is built
+    if (anyMissed) {
+      // Among every file, those that may match one of the missed targets:
+      // in a folder of the same key as the target's (or one of its
+      // decodings'), or of its exact name. Each key such a target looks up
+      // holds the same files as it would with every file added, so the
+      // matches are the same.
+      auto folderOf = [](View path) {
+        const std::size_t slash = path.rfind(u'/');
+        return slash == npos ? View() : path.substr(0, slash);
+      };
+      std::set<std::u16string> folderKeys;
+      std::set<View> names;
+      NearMissIndex all;
+      for (const Question& q : questions) {
+        if (q.unreachedHit) continue;
+        all.want(q.target, *q.others);
+        folderKeys.insert(nearMissFolderKey(folderOf(q.target)));
+        names.insert(q.target.substr(q.target.rfind(u'/') + 1));
+        for (const std::u16string& other : *q.others) {
+          folderKeys.insert(nearMissFolderKey(folderOf(other)));
+        }
+      }
+      std::vector<bool> folderWanted(m_folderRecs.size(), false);
+      for (std::uint32_t f = 0; f < m_folderRecs.size(); ++f) {
+        folderWanted[f] = folderKeys.count(nearMissFolderKey(m_folderRecs[f].path)) != 0;
+      }
+      for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
+        const FileRec& file = m_fileRecs[i];
+        if (nearMissCandidate(i) && (folderWanted[file.folder] || names.count(file.name()))) {
+          all.add(file.path, i);
+        }
+      }
       // A file that is reached, since one nothing reaches would have matched first.
-      if (const std::optional<NearMiss> hit = all.match(m_linkTexts[broken->target], *others)) {
-        suggest(*broken, *hit);
+      for (Question& q : questions) {
+        if (!q.unreachedHit) q.anyHit = all.match(q.target, *q.others);
       }
     }
+    std::size_t nextLink = 0;
+    forEachAsk([&](FoundBroken& broken, const std::vector<std::u16string>& others) {
+      const Question& q = questions[others.empty() ? questionOfTarget.at(broken.target)
+                                                   : questionOfLink[nextLink++]];
+      if (q.unreachedHit) {
+        likely[q.unreachedHit->file] = true;
+        suggest(broken, *q.unreachedHit);
+      } else if (q.anyHit) {
+        suggest(broken, *q.anyHit);
+      }
+    });
     return likely;
   }
 

@@ -54,15 +54,23 @@ TEST(NearMiss, EachKindFindsTheFileTheLinkMeant) {
       {u"pics/yoda.jpg", {}, -1, NearMissKind::OtherFolder},   // in another folder
       {u"", {}, -1, NearMissKind::OtherFolder},
   };
-  for (const Case& c : cases) {
-    const auto hit = index.match(c.target, c.others);
+  auto expect = [](const Case& c, const std::optional<NearMiss>& hit, const char* how) {
     if (c.file < 0) {
-      EXPECT_FALSE(hit) << utf16ToUtf8(c.target);
-      continue;
+      EXPECT_FALSE(hit) << utf16ToUtf8(c.target) << how;
+      return;
     }
-    ASSERT_TRUE(hit) << utf16ToUtf8(c.target);
-    EXPECT_EQ(hit->file, static_cast<std::uint32_t>(c.file)) << utf16ToUtf8(c.target);
-    EXPECT_EQ(hit->kind, c.kind) << utf16ToUtf8(c.target);
+    ASSERT_TRUE(hit) << utf16ToUtf8(c.target) << how;
+    EXPECT_EQ(hit->file, static_cast<std::uint32_t>(c.file)) << utf16ToUtf8(c.target) << how;
+    EXPECT_EQ(hit->kind, c.kind) << utf16ToUtf8(c.target) << how;
+  };
+  for (const Case& c : cases) {
+    expect(c, index.match(c.target, c.others), "");
+    // Told its one target first, an index keeps only the files that target
+    // can match, and answers the same.
+    NearMissIndex told;
+    told.want(c.target, c.others);
+    for (std::uint32_t i = 0; i < files.size(); ++i) told.add(files[i], i);
+    expect(c, told.match(c.target, c.others), " (told its target)");
   }
 }
 
