@@ -176,6 +176,56 @@ struct FileOutcome {
   }
 };
 
+// Each file's outcome, held only for a file that found something: most
+// files of a site (pictures, sounds) find nothing, and cost one pointer here
+// instead of an outcome of empty lists each.
+class Outcomes {
+ public:
+  // Room for `files` files, none with an outcome.
+  void reset(std::size_t files) { m_of = std::vector<std::unique_ptr<FileOutcome>>(files); }
+  void clear() { m_of = std::vector<std::unique_ptr<FileOutcome>>(); }
+  std::size_t size() const { return m_of.size(); }
+
+  // File i's outcome for reading: an empty one when it has none.
+  const FileOutcome& operator[](std::size_t i) const {
+    static const FileOutcome kNothing;
+    return m_of[i] ? *m_of[i] : kNothing;
+  }
+  // File i's outcome for writing, made on first use.
+  FileOutcome& toWrite(std::size_t i) {
+    if (!m_of[i]) m_of[i] = std::make_unique<FileOutcome>();
+    return *m_of[i];
+  }
+  // File i's outcome, or null when it has none.
+  FileOutcome* find(std::size_t i) { return m_of[i].get(); }
+  // File i's outcome moved into a new one made on this thread, or null.
+  FileOutcome* renew(std::size_t i) {
+    if (m_of[i]) m_of[i] = std::make_unique<FileOutcome>(std::move(*m_of[i]));
+    return m_of[i].get();
+  }
+  // Keeps what file i found, unless it found nothing; safe from a worker for
+  // its own file while no one else touches that file's outcome.
+  void keep(std::size_t i, FileOutcome&& out) {
+    if (!found(out)) return;
+    m_of[i] = std::make_unique<FileOutcome>(std::move(out));
+  }
+  // Calls f(outcome) for each file that has one, in file order.
+  template <typename F>
+  void forEach(F f) {
+    for (const std::unique_ptr<FileOutcome>& out : m_of) {
+      if (out) f(*out);
+    }
+  }
+
+ private:
+  static bool found(const FileOutcome& out) {
+    return !out.broken.empty() || !out.external.empty() || !out.anchorsToCheck.empty() ||
+           !out.anchors.empty() || !out.mentions.empty() || !out.uses.empty() || out.rareOrNull ||
+           out.references != 0 || out.failed;
+  }
+  std::vector<std::unique_ptr<FileOutcome>> m_of;
+};
+
 bool endsWithFolded(View name, View suffix) {
   return endsWithIgnoringCase(name, suffix, CaseRule::Ascii);
 }
@@ -405,8 +455,7 @@ class SiteSurvey {
 
   void resetPass() {
     for (std::size_t i = 0; i < m_fileRecs.size(); ++i) m_reached[i] = false;
-    m_outcomes.clear();
-    m_outcomes.resize(m_fileRecs.size());
+    m_outcomes.reset(m_fileRecs.size());
     m_fragmentFolders.clear();
     m_fragmentReads.clear();
     m_anchorGroups = 0;
@@ -475,7 +524,7 @@ class SiteSurvey {
     for (auto& entry : byFragment) {
       const std::uint32_t fragment = entry.first;
       std::vector<FileOutcome*>& reads = entry.second;
-      FileOutcome& out = m_outcomes[fragment];
+      FileOutcome& out = m_outcomes.toWrite(fragment);
       FileOutcome& first = *reads.front();
       if (first.failed) {
         out.failed = true;
@@ -589,7 +638,8 @@ class SiteSurvey {
       const Resolved r = resolveReference(link, u"", m_siteUrls);
       return r.kind != Resolved::Kind::External;
     };
-    for (const FileOutcome& out : m_outcomes) {
+    for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
+      const FileOutcome& out = m_outcomes[i];
       const std::unique_ptr<PageAddresses>& addresses = out.rare().addresses;
       if (addresses && !addresses->base.empty() && underSite(addresses->base)) {
         return true;
@@ -663,7 +713,7 @@ class SiteSurvey {
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
-        settle(m_outcomes[i]);
+        settle(i);
         if (throttle.due() && m_progress) m_progress->progress(i + 1, total);
         if (stopRequested()) return false;
       }
@@ -675,7 +725,7 @@ class SiteSurvey {
           finished.wait_for(lock, ProgressThrottle::kInterval);
           batch.swap(toSettle);
           lock.unlock();
-          for (std::uint32_t i : batch) settle(m_outcomes[i]);
+          for (std::uint32_t i : batch) settle(i);
           batch.clear();
           if (m_progress) m_progress->progress(done, total);
           stopRequested();
@@ -684,7 +734,7 @@ class SiteSurvey {
       }
       for (std::thread& worker : workers) worker.join();
       if (failure) std::rethrow_exception(failure);
-      for (std::uint32_t i : toSettle) settle(m_outcomes[i]);
+      for (std::uint32_t i : toSettle) settle(i);
       if (m_stop) return false;
     }
     if (m_progress) m_progress->progress(total, total);
@@ -698,9 +748,15 @@ class SiteSurvey {
     };
   }
 
+  // Reads file `index` into its outcome, kept only when it found something.
   void processFile(std::uint32_t index, std::vector<std::uint32_t>& stamps) {
+    FileOutcome out;
+    readFile(index, stamps, out);
+    m_outcomes.keep(index, std::move(out));
+  }
+
+  void readFile(std::uint32_t index, std::vector<std::uint32_t>& stamps, FileOutcome& out) {
     const FileRec& file = m_fileRecs[index];
-    FileOutcome& out = m_outcomes[index];
     // Housekeeping files are never read: their names for other files are no
     // sign that anything uses those. A link inside the root is read once, under
     // its target's own path.
@@ -784,7 +840,10 @@ class SiteSurvey {
   // the room each list grew into. Called on the thread that builds the
   // result, so what it keeps is memory that thread may reuse once it lets
   // the lists go (a worker's own heap would keep it apart).
-  static void settle(FileOutcome& out) {
+  void settle(std::uint32_t index) {
+    FileOutcome* kept = m_outcomes.renew(index);
+    if (!kept) return;
+    FileOutcome& out = *kept;
     auto copy = [](auto& list) {
       if (list.capacity() == 0) return;
       using List = std::remove_reference_t<decltype(list)>;
@@ -1237,9 +1296,9 @@ class SiteSurvey {
     // Fragments, grouped by the page they point at, so each page's anchors go
     // into one index once.
     std::vector<PendingAnchor*> pending;
-    for (FileOutcome& out : m_outcomes) {
+    m_outcomes.forEach([&](FileOutcome& out) {
       for (PendingAnchor& p : out.anchorsToCheck) pending.push_back(&p);
-    }
+    });
     std::sort(pending.begin(), pending.end(),
               [](const PendingAnchor* a, const PendingAnchor* b) { return a->target < b->target; });
     // Found first and added to each page's list at once afterwards, so a list
@@ -1274,17 +1333,17 @@ class SiteSurvey {
     // Every fragment is checked: the anchors and the fragments go before the
     // result is built beside the outcomes.
     pending = std::vector<PendingAnchor*>();
-    for (FileOutcome& out : m_outcomes) {
+    m_outcomes.forEach([](FileOutcome& out) {
       out.anchorsToCheck = std::vector<PendingAnchor>();
       out.anchors = std::vector<std::uint32_t>();
-    }
+    });
     std::stable_sort(brokenAnchors.begin(), brokenAnchors.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < brokenAnchors.size();) {
       const std::uint32_t page = brokenAnchors[i].first;
       std::size_t end = i;
       while (end < brokenAnchors.size() && brokenAnchors[end].first == page) ++end;
-      std::vector<FoundBroken>& broken = m_outcomes[page].broken;
+      std::vector<FoundBroken>& broken = m_outcomes.toWrite(page).broken;
       broken.reserve(broken.size() + (end - i));
       for (; i < end; ++i) broken.push_back(brokenAnchors[i].second);
     }
@@ -1396,7 +1455,7 @@ class SiteSurvey {
       }
     }
     keepWhatStays();
-    for (FileOutcome& out : m_outcomes) out.uses = std::vector<std::uint32_t>();
+    m_outcomes.forEach([](FileOutcome& out) { out.uses = std::vector<std::uint32_t>(); });
     // A file that may be garbage and is not: kept only by a mention.
     std::vector<bool> candidate(n, false), mentionedName(m_finder.names(), false);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -1417,7 +1476,7 @@ class SiteSurvey {
       }
     }
     // The mentions have said all they can: their room goes to the result.
-    for (FileOutcome& out : m_outcomes) out.mentions = std::vector<std::uint32_t>();
+    m_outcomes.forEach([](FileOutcome& out) { out.mentions = std::vector<std::uint32_t>(); });
     std::vector<std::shared_ptr<const std::vector<std::u16string>>> sources(m_finder.names());
     auto sourcesOf = [&](std::uint32_t name) {
       if (!sources[name]) {
@@ -1435,7 +1494,7 @@ class SiteSurvey {
     // grows in blocks, so it is never held twice; its texts are numbered once
     // each, not hashed again for every link that names them.
     std::size_t externalCount = 0;
-    for (const FileOutcome& out : m_outcomes) externalCount += out.external.size();
+    m_outcomes.forEach([&](const FileOutcome& out) { externalCount += out.external.size(); });
     result.external.reserve(externalCount);
     std::vector<std::uint32_t> linkNumbers(m_linkTexts.size(), kNone);
     std::vector<std::uint32_t> fileNumbers(m_fileRecs.size(), kNone);
@@ -1447,7 +1506,9 @@ class SiteSurvey {
     const std::uint32_t noSuggestion = result.broken.intern(View());
     for (std::uint32_t i : order) {
       const FileRec& file = m_fileRecs[i];
-      FileOutcome& out = m_outcomes[i];
+      FileOutcome* found = m_outcomes.find(i);
+      FileOutcome nothing;
+      FileOutcome& out = found ? *found : nothing;
       result.references += out.references;
       if (out.failed) {
         result.unreadable.push_back(UnreadableEntry{std::u16string(file.path), out.rare().error});
@@ -1536,7 +1597,7 @@ class SiteSurvey {
     static const std::vector<std::u16string> kNoDecodings;
     // Calls `ask` with each broken link that wants a suggestion and its other decodings.
     auto forEachAsk = [&](auto ask) {
-      for (FileOutcome& out : m_outcomes) {
+      m_outcomes.forEach([&](FileOutcome& out) {
         const auto& otherDecodings = out.rare().otherDecodings;
         std::size_t next = 0;  // into otherDecodings, which is in the order of `broken`
         for (std::size_t b = 0; b < out.broken.size(); ++b) {
@@ -1549,7 +1610,7 @@ class SiteSurvey {
           if (broken.reason != BrokenReason::Missing || broken.suggest != kNone) continue;
           ask(broken, *others);
         }
-      }
+      });
     };
     // What is asked: each target once (by its number among the link texts)
     // for the links with no other decodings, and each link with some on its own.
@@ -1697,7 +1758,7 @@ class SiteSurvey {
   std::vector<FragmentRead> m_fragmentReads;
   std::uint32_t m_anchorGroups = 0;  // groups of fragment anchor links so far
   std::unique_ptr<std::atomic<bool>[]> m_reached;
-  std::vector<FileOutcome> m_outcomes;
+  Outcomes m_outcomes;
   std::atomic<bool> m_stop{false};
 };
 
