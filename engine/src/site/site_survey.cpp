@@ -226,6 +226,57 @@ class Outcomes {
   std::vector<std::unique_ptr<FileOutcome>> m_of;
 };
 
+// Entries (files and folders) by their path with ASCII letters folded. A
+// slot holds the folded path's keyed hash and the entry's number; a look-up
+// compares the entry's own path, folded as it is read, so no folded copy of
+// any path is kept. `pathOf(entry)` gives an entry's path; it must give the
+// same text for as long as the index is used.
+class FoldedPaths {
+ public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  // The entries in the order given; of entries whose paths fold alike, the first stays.
+  template <typename PathOf>
+  void build(const std::vector<std::uint32_t>& entries, const PathOf& pathOf) {
+    std::size_t capacity = 64;
+    while (entries.size() * 4 > capacity * 3) capacity *= 2;
+    m_slots.assign(capacity, Slot{});
+    for (const std::uint32_t entry : entries) {
+      const std::u16string folded = foldCase(pathOf(entry), CaseRule::Ascii);
+      const std::uint32_t check = TextPool::hashOf(folded);
+      Slot& slot = m_slots[slotOf(folded, check, pathOf)];
+      if (slot.entryPlusOne == 0) slot = Slot{check, entry + 1};
+    }
+  }
+
+  // The entry whose path folds to `folded`, or kNone.
+  template <typename PathOf>
+  std::uint32_t find(View folded, const PathOf& pathOf) const {
+    if (m_slots.empty()) return kNone;
+    const Slot& slot = m_slots[slotOf(folded, TextPool::hashOf(folded), pathOf)];
+    return slot.entryPlusOne == 0 ? kNone : slot.entryPlusOne - 1;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t check = 0;
+    std::uint32_t entryPlusOne = 0;  // 0: empty
+  };
+  template <typename PathOf>
+  std::size_t slotOf(View folded, std::uint32_t check, const PathOf& pathOf) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = check & mask;; at = (at + 1) & mask) {
+      const Slot& s = m_slots[at];
+      if (s.entryPlusOne == 0) return at;
+      if (s.check == check &&
+          equalIgnoringCase(pathOf(s.entryPlusOne - 1), folded, CaseRule::Ascii)) {
+        return at;
+      }
+    }
+  }
+  std::vector<Slot> m_slots;
+};
+
 bool endsWithFolded(View name, View suffix) {
   return endsWithIgnoringCase(name, suffix, CaseRule::Ascii);
 }
@@ -282,6 +333,7 @@ class SiteSurvey {
   bool inventory(SiteResult& result) {
     m_folderRecs.push_back(FolderRec{});
     std::vector<std::uint32_t> pathPlaces;  // each file's path in m_files
+    std::vector<std::uint32_t> listed;      // files, and folders | kFolderBit, as listed
     std::vector<std::uint32_t> stack{0};
     bool first = true;
     ProgressThrottle throttle;
@@ -315,7 +367,7 @@ class SiteSurvey {
           }
           const auto index = static_cast<std::uint32_t>(m_folderRecs.size());
           m_folders.insert(path, index);
-          m_folded.insert(foldCase(path, CaseRule::Ascii), index | kFolderBit);
+          listed.push_back(index | kFolderBit);
           FolderRec rec;
           rec.path = std::move(path);
           rec.parent = folder;
@@ -339,7 +391,7 @@ class SiteSurvey {
           file.kind = settings ? FileKind::Settings : FileKind::Other;
           const auto index = static_cast<std::uint32_t>(m_fileRecs.size());
           m_files.insert(path, index);
-          m_folded.insert(foldCase(path, CaseRule::Ascii), index);
+          listed.push_back(index);
           if (hasLoneSurrogate(path)) m_anyByteNames = true;
           pathPlaces.push_back(m_files.placeOf(path));
           m_fileRecs.push_back(file);
@@ -353,6 +405,7 @@ class SiteSurvey {
     for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
       m_fileRecs[i].path = m_files.text(pathPlaces[i]);
     }
+    m_folded.build(listed, [this](std::uint32_t entry) { return pathOfEntry(entry); });
     readSettings();
     assignKinds();
     findIndexPages();
@@ -434,7 +487,7 @@ class SiteSurvey {
         const std::u16string path =
             folder.path.empty() ? std::u16string(name) : folder.path + u'/' + std::u16string(name);
         std::uint32_t file = m_files.find(path);
-        if (file == kNone) file = m_folded.find(foldCase(path, CaseRule::Ascii));
+        if (file == kNone) file = findFolded(path);
         if (file != kNone && !(file & kFolderBit) && m_fileRecs[file].kind != FileKind::Settings &&
             m_fileRecs[file].kind != FileKind::Editor) {
           folder.index = file;
@@ -932,12 +985,24 @@ class SiteSurvey {
         if (!folderOnly) return {Target::Kind::File, a};
       }
     }
-    const std::uint32_t c = m_folded.find(foldCase(path, CaseRule::Ascii));
+    const std::uint32_t c = findFolded(path);
     if (c != kNone) {
       if (c & kFolderBit) return {Target::Kind::CaseFolder, c & ~kFolderBit};
       if (!folderOnly) return {Target::Kind::CaseFile, c};
     }
     return t;
+  }
+
+  // A file's or a folder's path: `entry` is a file's number, or a folder's with kFolderBit.
+  View pathOfEntry(std::uint32_t entry) const {
+    return entry & kFolderBit ? View(m_folderRecs[entry & ~kFolderBit].path)
+                              : m_fileRecs[entry].path;
+  }
+
+  // The file, or folder | kFolderBit, whose path is `path` in another letter case; else kNone.
+  std::uint32_t findFolded(View path) const {
+    return m_folded.find(foldCase(path, CaseRule::Ascii),
+                         [this](std::uint32_t entry) { return pathOfEntry(entry); });
   }
 
   // Paths whose names hold bytes that are not UTF-8, by what they read as in
@@ -1735,9 +1800,9 @@ class SiteSurvey {
   // Each file link inside the root: its file and the path below the root it leads to.
   std::vector<std::pair<std::uint32_t, std::u16string>> m_linkTargets;
   std::vector<FolderRec> m_folderRecs;
-  TextMap m_files;    // path -> file
-  TextMap m_folders;  // path -> folder
-  TextMap m_folded;   // folded path -> file, or folder | kFolderBit
+  TextMap m_files;       // path -> file
+  TextMap m_folders;     // path -> folder
+  FoldedPaths m_folded;  // folded path -> file, or folder | kFolderBit
   bool m_anyByteNames = false;
   std::mutex m_aliasMutex;
   // The texts of the links the files' outcomes hold, added to by the workers
