@@ -198,6 +198,8 @@ class Outcomes {
   }
   // File i's outcome, or null when it has none.
   FileOutcome* find(std::size_t i) { return m_of[i].get(); }
+  // File i's outcome, taken from the list (null when it has none).
+  std::unique_ptr<FileOutcome> take(std::size_t i) { return std::move(m_of[i]); }
   // File i's outcome moved into a new one made on this thread, or null.
   FileOutcome* renew(std::size_t i) {
     if (m_of[i]) m_of[i] = std::make_unique<FileOutcome>(std::move(*m_of[i]));
@@ -1571,9 +1573,10 @@ class SiteSurvey {
     const std::uint32_t noSuggestion = result.broken.intern(View());
     for (std::uint32_t i : order) {
       const FileRec& file = m_fileRecs[i];
-      FileOutcome* found = m_outcomes.find(i);
+      // Each file's outcome goes once its links are in the result.
+      const std::unique_ptr<FileOutcome> taken = m_outcomes.take(i);
       FileOutcome nothing;
-      FileOutcome& out = found ? *found : nothing;
+      FileOutcome& out = taken ? *taken : nothing;
       result.references += out.references;
       if (out.failed) {
         result.unreadable.push_back(UnreadableEntry{std::u16string(file.path), out.rare().error});
