@@ -1,14 +1,65 @@
 // The HTTP transport on libcurl: one easy handle per request in flight, kept
 // in a pool so connections are reused; redirects are not followed here.
+//
+// libcurl is opened on the first request instead of being linked: linked, it
+// and the libraries it brings along (TLS, Kerberos, LDAP and more) are loaded
+// and set up at every start, some six megabytes of memory for each run,
+// while most runs check no external link at all.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "sweepkit/linkcheck/http_transport.h"
 
 namespace sweepkit::links {
 namespace {
+
+// The functions of libcurl this transport calls, from the library opened at run time.
+struct CurlLibrary {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&curl_easy_reset) easyReset = nullptr;
+  decltype(&curl_easy_setopt) easySetopt = nullptr;
+  decltype(&curl_easy_perform) easyPerform = nullptr;
+  decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+};
+
+// libcurl opened and set up once for the whole process, on first use; null
+// when the system has no libcurl (every request then fails as Other). The
+// library stays loaded until the process ends.
+const CurlLibrary* curlLibrary() {
+  static const CurlLibrary* const library = []() -> const CurlLibrary* {
+#ifdef __APPLE__
+    const char* const names[] = {"libcurl.4.dylib", "libcurl.dylib"};
+#else
+    const char* const names[] = {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"};
+#endif
+    void* handle = nullptr;
+    for (const char* name : names) {
+      if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    }
+    if (!handle) return nullptr;
+    static CurlLibrary curl;
+    auto bind = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      return function != nullptr;
+    };
+    if (!bind(curl.globalInit, "curl_global_init") || !bind(curl.easyInit, "curl_easy_init") ||
+        !bind(curl.easyCleanup, "curl_easy_cleanup") || !bind(curl.easyReset, "curl_easy_reset") ||
+        !bind(curl.easySetopt, "curl_easy_setopt") ||
+        !bind(curl.easyPerform, "curl_easy_perform") ||
+        !bind(curl.easyGetinfo, "curl_easy_getinfo") ||
+        curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      return nullptr;
+    }
+    return &curl;
+  }();
+  return library;
+}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -83,10 +134,8 @@ HttpResponse::Failure failureOf(CURLcode code) {
 
 class CurlTransport final : public HttpTransport {
  public:
-  CurlTransport() { curl_global_init(CURL_GLOBAL_DEFAULT); }
   ~CurlTransport() override {
-    for (CURL* handle : m_idle) curl_easy_cleanup(handle);
-    curl_global_cleanup();
+    for (CURL* handle : m_idle) m_curl->easyCleanup(handle);
   }
 
   HttpResponse fetch(const HttpRequest& request) override {
@@ -97,29 +146,29 @@ class CurlTransport final : public HttpTransport {
       return response;
     }
     std::string retryAfter;
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOBODY, request.head ? 1L : 0L);
-    if (!request.head) curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, request.userAgent.c_str());
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &retryAfter);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, request.cancel);
-    const CURLcode code = curl_easy_perform(handle);
+    m_curl->easySetopt(handle, CURLOPT_URL, request.url.c_str());
+    m_curl->easySetopt(handle, CURLOPT_NOBODY, request.head ? 1L : 0L);
+    if (!request.head) m_curl->easySetopt(handle, CURLOPT_HTTPGET, 1L);
+    m_curl->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    m_curl->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    m_curl->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    m_curl->easySetopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    m_curl->easySetopt(handle, CURLOPT_USERAGENT, request.userAgent.c_str());
+    m_curl->easySetopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    m_curl->easySetopt(handle, CURLOPT_HEADERDATA, &retryAfter);
+    m_curl->easySetopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+    m_curl->easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+    m_curl->easySetopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+    m_curl->easySetopt(handle, CURLOPT_XFERINFODATA, request.cancel);
+    const CURLcode code = m_curl->easyPerform(handle);
     response.failure = failureOf(code);
     if (response.failure == HttpResponse::Failure::None) {
       long status = 0;
-      curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+      m_curl->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
       response.code = static_cast<int>(status);
       if (response.code == 0) response.failure = HttpResponse::Failure::Other;
       char* location = nullptr;
-      if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+      if (m_curl->easyGetinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
         response.location = location;
       }
       response.retryAfter = std::move(retryAfter);
@@ -130,22 +179,23 @@ class CurlTransport final : public HttpTransport {
   }
 
  private:
+  // An idle handle or a new one; null when libcurl cannot be had.
   CURL* take() {
-    {
-      std::lock_guard lock(m_mutex);
-      if (!m_idle.empty()) {
-        CURL* handle = m_idle.back();
-        m_idle.pop_back();
-        curl_easy_reset(handle);
-        return handle;
-      }
+    std::lock_guard lock(m_mutex);
+    if (!m_curl) m_curl = curlLibrary();
+    if (!m_curl) return nullptr;
+    if (!m_idle.empty()) {
+      CURL* handle = m_idle.back();
+      m_idle.pop_back();
+      m_curl->easyReset(handle);
+      return handle;
     }
-    return curl_easy_init();
+    return m_curl->easyInit();
   }
 
   void give(CURL* handle, bool reusable) {
     if (!reusable) {
-      curl_easy_cleanup(handle);
+      m_curl->easyCleanup(handle);
       return;
     }
     std::lock_guard lock(m_mutex);
@@ -153,6 +203,7 @@ class CurlTransport final : public HttpTransport {
   }
 
   std::mutex m_mutex;
+  const CurlLibrary* m_curl = nullptr;  // set by the first take(), under m_mutex
   std::vector<CURL*> m_idle;
 };
 
