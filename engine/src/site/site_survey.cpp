@@ -720,6 +720,10 @@ class SiteSurvey {
     return colon != npos && colon > 1 && link.substr(0, colon).find(u'/') == npos;
   }
 
+  // Files read by the workers and not yet settled that wake this thread to
+  // settle them: what the workers found waits in their own heaps only so long.
+  static constexpr std::size_t kSettleBatch = 256;
+
   // Step 2 on all cores (or on this thread when the file system reads one file at a time).
   bool readAll() {
     const std::size_t total = m_fileRecs.size();
@@ -744,7 +748,7 @@ class SiteSurvey {
           processFile(static_cast<std::uint32_t>(i), stamps);
           std::lock_guard<std::mutex> lock(mutex);
           toSettle.push_back(static_cast<std::uint32_t>(i));
-          if (++done == total) finished.notify_all();
+          if (++done == total || toSettle.size() == kSettleBatch) finished.notify_all();
         }
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -768,7 +772,7 @@ class SiteSurvey {
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
-        settle(i);
+        settle({static_cast<std::uint32_t>(i)});
         if (throttle.due() && m_progress) m_progress->progress(i + 1, total);
         if (stopRequested()) return false;
       }
@@ -776,20 +780,21 @@ class SiteSurvey {
       {
         std::unique_lock<std::mutex> lock(mutex);
         std::vector<std::uint32_t> batch;
+        ProgressThrottle throttle;
         while (done < total && !m_stop) {
           finished.wait_for(lock, ProgressThrottle::kInterval);
           batch.swap(toSettle);
           lock.unlock();
-          for (std::uint32_t i : batch) settle(i);
+          settle(batch);
           batch.clear();
-          if (m_progress) m_progress->progress(done, total);
+          if (m_progress && throttle.due()) m_progress->progress(done, total);
           stopRequested();
           lock.lock();
         }
       }
       for (std::thread& worker : workers) worker.join();
       if (failure) std::rethrow_exception(failure);
-      for (std::uint32_t i : toSettle) settle(i);
+      settle(toSettle);
       if (m_stop) return false;
     }
     if (m_progress) m_progress->progress(total, total);
@@ -891,25 +896,35 @@ class SiteSurvey {
     }
   }
 
-  // What a file found is kept until every file is read: copied here without
+  // What files found is kept until every file is read: copied here without
   // the room each list grew into. Called on the thread that builds the
   // result, so what it keeps is memory that thread may reuse once it lets
-  // the lists go (a worker's own heap would keep it apart).
-  void settle(std::uint32_t index) {
-    FileOutcome* kept = m_outcomes.renew(index);
-    if (!kept) return;
-    FileOutcome& out = *kept;
-    auto copy = [](auto& list) {
-      if (list.capacity() == 0) return;
-      using List = std::remove_reference_t<decltype(list)>;
-      list = List(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  // the lists go (a worker's own heap would keep it apart). The files of a
+  // batch are copied one kind of list at a time: lists let go together (the
+  // anchors once the fragments are checked, the mentions once counted) then
+  // stand side by side and leave one free stretch, not a hole between every
+  // two lists that stay, which only allocations as small could reuse.
+  void settle(const std::vector<std::uint32_t>& batch) {
+    std::vector<FileOutcome*> kept;
+    kept.reserve(batch.size());
+    for (const std::uint32_t i : batch) {
+      if (FileOutcome* out = m_outcomes.renew(i)) kept.push_back(out);
+    }
+    auto copy = [&](auto member) {
+      for (FileOutcome* out : kept) {
+        auto& list = out->*member;
+        if (list.capacity() == 0) continue;
+        using List = std::remove_reference_t<decltype(list)>;
+        list = List(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+      }
     };
-    copy(out.broken);
-    copy(out.external);
-    copy(out.anchorsToCheck);
-    copy(out.anchors);
-    copy(out.mentions);
-    copy(out.uses);
+    // In the order they are let go, the last first.
+    copy(&FileOutcome::broken);
+    copy(&FileOutcome::external);
+    copy(&FileOutcome::mentions);
+    copy(&FileOutcome::uses);
+    copy(&FileOutcome::anchorsToCheck);
+    copy(&FileOutcome::anchors);
   }
 
   // No NUL byte in the first bytes, or a UTF-16 byte order mark.
