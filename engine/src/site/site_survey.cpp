@@ -34,6 +34,9 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#if defined(__GLIBC__)
+#include <malloc.h>  // malloc_trim
+#endif
 
 #include "folder/page_scan.h"
 #include "hash/text_map.h"
@@ -278,6 +281,15 @@ class FoldedPaths {
   }
   std::vector<Slot> m_slots;
 };
+
+// Hands the free pages of every thread's heap back to the system. Memory a
+// worker thread's heap holds free is of no use to the thread that builds the
+// result, yet it counts in the process's memory until handed back.
+void returnUnusedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 bool endsWithFolded(View name, View suffix) {
   return endsWithIgnoringCase(name, suffix, CaseRule::Ascii);
@@ -1432,6 +1444,9 @@ class SiteSurvey {
     brokenAnchors = decltype(brokenAnchors)();
     // No link text is added from here on: the pool's look-up table can go.
     m_linkTexts.seal();
+    // The pool grew on the workers, so what it let go is in their heaps,
+    // where this thread cannot reuse it.
+    returnUnusedMemory();
 
     // Files in path order, so every list comes out sorted.
     auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
@@ -1537,7 +1552,14 @@ class SiteSurvey {
       }
     }
     keepWhatStays();
+    // What stays is settled: what found it goes before the result is built.
     m_outcomes.forEach([](FileOutcome& out) { out.uses = std::vector<std::uint32_t>(); });
+    byName = decltype(byName)();
+    queue = decltype(queue)();
+    linkTarget = decltype(linkTarget)();
+    classesOf = decltype(classesOf)();
+    firstSource = decltype(firstSource)();
+    nameDone = decltype(nameDone)();
     // A file that may be garbage and is not: kept only by a mention.
     std::vector<bool> candidate(n, false), mentionedName(m_finder.names(), false);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -1571,6 +1593,14 @@ class SiteSurvey {
     };
 
     result.files = m_fileRecs.size();
+    // The longest lists made at their size, so none is held twice as it grows.
+    std::size_t reachedCount = 0, pageCount = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      reachedCount += reached[i];
+      pageCount += m_fileRecs[i].kind == FileKind::Page;
+    }
+    result.reached.reserve(reachedCount);
+    result.pages.reserve(pageCount);
     // The links move from each file's outcome into the result's lists, and
     // each file's own list is let go as it is emptied. The broken links' list
     // grows in blocks, so it is never held twice; its texts are numbered once
