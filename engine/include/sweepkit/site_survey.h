@@ -144,8 +144,8 @@ class MadeEntryIterator {
 
 // The broken links of a survey, in the order they were added. A site's many
 // broken links name the same pages, links and targets over and over: the
-// list stores each text once (TextPool) and each link as four numbers, about
-// 20 bytes a link. Reads as a vector of BrokenLink.
+// list stores each text once (TextPool) and each link as four numbers, 16
+// bytes a link. Reads as a vector of BrokenLink.
 class BrokenLinks {
   static BrokenLink entryAt(const BrokenLinks& list, std::size_t i) { return list[i]; }
 
@@ -158,9 +158,12 @@ class BrokenLinks {
   bool empty() const { return m_links.empty(); }
   // REQUIRES: i < size().
   BrokenLink operator[](std::size_t i) const {
-    const Entry& e = m_links[i];
-    return BrokenLink{m_texts[e.page], m_texts[e.link],    m_texts[e.target],
-                      e.reason,        m_texts[e.suggest], e.suggestKind};
+    const Stored& e = m_links[i];
+    const std::uint32_t suggest = e.suggestAndKinds & kSuggestMask;
+    const auto reason = static_cast<BrokenReason>((e.suggestAndKinds >> kReasonShift) & 3u);
+    const auto kind = static_cast<NearMissKind>(e.suggestAndKinds >> kKindShift);
+    return BrokenLink{m_texts[e.page], m_texts[e.link],  m_texts[e.target],
+                      reason,          m_texts[suggest], kind};
   }
   BrokenLink back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return const_iterator(this, 0); }
@@ -183,8 +186,10 @@ class BrokenLinks {
   // a caller that adds many links naming the same texts without hashing
   // each text of each link again.
   std::uint32_t intern(std::u16string_view text) { return m_texts.intern(text); }
-  // Appends a link whose texts are numbers intern() gave.
-  void push_back(const Entry& entry) { m_links.push_back(entry); }
+  // Appends a link whose texts are numbers intern() gave. Throws
+  // std::length_error when the suggestion's number is past 2^27 (more texts
+  // than a survey's memory could hold).
+  void push_back(const Entry& entry);
   void clear() { *this = BrokenLinks(); }
   // Drops what only adding needs; reading is unchanged.
   void seal() { m_texts.seal(); }
@@ -194,10 +199,22 @@ class BrokenLinks {
   }
 
  private:
+  // A link as the list keeps it: the suggestion's number shares its 32 bits
+  // with the reason (2 bits) and the kind of near miss (3 bits).
+  struct Stored {
+    std::uint32_t page;
+    std::uint32_t link;
+    std::uint32_t target;
+    std::uint32_t suggestAndKinds;
+  };
+  static constexpr unsigned kReasonShift = 27;
+  static constexpr unsigned kKindShift = 29;
+  static constexpr std::uint32_t kSuggestMask = (1u << kReasonShift) - 1;
+
   TextPool m_texts;
   // In blocks, so the list grows without copying itself or asking for one
   // block the size of a survey's every broken link.
-  std::deque<Entry> m_links;
+  std::deque<Stored> m_links;
 };
 
 // The external links of a survey, in the order they were added, stored as

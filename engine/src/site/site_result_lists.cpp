@@ -1,6 +1,18 @@
+#include <stdexcept>
+
 #include "sweepkit/site_survey.h"
 
 namespace sweepkit::site {
+
+void BrokenLinks::push_back(const Entry& entry) {
+  static_assert(static_cast<unsigned>(BrokenReason::Outside) < 4, "a reason takes 2 bits");
+  static_assert(static_cast<unsigned>(NearMissKind::Romanisation) < 8, "a kind takes 3 bits");
+  if (entry.suggest > kSuggestMask) throw std::length_error("BrokenLinks holds too many texts");
+  m_links.push_back(Stored{entry.page, entry.link, entry.target,
+                           entry.suggest |
+                               static_cast<std::uint32_t>(entry.reason) << kReasonShift |
+                               static_cast<std::uint32_t>(entry.suggestKind) << kKindShift});
+}
 
 void BrokenLinks::push_back(const BrokenLink& link) {
   Entry e;
@@ -10,7 +22,7 @@ void BrokenLinks::push_back(const BrokenLink& link) {
   e.suggest = m_texts.intern(link.suggest);
   e.reason = link.reason;
   e.suggestKind = link.suggestKind;
-  m_links.push_back(e);
+  push_back(e);
 }
 
 void ExternalLinks::push_back(const ExternalLink& link) {

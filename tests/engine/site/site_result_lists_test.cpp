@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,38 @@ TEST(BrokenLinks, ReadBackAsAddedAcrossMoveAndCopy) {
     ++i;
   }
   EXPECT_TRUE(copy == moved);
+}
+
+// Every reason with every kind of near miss reads back as added (they share
+// the suggestion's 32 bits); a suggestion's number too large to share them is
+// refused, not cut.
+TEST(BrokenLinks, EveryReasonAndKindReadsBack) {
+  const BrokenReason reasons[] = {BrokenReason::Missing, BrokenReason::Anchor, BrokenReason::Case,
+                                  BrokenReason::Outside};
+  const NearMissKind kinds[] = {NearMissKind::LetterCase,       NearMissKind::Normalisation,
+                                NearMissKind::DamagedCharacter, NearMissKind::OtherCharset,
+                                NearMissKind::Extension,        NearMissKind::OtherFolder,
+                                NearMissKind::Romanisation};
+  BrokenLinks list;
+  std::vector<std::pair<BrokenReason, NearMissKind>> added;
+  auto suggestOf = [](std::size_t i) { return u"s" + std::u16string(i + 1, u'x'); };
+  for (BrokenReason reason : reasons) {
+    for (NearMissKind kind : kinds) {
+      list.push_back(BrokenLink{u"p.html", u"l", u"t", reason, suggestOf(added.size()), kind});
+      added.emplace_back(reason, kind);
+    }
+  }
+  ASSERT_EQ(list.size(), added.size());
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    const std::u16string suggest = suggestOf(i);
+    EXPECT_EQ(list[i],
+              (BrokenLink{u"p.html", u"l", u"t", added[i].first, suggest, added[i].second}))
+        << i;
+  }
+  BrokenLinks::Entry tooFar;
+  tooFar.suggest = 1u << 27;
+  EXPECT_THROW(list.push_back(tooFar), std::length_error);
+  EXPECT_EQ(list.size(), added.size());
 }
 
 // What a check found stays with its link; unchecked links read as unchecked.
