@@ -87,9 +87,9 @@ struct FileRec {
   // files holds, so each path is stored once.
   View path;
   std::uint32_t folder = 0;
-  std::uint32_t nameAt = 0;  // where the bare name starts in path
-  FileKind kind = FileKind::Other;
+  std::uint32_t nameAt = 0;       // where the bare name starts in path
   std::uint32_t pattern = kNone;  // its folded name's number in the name finder
+  FileKind kind = FileKind::Other;
   // A symbolic link to a file inside the root: never read, since its target
   // is read under the target's own path.
   bool link = false;
@@ -514,7 +514,7 @@ class SiteSurvey {
   // The name finder over the names of every file that is not a page.
   void prepare() {
     for (FileRec& file : m_fileRecs) {
-      if (file.kind != FileKind::Page) file.pattern = m_finder.add(file.name());
+      if (file.kind != FileKind::Page) file.pattern = m_finder->add(file.name());
     }
     m_reached = std::make_unique<std::atomic<bool>[]>(m_fileRecs.size());
     resetPass();
@@ -752,7 +752,7 @@ class SiteSurvey {
     std::exception_ptr failure;
     auto work = [&] {
       try {
-        std::vector<std::uint32_t> stamps(m_finder.names(), 0);
+        std::vector<std::uint32_t> stamps(m_finder->names(), 0);
         for (;;) {
           if (m_stop) return;
           const std::size_t i = next++;
@@ -780,7 +780,7 @@ class SiteSurvey {
       }
     }
     if (workers.empty()) {
-      std::vector<std::uint32_t> stamps(m_finder.names(), 0);
+      std::vector<std::uint32_t> stamps(m_finder->names(), 0);
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
@@ -846,7 +846,7 @@ class SiteSurvey {
             bytes = std::string();
             out.text = true;
             searchTextFileInParts(
-                m_fs, m_root, file.path, m_finder, stamps, index + 1,
+                m_fs, m_root, file.path, *m_finder, stamps, index + 1,
                 [&](std::uint32_t name) { out.mentions.push_back(name); }, part);
             return;
           }
@@ -903,8 +903,8 @@ class SiteSurvey {
     // those are is known only at the end, so all pages keep theirs, as numbers.
 
     if (out.text) {
-      m_finder.searchWithDecodedForms(text, legacy, stamps, index + 1,
-                                      [&](std::uint32_t name) { out.mentions.push_back(name); });
+      m_finder->searchWithDecodedForms(text, legacy, stamps, index + 1,
+                                       [&](std::uint32_t name) { out.mentions.push_back(name); });
     }
   }
 
@@ -1466,7 +1466,7 @@ class SiteSurvey {
     const std::size_t n = m_fileRecs.size();
     std::vector<std::optional<KeptReason>> kept(n);
     std::vector<bool> alive(n, false), reached(n, false);
-    std::vector<std::vector<std::uint32_t>> byName(m_finder.names());
+    std::vector<std::vector<std::uint32_t>> byName(m_finder->names());
     std::vector<std::uint32_t> queue;
     auto wake = [&](std::uint32_t f) {
       if (alive[f]) return;
@@ -1520,8 +1520,8 @@ class SiteSurvey {
     // A name's files are all woken by its first source but that source
     // itself, which only a second source wakes; after that the name is done,
     // so each name's files are walked once however many texts name it.
-    std::vector<std::uint32_t> firstSource(m_finder.names(), kNone);
-    std::vector<bool> nameDone(m_finder.names(), false);
+    std::vector<std::uint32_t> firstSource(m_finder->names(), kNone);
+    std::vector<bool> nameDone(m_finder->names(), false);
     std::size_t q = 0;
     auto keepWhatStays = [&] {
       for (; q < queue.size(); ++q) {
@@ -1561,7 +1561,7 @@ class SiteSurvey {
     firstSource = decltype(firstSource)();
     nameDone = decltype(nameDone)();
     // A file that may be garbage and is not: kept only by a mention.
-    std::vector<bool> candidate(n, false), mentionedName(m_finder.names(), false);
+    std::vector<bool> candidate(n, false), mentionedName(m_finder->names(), false);
     for (std::uint32_t i = 0; i < n; ++i) {
       const FileRec& file = m_fileRecs[i];
       candidate[i] = !reached[i] && !kept[i] && !alwaysStays(file.kind);
@@ -1569,7 +1569,7 @@ class SiteSurvey {
     }
     // Where each name of a mentioned file stands, in path order: one list per
     // name, shared by its files, and each file's own place in it.
-    std::vector<std::vector<std::uint32_t>> where(m_finder.names());
+    std::vector<std::vector<std::uint32_t>> where(m_finder->names());
     std::vector<std::size_t> selfAt(n, SIZE_MAX);
     for (std::uint32_t i : order) {
       if (!alive[i] || !mentionSource(i)) continue;
@@ -1581,7 +1581,8 @@ class SiteSurvey {
     }
     // The mentions have said all they can: their room goes to the result.
     m_outcomes.forEach([](FileOutcome& out) { out.mentions = std::vector<std::uint32_t>(); });
-    std::vector<std::shared_ptr<const std::vector<std::u16string>>> sources(m_finder.names());
+    std::vector<std::shared_ptr<const std::vector<std::u16string>>> sources(m_finder->names());
+    m_finder.reset();  // every name is counted: the result needs none of the finder
     auto sourcesOf = [&](std::uint32_t name) {
       if (!sources[name]) {
         auto paths = std::make_shared<std::vector<std::u16string>>();
@@ -1858,7 +1859,8 @@ class SiteSurvey {
   TextPool m_linkTexts;
   std::mutex m_linkTextsMutex;
   std::map<std::string, std::unique_ptr<TextMap>> m_aliases;
-  WholeNameFinder m_finder;
+  // Let go once the mentions are counted, before the result is built.
+  std::optional<WholeNameFinder> m_finder{std::in_place};
   std::vector<std::u16string> m_siteUrls;  // given, or guessed after the first pass
   RoleRules m_rules;                       // the page and program extensions the settings add
   // An included fragment read against one including folder.
