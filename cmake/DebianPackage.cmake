@@ -2,7 +2,7 @@
 # in the build folder, after the build): both programs, the desktop entry,
 # the hicolor icons, the AppStream metainfo, both programs' manual pages and
 # Debian's copyright and changelog files. Its dependencies are computed from
-# the installed programs by dpkg-shlibdeps.
+# the installed programs by dpkg-shlibdeps, and libcurl is named beside them.
 set(SWEEPKIT_MAINTAINER "Sweepkit developers <sweepkit@example.org>"
     CACHE STRING "The Debian package's maintainer (name and address)")
 
@@ -45,6 +45,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SWEEPKIT_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl is opened at run time, on the first external-link check, so
+# dpkg-shlibdeps cannot see it: either of Debian's builds serves.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 | libcurl3-gnutls")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The window's Japanese texts need a Japanese font, its trash moves the freedesktop trash.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk, qt6-translations-l10n")

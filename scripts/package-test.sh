@@ -28,6 +28,9 @@ step() {  # step NAME: ends the previous step's timing
 
 # --- The Debian package ---------------------------------------------------------------------
 export DEBIAN_FRONTEND=noninteractive
+# libcurl is opened at run time, so only the package's own Depends brings it.
+dpkg-deb -f "$deb" Depends | grep -q 'libcurl4 | libcurl3-gnutls' ||
+  fail "the package does not depend on libcurl"
 apt-get install -y -qq "./$deb" >/dev/null
 [[ $(command -v sweepkit-report) == /usr/bin/sweepkit-report ]] ||
   fail "sweepkit-report is not on the PATH from the package"
