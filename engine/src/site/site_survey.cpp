@@ -1221,7 +1221,12 @@ class SiteSurvey {
     }
     if (file == kNone) return;
     if (alwaysStays(from.kind)) {
-      m_reached[file] = true;
+      // Read first, so the many links to a common file leave its line shared
+      // between the workers; only the threads' end orders these marks before
+      // they are read, so no stronger order is needed.
+      if (!m_reached[file].load(std::memory_order_relaxed)) {
+        m_reached[file].store(true, std::memory_order_relaxed);
+      }
     } else {
       out.uses.push_back(file);
     }
