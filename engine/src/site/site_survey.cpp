@@ -175,6 +175,55 @@ struct FileOutcome {
   }
 };
 
+// The link texts a worker numbered lately, by their hash: the same few
+// anchors and fragments and many external links recur page after page, and a
+// text remembered here is numbered without taking the shared pool's lock.
+class RecentLinkTexts {
+ public:
+  explicit RecentLinkTexts(const void* survey) : m_survey(survey) {}
+
+  // The survey whose pool the numbers are of.
+  const void* survey() const { return m_survey; }
+
+  // The number remembered for `text`, or kNone.
+  std::uint32_t find(View text, std::uint32_t hash) const {
+    const Entry& e = m_entries[hash % kEntries];
+    return e.number != kNone && e.hash == hash && View(e.text) == text ? e.number : kNone;
+  }
+
+  // Remembers `number` for `text`, in place of the text that shared its entry.
+  void remember(View text, std::uint32_t hash, std::uint32_t number) {
+    if (text.size() > kLongest) return;  // long texts seldom recur; they would only hold memory
+    Entry& e = m_entries[hash % kEntries];
+    e.hash = hash;
+    e.number = number;
+    e.text.assign(text);
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 1024;
+  static constexpr std::size_t kLongest = 200;
+  struct Entry {
+    std::uint32_t hash = 0;
+    std::uint32_t number = kNone;
+    std::u16string text;
+  };
+  const void* m_survey;
+  std::vector<Entry> m_entries = std::vector<Entry>(kEntries);
+};
+
+// The recent link texts of the worker on this thread, while it reads files.
+thread_local RecentLinkTexts* t_recentLinkTexts = nullptr;
+
+// Makes `recent` this thread's recent link texts for as long as it lives.
+class RecentLinkTextsScope {
+ public:
+  explicit RecentLinkTextsScope(RecentLinkTexts* recent) { t_recentLinkTexts = recent; }
+  ~RecentLinkTextsScope() { t_recentLinkTexts = nullptr; }
+  RecentLinkTextsScope(const RecentLinkTextsScope&) = delete;
+  RecentLinkTextsScope& operator=(const RecentLinkTextsScope&) = delete;
+};
+
 bool endsWithFolded(View name, View suffix) {
   return endsWithIgnoringCase(name, suffix, CaseRule::Ascii);
 }
@@ -631,6 +680,8 @@ class SiteSurvey {
     auto work = [&] {
       try {
         std::vector<std::uint32_t> stamps(m_finder.names(), 0);
+        RecentLinkTexts recent(this);
+        const RecentLinkTextsScope scope(&recent);
         for (;;) {
           if (m_stop) return;
           const std::size_t i = next++;
@@ -659,6 +710,8 @@ class SiteSurvey {
     }
     if (workers.empty()) {
       std::vector<std::uint32_t> stamps(m_finder.names(), 0);
+      RecentLinkTexts recent(this);
+      const RecentLinkTextsScope scope(&recent);
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
@@ -1140,14 +1193,8 @@ class SiteSurvey {
     if (fragment.empty() || equalIgnoringCase(fragment, u"top", CaseRule::Ascii)) return;
     std::u16string decoded = percentDecode(fragment, legacy);
     if (page == target) {
-      const std::uint32_t decodedHash = TextPool::hashOf(decoded);
-      const std::uint32_t fragmentHash = TextPool::hashOf(fragment);
-      {
-        const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
-        if (hasAnchor(out.anchors, m_linkTexts.intern(decoded, decodedHash)) ||
-            hasAnchor(out.anchors, m_linkTexts.intern(fragment, fragmentHash))) {
-          return;
-        }
+      if (hasAnchor(out.anchors, linkText(decoded)) || hasAnchor(out.anchors, linkText(fragment))) {
+        return;
       }
       const auto [linkNumber, targetNumber] =
           linkTexts(link, std::u16string(m_fileRecs[page].path) + u'#' + fragment);
@@ -1167,32 +1214,52 @@ class SiteSurvey {
   // The number of a link text in m_linkTexts; safe from any worker.
   std::uint32_t linkText(View text) { return linkTexts(text)[0]; }
 
-  // The numbers of link texts in m_linkTexts, in the order given, under one
-  // hold of the lock, with their hashes taken before it; safe from any worker.
+  // The numbers of link texts in m_linkTexts, in the order given; safe from any worker.
   template <typename... Texts>
   std::array<std::uint32_t, sizeof...(Texts)> linkTexts(const Texts&... texts) {
     const std::array<View, sizeof...(Texts)> views{View(texts)...};
     std::array<std::uint32_t, sizeof...(Texts)> numbers{};
-    for (std::size_t i = 0; i < views.size(); ++i) numbers[i] = TextPool::hashOf(views[i]);
-    const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
-    for (std::size_t i = 0; i < views.size(); ++i) {
-      numbers[i] = m_linkTexts.intern(views[i], numbers[i]);
-    }
+    std::array<std::uint32_t, sizeof...(Texts)> hashes{};
+    numberLinkTexts(views.data(), numbers.data(), hashes.data(), views.size());
     return numbers;
+  }
+
+  // numbers[i] for texts[i], the count of them, with hashes[i] room for
+  // their hashes: those the worker on this thread remembers from its own,
+  // the rest under one hold of the pool's lock, their hashes taken before it.
+  template <typename Text>
+  void numberLinkTexts(const Text* texts, std::uint32_t* numbers, std::uint32_t* hashes,
+                       std::size_t count) {
+    RecentLinkTexts* recent = t_recentLinkTexts;
+    if (recent && recent->survey() != this) recent = nullptr;
+    bool missing = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      hashes[i] = TextPool::hashOf(texts[i]);
+      numbers[i] = recent ? recent->find(texts[i], hashes[i]) : kNone;
+      missing = missing || numbers[i] == kNone;
+    }
+    if (!missing) return;
+    {
+      const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
+      for (std::size_t i = 0; i < count; ++i) {
+        if (numbers[i] == kNone) numbers[i] = m_linkTexts.intern(texts[i], hashes[i]);
+      }
+    }
+    if (!recent) return;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (recent->find(texts[i], hashes[i]) == kNone) {
+        recent->remember(texts[i], hashes[i], numbers[i]);
+      }
+    }
   }
 
   // A page's anchors as sorted numbers of link texts, each once; safe from any worker.
   std::vector<std::uint32_t> anchorNumbers(const std::vector<std::u16string>& anchors) {
     std::vector<std::uint32_t> numbers;
     if (anchors.empty()) return numbers;
-    numbers.reserve(anchors.size());
-    for (const std::u16string& a : anchors) numbers.push_back(TextPool::hashOf(a));
-    {
-      const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
-      for (std::size_t i = 0; i < anchors.size(); ++i) {
-        numbers[i] = m_linkTexts.intern(anchors[i], numbers[i]);
-      }
-    }
+    numbers.resize(anchors.size());
+    std::vector<std::uint32_t> hashes(anchors.size());
+    numberLinkTexts(anchors.data(), numbers.data(), hashes.data(), anchors.size());
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;  // trimmed to its size when the page's findings are settled
