@@ -617,12 +617,23 @@ class SiteSurvey {
   // its absolute links.
   std::vector<SiteAddress> guessSiteUrls() {
     SiteAddressGuess guess;
+    // Each external link text once, with how many times the pages hold it
+    // (the same few stand on page after page): their numbers sorted, each
+    // run of one number one text. The guess weighs sums, in any order.
+    std::vector<std::uint32_t> external;
     for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
       const FileOutcome& out = m_outcomes[i];
       const RareOutcome& rare = out.rare();
       if (!rare.cname.empty()) guess.addCname(rare.cname);
       if (rare.addresses) guess.addPage(m_fileRecs[i].path, *rare.addresses);
-      for (const FoundExternal& link : out.external) guess.addLink(m_linkTexts[link.link]);
+      for (const FoundExternal& link : out.external) external.push_back(link.link);
+    }
+    std::sort(external.begin(), external.end());
+    for (std::size_t at = 0; at < external.size();) {
+      std::size_t end = at + 1;
+      while (end < external.size() && external[end] == external[at]) ++end;
+      guess.addLink(m_linkTexts[external[at]], end - at);
+      at = end;
     }
     return guess.guess([&](View path) {
       const Target t = lookup(std::u16string(path), false, std::string());
