@@ -224,6 +224,35 @@ class RecentLinkTextsScope {
   RecentLinkTextsScope& operator=(const RecentLinkTextsScope&) = delete;
 };
 
+// The near misses an index gave lately, by the number of the resolved path
+// they were asked for: a broken link written on page after page (the same
+// sound file missing from every page's folder) is matched once. Only for a
+// link with no other decodings, whose match depends on its path alone.
+class RecentNearMisses {
+ public:
+  explicit RecentNearMisses(const NearMissIndex& index) : m_index(index) {}
+
+  std::optional<NearMiss> match(std::uint32_t target, View path,
+                                const std::vector<std::u16string>& otherDecodings) {
+    if (!otherDecodings.empty()) return m_index.match(path, otherDecodings);
+    Entry& e = m_entries[target % kEntries];
+    if (e.target != target) {
+      e.target = target;
+      e.hit = m_index.match(path);
+    }
+    return e.hit;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 4096;
+  struct Entry {
+    std::uint32_t target = kNone;
+    std::optional<NearMiss> hit;
+  };
+  const NearMissIndex& m_index;
+  std::vector<Entry> m_entries = std::vector<Entry>(kEntries);
+};
+
 bool endsWithFolded(View name, View suffix) {
   return endsWithIgnoringCase(name, suffix, CaseRule::Ascii);
 }
@@ -1613,6 +1642,7 @@ class SiteSurvey {
   std::vector<bool> nearMisses(const std::vector<bool>& reached) {
     std::vector<bool> likely(m_fileRecs.size(), false);
     std::optional<NearMissIndex> unreached;
+    std::optional<RecentNearMisses> unreachedMatches;
     // The links no unreached file matches, with their other decodings.
     std::vector<std::pair<FoundBroken*, const std::vector<std::u16string>*>> missed;
     static const std::vector<std::u16string> kNoDecodings;
@@ -1632,8 +1662,10 @@ class SiteSurvey {
           for (std::uint32_t i = 0; i < m_fileRecs.size(); ++i) {
             if (!reached[i] && nearMissCandidate(i)) unreached->add(m_fileRecs[i].path, i);
           }
+          unreachedMatches.emplace(*unreached);
         }
-        const std::optional<NearMiss> hit = unreached->match(m_linkTexts[broken.target], *others);
+        const std::optional<NearMiss> hit =
+            unreachedMatches->match(broken.target, m_linkTexts[broken.target], *others);
         if (!hit) {
           missed.emplace_back(&broken, others);
           continue;
@@ -1643,6 +1675,7 @@ class SiteSurvey {
       }
     }
     if (missed.empty()) return likely;
+    unreachedMatches.reset();
     unreached.reset();  // let it go before the index of every file is built
     // Among every file, those that may match one of these links: in a folder
     // of the same key as the link's (or one of its decodings'), or of its
@@ -1672,9 +1705,11 @@ class SiteSurvey {
         all.add(file.path, i);
       }
     }
+    RecentNearMisses allMatches(all);
     for (const auto& [broken, others] : missed) {
       // A file that is reached, since one nothing reaches would have matched first.
-      if (const std::optional<NearMiss> hit = all.match(m_linkTexts[broken->target], *others)) {
+      if (const std::optional<NearMiss> hit =
+              allMatches.match(broken->target, m_linkTexts[broken->target], *others)) {
         suggest(*broken, *hit);
       }
     }
