@@ -175,28 +175,27 @@ struct FileOutcome {
   }
 };
 
-// The link texts a worker numbered lately, by their hash: the same few
-// anchors and fragments and many external links recur page after page, and a
-// text remembered here is numbered without taking the shared pool's lock.
-class RecentLinkTexts {
+// What a worker found lately for texts it looked up, by the texts' hash: a
+// small table with one entry a hash place, a new text taking the place of
+// the one before. The texts a worker meets recur page after page (the same
+// anchors, fragments, external links and missing files on every page), and
+// what it remembers here it finds again without the survey's shared tables.
+template <typename Value>
+class RecentTexts {
  public:
-  explicit RecentLinkTexts(const void* survey) : m_survey(survey) {}
-
-  // The survey whose pool the numbers are of.
-  const void* survey() const { return m_survey; }
-
-  // The number remembered for `text`, or kNone.
-  std::uint32_t find(View text, std::uint32_t hash) const {
+  // The value remembered for `text` of hash `hash`, or nullptr.
+  const Value* find(View text, std::uint32_t hash) const {
     const Entry& e = m_entries[hash % kEntries];
-    return e.number != kNone && e.hash == hash && View(e.text) == text ? e.number : kNone;
+    return e.used && e.hash == hash && View(e.text) == text ? &e.value : nullptr;
   }
 
-  // Remembers `number` for `text`, in place of the text that shared its entry.
-  void remember(View text, std::uint32_t hash, std::uint32_t number) {
+  // Remembers `value` for `text`, in place of the text that shared its entry.
+  void remember(View text, std::uint32_t hash, const Value& value) {
     if (text.size() > kLongest) return;  // long texts seldom recur; they would only hold memory
     Entry& e = m_entries[hash % kEntries];
+    e.used = true;
     e.hash = hash;
-    e.number = number;
+    e.value = value;
     e.text.assign(text);
   }
 
@@ -204,24 +203,12 @@ class RecentLinkTexts {
   static constexpr std::size_t kEntries = 1024;
   static constexpr std::size_t kLongest = 200;
   struct Entry {
+    bool used = false;
     std::uint32_t hash = 0;
-    std::uint32_t number = kNone;
+    Value value{};
     std::u16string text;
   };
-  const void* m_survey;
   std::vector<Entry> m_entries = std::vector<Entry>(kEntries);
-};
-
-// The recent link texts of the worker on this thread, while it reads files.
-thread_local RecentLinkTexts* t_recentLinkTexts = nullptr;
-
-// Makes `recent` this thread's recent link texts for as long as it lives.
-class RecentLinkTextsScope {
- public:
-  explicit RecentLinkTextsScope(RecentLinkTexts* recent) { t_recentLinkTexts = recent; }
-  ~RecentLinkTextsScope() { t_recentLinkTexts = nullptr; }
-  RecentLinkTextsScope(const RecentLinkTextsScope&) = delete;
-  RecentLinkTextsScope& operator=(const RecentLinkTextsScope&) = delete;
 };
 
 // The near misses an index gave lately, by the number of the resolved path
@@ -720,8 +707,7 @@ class SiteSurvey {
     auto work = [&] {
       try {
         std::vector<std::uint32_t> stamps(m_finder.names(), 0);
-        RecentLinkTexts recent(this);
-        const RecentLinkTextsScope scope(&recent);
+        WorkerRecall recall(this);
         for (;;) {
           if (m_stop) return;
           const std::size_t i = next++;
@@ -750,8 +736,7 @@ class SiteSurvey {
     }
     if (workers.empty()) {
       std::vector<std::uint32_t> stamps(m_finder.names(), 0);
-      RecentLinkTexts recent(this);
-      const RecentLinkTextsScope scope(&recent);
+      WorkerRecall recall(this);
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
@@ -951,12 +936,62 @@ class SiteSurvey {
     std::uint32_t index = kNone;
   };
 
-  Target lookup(const std::u16string& path, bool folderOnly, const std::string& converter) {
-    Target t;
-    if (!folderOnly) {
-      if (const std::uint32_t f = m_files.find(path); f != kNone) return {Target::Kind::File, f};
+  // What a worker on this thread remembers while it reads files, for the
+  // survey it works for.
+  class WorkerRecall {
+   public:
+    explicit WorkerRecall(const SiteSurvey* survey) : m_survey(survey), m_outer(t_recall) {
+      t_recall = this;
     }
-    if (const std::uint32_t d = m_folders.find(path); d != kNone) return {Target::Kind::Folder, d};
+    ~WorkerRecall() { t_recall = m_outer; }
+    WorkerRecall(const WorkerRecall&) = delete;
+    WorkerRecall& operator=(const WorkerRecall&) = delete;
+
+    // The recall of the worker on this thread when it works for `survey`, else nullptr.
+    static WorkerRecall* of(const SiteSurvey* survey) {
+      return t_recall && t_recall->m_survey == survey ? t_recall : nullptr;
+    }
+
+    // Link texts by their number in the pool of link texts.
+    RecentTexts<std::uint32_t> linkTexts;
+    // Resolved paths that name no file as written, by what they name (the
+    // hash told apart for a folder's look-up, which gives another answer).
+    RecentTexts<Target> notFiles;
+
+   private:
+    const SiteSurvey* m_survey;
+    WorkerRecall* m_outer;
+    inline static thread_local WorkerRecall* t_recall = nullptr;
+  };
+
+  Target lookup(const std::u16string& path, bool folderOnly, const std::string& converter) {
+    const std::uint32_t hash = TextPool::hashOf(path);
+    if (!folderOnly) {
+      if (const std::uint32_t f = m_files.find(path, hash); f != kNone) {
+        return {Target::Kind::File, f};
+      }
+    }
+    // The rest asks up to three more tables; a worker remembers the answer
+    // for the paths it met lately (a file missing from every page's folder),
+    // but for the names only a legacy charset reads, which depend on it.
+    WorkerRecall* const recall =
+        m_anyByteNames && !converter.empty() ? nullptr : WorkerRecall::of(this);
+    const std::uint32_t key = folderOnly ? hash ^ 1u : hash;
+    if (recall) {
+      if (const Target* known = recall->notFiles.find(path, key)) return *known;
+    }
+    const Target t = lookupNotFile(path, hash, folderOnly, converter);
+    if (recall) recall->notFiles.remember(path, key, t);
+    return t;
+  }
+
+  // lookup() past the map of files, with the path's hash taken.
+  Target lookupNotFile(const std::u16string& path, std::uint32_t hash, bool folderOnly,
+                       const std::string& converter) {
+    Target t;
+    if (const std::uint32_t d = m_folders.find(path, hash); d != kNone) {
+      return {Target::Kind::Folder, d};
+    }
     if (path.empty()) return {Target::Kind::Folder, 0};
     if (m_anyByteNames && !converter.empty()) {
       const std::uint32_t a = aliases(converter).find(path);
@@ -1270,13 +1305,14 @@ class SiteSurvey {
   template <typename Text>
   void numberLinkTexts(const Text* texts, std::uint32_t* numbers, std::uint32_t* hashes,
                        std::size_t count) {
-    RecentLinkTexts* recent = t_recentLinkTexts;
-    if (recent && recent->survey() != this) recent = nullptr;
+    WorkerRecall* const recall = WorkerRecall::of(this);
+    RecentTexts<std::uint32_t>* const recent = recall ? &recall->linkTexts : nullptr;
     bool missing = false;
     for (std::size_t i = 0; i < count; ++i) {
       hashes[i] = TextPool::hashOf(texts[i]);
-      numbers[i] = recent ? recent->find(texts[i], hashes[i]) : kNone;
-      missing = missing || numbers[i] == kNone;
+      const std::uint32_t* known = recent ? recent->find(texts[i], hashes[i]) : nullptr;
+      numbers[i] = known ? *known : kNone;
+      missing = missing || !known;
     }
     if (!missing) return;
     {
@@ -1287,9 +1323,7 @@ class SiteSurvey {
     }
     if (!recent) return;
     for (std::size_t i = 0; i < count; ++i) {
-      if (recent->find(texts[i], hashes[i]) == kNone) {
-        recent->remember(texts[i], hashes[i], numbers[i]);
-      }
+      if (!recent->find(texts[i], hashes[i])) recent->remember(texts[i], hashes[i], numbers[i]);
     }
   }
 
