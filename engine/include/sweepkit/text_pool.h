@@ -48,6 +48,10 @@ class TextPool {
   // text, so a pool that is still looked up is not sealed.
   std::uint32_t find(std::u16string_view text) const;
 
+  // The same with the text's hash taken beforehand, for a caller that asks
+  // several pools for one text. REQUIRES: hash == hashOf(text).
+  std::uint32_t find(std::u16string_view text, std::uint32_t hash) const;
+
   // Makes room for `count` texts in all, so adding up to that many does not
   // grow the look-up table.
   void reserve(std::size_t count);

@@ -37,6 +37,12 @@ class TextMap {
     return key == TextPool::kNone ? kNone : m_values[key];
   }
 
+  // The same with the text's hash taken beforehand (TextPool::hashOf).
+  std::uint32_t find(std::u16string_view text, std::uint32_t hash) const {
+    const std::uint32_t key = m_keys.find(text, hash);
+    return key == TextPool::kNone ? kNone : m_values[key];
+  }
+
   std::size_t size() const { return m_values.size(); }
 
   // The place of `text` among the distinct texts inserted, counting from 0, or kNone.

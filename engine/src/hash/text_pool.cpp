@@ -46,13 +46,18 @@ std::size_t TextPool::slotOf(std::u16string_view text, std::uint32_t check) cons
 }
 
 std::uint32_t TextPool::find(std::u16string_view text) const {
+  if (m_slots.empty()) return find(text, 0);  // no table: the hash goes unused
+  return find(text, checkOf(text));
+}
+
+std::uint32_t TextPool::find(std::u16string_view text, std::uint32_t hash) const {
   if (m_slots.empty()) {  // new or sealed: no table to ask
     for (std::uint32_t id = 0; id < m_spans.size(); ++id) {
       if ((*this)[id] == text) return id;
     }
     return kNone;
   }
-  const Slot& slot = m_slots[slotOf(text, checkOf(text))];
+  const Slot& slot = m_slots[slotOf(text, hash)];
   return slot.idPlusOne == 0 ? kNone : slot.idPlusOne - 1;
 }
 

@@ -180,12 +180,12 @@ void SiteAddressGuess::addPage(View path, const PageAddresses& addresses) {
   }
 }
 
-void SiteAddressGuess::addLink(View url) {
+void SiteAddressGuess::addLink(View url, std::size_t times) {
   std::u16string origin, path;
-  if (!splitUrl(url, &origin, &path)) return;
+  if (times == 0 || !splitUrl(url, &origin, &path)) return;
   const std::uint32_t number = m_links.intern(url);
   if (number == m_linkTimes.size()) m_linkTimes.push_back(0);
-  ++m_linkTimes[number];
+  m_linkTimes[number] += times;
 }
 
 std::vector<SiteAddress> SiteAddressGuess::guess(const std::function<bool(View)>& exists) const {

@@ -38,8 +38,8 @@ class SiteAddressGuess {
   void addCname(std::u16string_view content);
   // The addresses the page at `path` (relative to the root) gives for itself.
   void addPage(std::u16string_view path, const PageAddresses& addresses);
-  // An absolute http(s) link found in the site.
-  void addLink(std::u16string_view url);
+  // An absolute http(s) link found in the site, `times` times.
+  void addLink(std::u16string_view url, std::size_t times = 1);
 
   // The site's addresses when the evidence is clear, each with where it came
   // from, both the http and the https form. `exists(path)` tells whether a

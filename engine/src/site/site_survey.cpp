@@ -291,6 +291,42 @@ void returnUnusedMemory() {
 #endif
 }
 
+// What a worker found lately for texts it looked up, by the texts' hash: a
+// small table with one entry a hash place, a new text taking the place of
+// the one before. The texts a worker meets recur page after page (the same
+// anchors, fragments, external links and missing files on every page), and
+// what it remembers here it finds again without the survey's shared tables.
+template <typename Value>
+class RecentTexts {
+ public:
+  // The value remembered for `text` of hash `hash`, or nullptr.
+  const Value* find(View text, std::uint32_t hash) const {
+    const Entry& e = m_entries[hash % kEntries];
+    return e.used && e.hash == hash && View(e.text) == text ? &e.value : nullptr;
+  }
+
+  // Remembers `value` for `text`, in place of the text that shared its entry.
+  void remember(View text, std::uint32_t hash, const Value& value) {
+    if (text.size() > kLongest) return;  // long texts seldom recur; they would only hold memory
+    Entry& e = m_entries[hash % kEntries];
+    e.used = true;
+    e.hash = hash;
+    e.value = value;
+    e.text.assign(text);
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 1024;
+  static constexpr std::size_t kLongest = 200;
+  struct Entry {
+    bool used = false;
+    std::uint32_t hash = 0;
+    Value value{};
+    std::u16string text;
+  };
+  std::vector<Entry> m_entries = std::vector<Entry>(kEntries);
+};
+
 bool endsWithFolded(View name, View suffix) {
   return endsWithIgnoringCase(name, suffix, CaseRule::Ascii);
 }
@@ -685,12 +721,23 @@ class SiteSurvey {
   // its absolute links.
   std::vector<SiteAddress> guessSiteUrls() {
     SiteAddressGuess guess;
+    // Each external link text once, with how many times the pages hold it
+    // (the same few stand on page after page): their numbers sorted, each
+    // run of one number one text. The guess weighs sums, in any order.
+    std::vector<std::uint32_t> external;
     for (std::uint32_t i = 0; i < m_outcomes.size(); ++i) {
       const FileOutcome& out = m_outcomes[i];
       const RareOutcome& rare = out.rare();
       if (!rare.cname.empty()) guess.addCname(rare.cname);
       if (rare.addresses) guess.addPage(m_fileRecs[i].path, *rare.addresses);
-      for (const FoundExternal& link : out.external) guess.addLink(m_linkTexts[link.link]);
+      for (const FoundExternal& link : out.external) external.push_back(link.link);
+    }
+    std::sort(external.begin(), external.end());
+    for (std::size_t at = 0; at < external.size();) {
+      std::size_t end = at + 1;
+      while (end < external.size() && external[end] == external[at]) ++end;
+      guess.addLink(m_linkTexts[external[at]], end - at);
+      at = end;
     }
     return guess.guess([&](View path) {
       const Target t = lookup(std::u16string(path), false, std::string());
@@ -753,6 +800,7 @@ class SiteSurvey {
     auto work = [&] {
       try {
         std::vector<std::uint32_t> stamps(m_finder->names(), 0);
+        WorkerRecall recall(this);
         for (;;) {
           if (m_stop) return;
           const std::size_t i = next++;
@@ -781,6 +829,7 @@ class SiteSurvey {
     }
     if (workers.empty()) {
       std::vector<std::uint32_t> stamps(m_finder->names(), 0);
+      WorkerRecall recall(this);
       ProgressThrottle throttle;
       for (std::size_t i = 0; i < total; ++i) {
         processFile(static_cast<std::uint32_t>(i), stamps);
@@ -1000,12 +1049,62 @@ class SiteSurvey {
     std::uint32_t index = kNone;
   };
 
-  Target lookup(const std::u16string& path, bool folderOnly, const std::string& converter) {
-    Target t;
-    if (!folderOnly) {
-      if (const std::uint32_t f = m_files.find(path); f != kNone) return {Target::Kind::File, f};
+  // What a worker on this thread remembers while it reads files, for the
+  // survey it works for.
+  class WorkerRecall {
+   public:
+    explicit WorkerRecall(const SiteSurvey* survey) : m_survey(survey), m_outer(t_recall) {
+      t_recall = this;
     }
-    if (const std::uint32_t d = m_folders.find(path); d != kNone) return {Target::Kind::Folder, d};
+    ~WorkerRecall() { t_recall = m_outer; }
+    WorkerRecall(const WorkerRecall&) = delete;
+    WorkerRecall& operator=(const WorkerRecall&) = delete;
+
+    // The recall of the worker on this thread when it works for `survey`, else nullptr.
+    static WorkerRecall* of(const SiteSurvey* survey) {
+      return t_recall && t_recall->m_survey == survey ? t_recall : nullptr;
+    }
+
+    // Link texts by their number in the pool of link texts.
+    RecentTexts<std::uint32_t> linkTexts;
+    // Resolved paths that name no file as written, by what they name (the
+    // hash told apart for a folder's look-up, which gives another answer).
+    RecentTexts<Target> notFiles;
+
+   private:
+    const SiteSurvey* m_survey;
+    WorkerRecall* m_outer;
+    inline static thread_local WorkerRecall* t_recall = nullptr;
+  };
+
+  Target lookup(const std::u16string& path, bool folderOnly, const std::string& converter) {
+    const std::uint32_t hash = TextPool::hashOf(path);
+    if (!folderOnly) {
+      if (const std::uint32_t f = m_files.find(path, hash); f != kNone) {
+        return {Target::Kind::File, f};
+      }
+    }
+    // The rest asks up to three more tables; a worker remembers the answer
+    // for the paths it met lately (a file missing from every page's folder),
+    // but for the names only a legacy charset reads, which depend on it.
+    WorkerRecall* const recall =
+        m_anyByteNames && !converter.empty() ? nullptr : WorkerRecall::of(this);
+    const std::uint32_t key = folderOnly ? hash ^ 1u : hash;
+    if (recall) {
+      if (const Target* known = recall->notFiles.find(path, key)) return *known;
+    }
+    const Target t = lookupNotFile(path, hash, folderOnly, converter);
+    if (recall) recall->notFiles.remember(path, key, t);
+    return t;
+  }
+
+  // lookup() past the map of files, with the path's hash taken.
+  Target lookupNotFile(const std::u16string& path, std::uint32_t hash, bool folderOnly,
+                       const std::string& converter) {
+    Target t;
+    if (const std::uint32_t d = m_folders.find(path, hash); d != kNone) {
+      return {Target::Kind::Folder, d};
+    }
     if (path.empty()) return {Target::Kind::Folder, 0};
     if (m_anyByteNames && !converter.empty()) {
       const std::uint32_t a = aliases(converter).find(path);
@@ -1294,14 +1393,8 @@ class SiteSurvey {
     if (fragment.empty() || equalIgnoringCase(fragment, u"top", CaseRule::Ascii)) return;
     std::u16string decoded = percentDecode(fragment, legacy);
     if (page == target) {
-      const std::uint32_t decodedHash = TextPool::hashOf(decoded);
-      const std::uint32_t fragmentHash = TextPool::hashOf(fragment);
-      {
-        const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
-        if (hasAnchor(out.anchors, m_linkTexts.intern(decoded, decodedHash)) ||
-            hasAnchor(out.anchors, m_linkTexts.intern(fragment, fragmentHash))) {
-          return;
-        }
+      if (hasAnchor(out.anchors, linkText(decoded)) || hasAnchor(out.anchors, linkText(fragment))) {
+        return;
       }
       const auto [linkNumber, targetNumber] =
           linkTexts(link, std::u16string(m_fileRecs[page].path) + u'#' + fragment);
@@ -1321,32 +1414,51 @@ class SiteSurvey {
   // The number of a link text in m_linkTexts; safe from any worker.
   std::uint32_t linkText(View text) { return linkTexts(text)[0]; }
 
-  // The numbers of link texts in m_linkTexts, in the order given, under one
-  // hold of the lock, with their hashes taken before it; safe from any worker.
+  // The numbers of link texts in m_linkTexts, in the order given; safe from any worker.
   template <typename... Texts>
   std::array<std::uint32_t, sizeof...(Texts)> linkTexts(const Texts&... texts) {
     const std::array<View, sizeof...(Texts)> views{View(texts)...};
     std::array<std::uint32_t, sizeof...(Texts)> numbers{};
-    for (std::size_t i = 0; i < views.size(); ++i) numbers[i] = TextPool::hashOf(views[i]);
-    const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
-    for (std::size_t i = 0; i < views.size(); ++i) {
-      numbers[i] = m_linkTexts.intern(views[i], numbers[i]);
-    }
+    std::array<std::uint32_t, sizeof...(Texts)> hashes{};
+    numberLinkTexts(views.data(), numbers.data(), hashes.data(), views.size());
     return numbers;
+  }
+
+  // numbers[i] for texts[i], the count of them, with hashes[i] room for
+  // their hashes: those the worker on this thread remembers from its own,
+  // the rest under one hold of the pool's lock, their hashes taken before it.
+  template <typename Text>
+  void numberLinkTexts(const Text* texts, std::uint32_t* numbers, std::uint32_t* hashes,
+                       std::size_t count) {
+    WorkerRecall* const recall = WorkerRecall::of(this);
+    RecentTexts<std::uint32_t>* const recent = recall ? &recall->linkTexts : nullptr;
+    bool missing = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      hashes[i] = TextPool::hashOf(texts[i]);
+      const std::uint32_t* known = recent ? recent->find(texts[i], hashes[i]) : nullptr;
+      numbers[i] = known ? *known : kNone;
+      missing = missing || !known;
+    }
+    if (!missing) return;
+    {
+      const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
+      for (std::size_t i = 0; i < count; ++i) {
+        if (numbers[i] == kNone) numbers[i] = m_linkTexts.intern(texts[i], hashes[i]);
+      }
+    }
+    if (!recent) return;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!recent->find(texts[i], hashes[i])) recent->remember(texts[i], hashes[i], numbers[i]);
+    }
   }
 
   // A page's anchors as sorted numbers of link texts, each once; safe from any worker.
   std::vector<std::uint32_t> anchorNumbers(const std::vector<std::u16string>& anchors) {
     std::vector<std::uint32_t> numbers;
     if (anchors.empty()) return numbers;
-    numbers.reserve(anchors.size());
-    for (const std::u16string& a : anchors) numbers.push_back(TextPool::hashOf(a));
-    {
-      const std::lock_guard<std::mutex> lock(m_linkTextsMutex);
-      for (std::size_t i = 0; i < anchors.size(); ++i) {
-        numbers[i] = m_linkTexts.intern(anchors[i], numbers[i]);
-      }
-    }
+    numbers.resize(anchors.size());
+    std::vector<std::uint32_t> hashes(anchors.size());
+    numberLinkTexts(anchors.data(), numbers.data(), hashes.data(), anchors.size());
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;  // trimmed to its size when the page's findings are settled
@@ -1375,7 +1487,12 @@ class SiteSurvey {
     }
     if (file == kNone) return;
     if (alwaysStays(from.kind)) {
-      m_reached[file] = true;
+      // Read first, so the many links to a common file leave its line shared
+      // between the workers; only the threads' end orders these marks before
+      // they are read, so no stronger order is needed.
+      if (!m_reached[file].load(std::memory_order_relaxed)) {
+        m_reached[file].store(true, std::memory_order_relaxed);
+      }
     } else {
       out.uses.push_back(file);
     }

@@ -176,7 +176,22 @@ bool isWellFormedUtf8(std::string_view bytes, std::size_t limit) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
 #ifdef SWEEPKIT_UTF8_SSSE3
-  if (limit >= bytes.size() && haveSsse3()) return ssse3WellFormed(p, bytes.size());
+  if (haveSsse3()) {
+    if (limit >= bytes.size()) return ssse3WellFormed(p, bytes.size());
+    if (limit == 0) return true;
+    // The first `limit` bytes and the rest of the sequence that starts last
+    // among them, as one whole text: the lead of that sequence is the last
+    // byte before `limit` that is no continuation (a run of more than three
+    // is wrong within the first bytes already, and found there).
+    std::size_t lead = limit - 1;
+    while (lead > 0 && limit - lead < 4 && (p[lead] & 0xC0) == 0x80) --lead;
+    const unsigned char c = p[lead];
+    const std::size_t length = c >= 0xF0 && c <= 0xF4  ? 4
+                               : c >= 0xE0 && c < 0xF0 ? 3
+                               : c >= 0xC2 && c < 0xE0 ? 2
+                                                       : 1;
+    return ssse3WellFormed(p, std::min(bytes.size(), std::max(limit, lead + length)));
+  }
 #endif
   return scalarWellFormed(p, end, p + std::min(limit, bytes.size()));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,6 +143,38 @@ TEST(Utf8, ALimitChecksOnlySequencesThatStartBeforeIt) {
   EXPECT_TRUE(isWellFormedUtf8(bytes, 5));
   EXPECT_FALSE(isWellFormedUtf8(bytes, 6));
   EXPECT_FALSE(isWellFormedUtf8("ab\xE3\x82", 3));  // cut short by the end, not the limit
+}
+
+// With a limit the block validator checks the first bytes and the rest of the
+// sequence that runs past them: at every limit it agrees with reading the
+// sequences one by one up to it, for runs of continuations, cut sequences and
+// stray bytes on either side of the limit.
+TEST(Utf8, ALimitAgreesWithReadingSequenceBySequence) {
+  const std::string pieces[] = {"\xE3\x82\xAE", "\xF0\x9F\x98\x80", "\xC3\xA9", "\x80",
+                                "\xE3\x82",     "\xF0\x9F\x98",     "\xFF",     "a",
+                                "\xED\xA0\x80"};
+  auto bySequence = [](const std::string& bytes, std::size_t limit) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    const auto* const stop = p + std::min(limit, bytes.size());
+    char32_t cp;
+    for (std::size_t len = 0; p < stop; p += len) {
+      if ((len = utf8SequenceAt(p, end, &cp)) == 0) return false;
+    }
+    return true;
+  };
+  const std::string pad(20, 'x');
+  for (const std::string& a : pieces) {
+    for (const std::string& b : pieces) {
+      for (const std::string& c : pieces) {
+        const std::string bytes = pad + a + b + c;
+        for (std::size_t limit = pad.size(); limit <= bytes.size() + 1; ++limit) {
+          ASSERT_EQ(isWellFormedUtf8(bytes, limit), bySequence(bytes, limit))
+              << testing::PrintToString(bytes) << " " << limit;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
