@@ -24,27 +24,26 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t npos = std::u16string_view::npos;
 
-// Finds a needle at or after positions that only ever grow, remembering the
+// Finds a unit at or after positions that only ever grow, remembering the
 // last answer, so a pass over a text costs time linear in the text even when
-// the needle is missing from the rest of it.
+// the unit is missing from the rest of it.
 template <class Char>
 class ForwardFinder {
  public:
   using View = std::basic_string_view<Char>;
-  ForwardFinder(View text, View needle) : m_text(text), m_needle(needle) {}
+  ForwardFinder(View text, Char unit) : m_finder(text, unit) {}
 
   // The first occurrence at or after `from`, or npos. REQUIRES: `from` never decreases.
   std::size_t find(std::size_t from) {
     if (m_exhausted) return npos;
     if (m_last != npos && m_last >= from) return m_last;
-    m_last = findWord(m_text, m_needle, from);
+    m_last = m_finder.find(from);
     if (m_last == npos) m_exhausted = true;
     return m_last;
   }
 
  private:
-  View m_text;
-  View m_needle;
+  UnitFinder<Char> m_finder;
   std::size_t m_last = npos;
   bool m_exhausted = false;
 };
@@ -64,16 +63,20 @@ struct KeywordPlaces {
                 std::array<std::vector<std::size_t>, kKeywords.size()>& places)
       : at(places) {
     for (std::vector<std::size_t>& list : at) list.clear();
-    for (std::size_t eq = findUnit(text, Char('='), 0); eq != npos;
-         eq = findUnit(text, Char('='), eq + 1)) {
+    UnitFinder<Char> equals(text, Char('='));
+    for (std::size_t eq = equals.find(0); eq != npos; eq = equals.find(eq + 1)) {
+      // The keywords differ in the letter before their "=", so that letter
+      // rules out all but one before any is compared in full.
+      if (eq == 0) continue;
+      const Char before = text[eq - 1];
       for (std::size_t k = 0; k < kKeywords.size(); ++k) {
         const std::string_view word = kKeywords[k];
         const std::size_t n = word.size();
-        if (eq + 1 < n) continue;
+        if (before != Char(word[n - 2]) || eq + 1 < n) continue;
         const std::size_t start = eq + 1 - n;
         std::size_t i = 0;
-        while (i + 1 < n && text[start + i] == Char(word[i])) ++i;
-        if (i + 1 == n) at[k].push_back(start);
+        while (i + 2 < n && text[start + i] == Char(word[i])) ++i;
+        if (i + 2 == n) at[k].push_back(start);
       }
     }
   }
@@ -106,9 +109,9 @@ void extractPass(std::basic_string_view<Char> text, std::size_t k, const Keyword
   const std::size_t keywordSize = kKeywords[k].size();
   const Char dq = '"', cm = ',', sq = '\'';
   PlaceCursor keywords(places.at[k]);
-  ForwardFinder<Char> dquote(text, View(&dq, 1));
-  ForwardFinder<Char> comma(text, View(&cm, 1));
-  ForwardFinder<Char> squote(text, View(&sq, 1));
+  ForwardFinder<Char> dquote(text, dq);
+  ForwardFinder<Char> comma(text, cm);
+  ForwardFinder<Char> squote(text, sq);
   auto cutThrough = [](ForwardFinder<Char>& finder, std::size_t& pos) {
     const std::size_t at = finder.find(pos);
     if (at != npos) pos = at + 1;
@@ -439,23 +442,26 @@ std::size_t SentTexts::claimPage(const PageValues& values, std::size_t page,
     if (start[s] == start[s + 1]) continue;
     Shard& shard = m_shards[s];
     std::lock_guard<std::mutex> lock(shard.mutex);
-    // The first slot of a few values ahead starts loading while this one is
-    // looked up: the table is larger than the caches.
-    constexpr std::size_t kAhead = 4;
-    auto prefetch = [&](std::size_t at) {
+    // The table and its keys are larger than the caches: the first slots of
+    // the shard's values are loaded together, then the keys those slots point
+    // at, so the look-ups below wait for memory once rather than twice a value.
 #if defined(__GNUC__) || defined(__clang__)
-      if (at < start[s + 1] && !shard.slots.empty()) {
-        const std::uint64_t hash = values.values[order[at]].hash;
-        __builtin_prefetch(
-            &shard.slots[static_cast<std::size_t>(hash >> 1) & (shard.slots.size() - 1)]);
+    if (!shard.slots.empty()) {
+      const std::size_t mask = shard.slots.size() - 1;
+      auto slotOf = [&](std::size_t at) -> const Slot& {
+        return shard.slots[static_cast<std::size_t>(values.values[order[at]].hash >> 1) & mask];
+      };
+      for (std::size_t at = start[s]; at < start[s + 1]; ++at) __builtin_prefetch(&slotOf(at));
+      for (std::size_t at = start[s]; at < start[s + 1]; ++at) {
+        const Slot& slot = slotOf(at);
+        const auto check = static_cast<std::uint32_t>(values.values[order[at]].hash >> 32);
+        if (slot.pagePlusOne != 0 && slot.check == check) {
+          __builtin_prefetch(shard.keys.data() + slot.offset);
+        }
       }
-#else
-      (void)at;
+    }
 #endif
-    };
-    for (std::size_t at = start[s]; at < start[s] + kAhead; ++at) prefetch(at);
     for (std::size_t at = start[s]; at < start[s + 1]; ++at) {
-      prefetch(at + kAhead);
       const std::size_t i = order[at];
       const std::size_t carrier =
           claimIn(shard, values.key(i), values.values[i].hash, page, invalidThrough);
