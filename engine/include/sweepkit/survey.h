@@ -141,6 +141,9 @@ class Survey {
   FileSystem& m_fs;
   SurveyHost& m_host;
   PathIndex m_linked;
+  // The linked paths folded as the orphan test compares them, kept up as
+  // links are listed so the test need not normalise them all again.
+  PathIndex m_linkedFolded;
   PathIndex m_pages;
   PathIndex m_broken;
   // Link texts registered or dropped since the linked list was last emptied: a

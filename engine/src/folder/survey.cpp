@@ -108,6 +108,7 @@ void Survey::HTMLALL() {
 
   m_host.progress(0, total);
   syncSeenLinks();
+  refresh(m_linkedFolded, m_state.linkedList, true, SIZE_MAX);
   std::uint64_t seenClears = m_seenClears;
   // The last page not registered from its read-ahead result: a result that
   // left out texts sent for a page since then is not used.
@@ -247,6 +248,13 @@ void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t
   linked.append(std::u16string(S));
   m_linked.paths.insert(S2, hash2);
   m_linked.indexed = linked.size();
+  PathIndex& folded = m_linkedFolded;
+  if (folded.list == &linked && !folded.stale && folded.folded && folded.base == m_state.KIJUNDIR &&
+      folded.style == m_fs.style() && folded.indexed + 1 == linked.size()) {
+    const std::u16string key = foldCase(S2, CaseRule::Ascii);
+    folded.paths.insert(key, key == S2 ? hash2 : TextSet::hashOf(key));
+    folded.indexed = linked.size();
+  }
   brokenLinkTest(F, S, S2, hash2);
 }
 
@@ -281,7 +289,7 @@ void Survey::CHECK() {
   m_state.orphans.clear();
   m_host.processPendingMessages();
 
-  PathIndex linked;
+  PathIndex& linked = m_linkedFolded;
   refresh(linked, m_state.linkedList, true, LINKMax);
   PathIndex pages;
   refresh(pages, m_state.pageList.items(), true, SIZE_MAX);
