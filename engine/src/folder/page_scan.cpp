@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 
 #include "folder/word_search.h"
 #include "hash/seeded_hash.h"
@@ -52,6 +53,25 @@ class ForwardFinder {
 constexpr std::array<std::string_view, 4> kKeywords = {
     "src=", "onmouseover=", "href=", "background="};
 
+// Which keyword, plus one, ends in each byte followed by "=" (0: none): the
+// keywords differ in their letter before the "=", so it picks the one keyword
+// to compare in full.
+constexpr std::array<std::uint8_t, 256> kKeywordByLetter = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+    const std::string_view word = kKeywords[k];
+    table[static_cast<unsigned char>(word[word.size() - 2])] = static_cast<std::uint8_t>(k + 1);
+  }
+  return table;
+}();
+static_assert(
+    [] {
+      std::size_t marked = 0;
+      for (const std::uint8_t k : kKeywordByLetter) marked += k != 0;
+      return marked == kKeywords.size();
+    }(),
+    "each keyword needs its own letter before its \"=\"");
+
 // Where each keyword starts in a text, in order, found in one sweep over its
 // "=" signs (every keyword ends in one) instead of one search per keyword.
 struct KeywordPlaces {
@@ -64,20 +84,17 @@ struct KeywordPlaces {
       : at(places) {
     for (std::vector<std::size_t>& list : at) list.clear();
     UnitFinder<Char> equals(text, Char('='));
-    for (std::size_t eq = equals.find(0); eq != npos; eq = equals.find(eq + 1)) {
-      // The keywords differ in the letter before their "=", so that letter
-      // rules out all but one before any is compared in full.
-      if (eq == 0) continue;
-      const Char before = text[eq - 1];
-      for (std::size_t k = 0; k < kKeywords.size(); ++k) {
-        const std::string_view word = kKeywords[k];
-        const std::size_t n = word.size();
-        if (before != Char(word[n - 2]) || eq + 1 < n) continue;
-        const std::size_t start = eq + 1 - n;
-        std::size_t i = 0;
-        while (i + 2 < n && text[start + i] == Char(word[i])) ++i;
-        if (i + 2 == n) at[k].push_back(start);
-      }
+    for (std::size_t eq = equals.find(1); eq != npos; eq = equals.find(eq + 1)) {
+      const auto before = static_cast<std::make_unsigned_t<Char>>(text[eq - 1]);
+      if (before >= 0x80 || kKeywordByLetter[before] == 0) continue;
+      const std::size_t k = kKeywordByLetter[before] - 1u;
+      const std::string_view word = kKeywords[k];
+      const std::size_t n = word.size();
+      if (eq + 1 < n) continue;
+      const std::size_t start = eq + 1 - n;
+      std::size_t i = 0;
+      while (i + 2 < n && text[start + i] == Char(word[i])) ++i;
+      if (i + 2 == n) at[k].push_back(start);
     }
   }
 };
