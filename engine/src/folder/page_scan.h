@@ -117,11 +117,13 @@ struct ScanScratch {
 // text that a page before this one carries need not be sent again, whichever
 // worker sent it. Each key's hash picks one of a few shards, each under its
 // own lock. Holds at most kMaxTexts keys of kMaxBytes bytes in all; past
-// that, texts not held are sent every time.
+// that, texts not held are sent every time, and the registering thread,
+// which holds every text sent anyway, looks each of them up again: the
+// limits are set past the million distinct links of a site of 100,000 pages.
 class SentTexts {
  public:
-  static constexpr std::size_t kMaxTexts = std::size_t{1} << 17;
-  static constexpr std::size_t kMaxBytes = std::size_t{1} << 22;
+  static constexpr std::size_t kMaxTexts = std::size_t{1} << 22;
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 27;
 
   SentTexts();
 
