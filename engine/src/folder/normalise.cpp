@@ -75,7 +75,10 @@ std::u16string BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathSt
   joined.push_back(sep);
   const std::size_t restAt = joined.size();
   joined.append(rest);
-  bool cut = folder.find_first_of(u"#$") != std::u16string_view::npos;
+  // A plain loop: the library's find_first_of tests every unit against the
+  // set one by one, and this runs for every link.
+  bool cut = false;
+  for (const char16_t c : folder) cut |= c == u'#' || c == u'$';
   for (std::size_t i = restAt; i < joined.size(); ++i) {
     char16_t& c = joined[i];
     if (c == foreign)

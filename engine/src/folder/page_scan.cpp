@@ -83,19 +83,19 @@ struct KeywordPlaces {
                 std::array<std::vector<std::size_t>, kKeywords.size()>& places)
       : at(places) {
     for (std::vector<std::size_t>& list : at) list.clear();
-    UnitFinder<Char> equals(text, Char('='));
-    for (std::size_t eq = equals.find(1); eq != npos; eq = equals.find(eq + 1)) {
+    forEachUnit(text, Char('='), [&](std::size_t eq) {
+      if (eq == 0) return;
       const auto before = static_cast<std::make_unsigned_t<Char>>(text[eq - 1]);
-      if (before >= 0x80 || kKeywordByLetter[before] == 0) continue;
+      if (before >= 0x80 || kKeywordByLetter[before] == 0) return;
       const std::size_t k = kKeywordByLetter[before] - 1u;
       const std::string_view word = kKeywords[k];
       const std::size_t n = word.size();
-      if (eq + 1 < n) continue;
+      if (eq + 1 < n) return;
       const std::size_t start = eq + 1 - n;
       std::size_t i = 0;
       while (i + 2 < n && text[start + i] == Char(word[i])) ++i;
       if (i + 2 == n) at[k].push_back(start);
-    }
+    });
   }
 };
 

@@ -66,31 +66,15 @@ class ByteFinder {
     return findInLaterBlocks(from);
   }
 
- private:
   static constexpr std::size_t kBlock = 64;
 
-  std::size_t findInLaterBlocks(std::size_t from) {
-    if (from >= m_text.size()) return npos;
-    if (m_base == npos || from < m_base || from - m_base >= kBlock) {
-      m_base = from - from % kBlock;
-      m_mask = maskAt(m_base);
-    }
-    std::uint64_t mask = m_mask & (~std::uint64_t{0} << (from - m_base));
-    while (mask == 0) {
-      if (m_text.size() - m_base <= kBlock) return npos;
-      m_base += kBlock;
-      m_mask = mask = maskAt(m_base);
-    }
-    return m_base + static_cast<std::size_t>(std::countr_zero(mask));
-  }
-
-  // Bit i set: the byte at base + i is the one sought.
-  std::uint64_t maskAt(std::size_t base) const {
-    const char* at = m_text.data() + base;
-    const std::size_t left = m_text.size() - base;
+  // Bit i set: the byte at base + i of `text` is `byte`. REQUIRES: base < text.size().
+  static std::uint64_t maskAt(std::string_view text, std::size_t base, char byte) {
+    const char* at = text.data() + base;
+    const std::size_t left = text.size() - base;
 #ifdef SWEEPKIT_BYTE_FINDER_SSE2
     if (left >= kBlock) {
-      const __m128i wanted = _mm_set1_epi8(m_byte);
+      const __m128i wanted = _mm_set1_epi8(byte);
       auto part = [&](int k) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
         return static_cast<std::uint64_t>(
@@ -103,16 +87,53 @@ class ByteFinder {
     std::uint64_t mask = 0;
     const std::size_t n = left < kBlock ? left : kBlock;
     for (std::size_t i = 0; i < n; ++i) {
-      if (at[i] == m_byte) mask |= std::uint64_t{1} << i;
+      if (at[i] == byte) mask |= std::uint64_t{1} << i;
     }
     return mask;
   }
+
+ private:
+  std::size_t findInLaterBlocks(std::size_t from) {
+    if (from >= m_text.size()) return npos;
+    if (m_base == npos || from < m_base || from - m_base >= kBlock) {
+      m_base = from - from % kBlock;
+      m_mask = blockMask(m_base);
+    }
+    std::uint64_t mask = m_mask & (~std::uint64_t{0} << (from - m_base));
+    while (mask == 0) {
+      if (m_text.size() - m_base <= kBlock) return npos;
+      m_base += kBlock;
+      m_mask = mask = blockMask(m_base);
+    }
+    return m_base + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+
+  std::uint64_t blockMask(std::size_t base) const { return maskAt(m_text, base, m_byte); }
 
   std::string_view m_text;
   char m_byte;
   std::size_t m_base = npos;  // where the block of m_mask starts
   std::uint64_t m_mask = 0;
 };
+
+// Calls visit(at) for each place of `unit` in `text`, in order: over bytes a
+// block of 64 at a time, each place taken from the block's bit mask.
+template <typename Visit>
+void forEachUnit(std::string_view text, char unit, Visit visit) {
+  for (std::size_t base = 0; base < text.size(); base += ByteFinder::kBlock) {
+    for (std::uint64_t mask = ByteFinder::maskAt(text, base, unit); mask != 0; mask &= mask - 1) {
+      visit(base + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
+  }
+}
+
+template <typename Visit>
+void forEachUnit(std::u16string_view text, char16_t unit, Visit visit) {
+  for (std::size_t at = findUnit(text, unit, 0); at != std::u16string_view::npos;
+       at = findUnit(text, unit, at + 1)) {
+    visit(at);
+  }
+}
 
 // One code unit's places in a text, for searches from growing positions:
 // ByteFinder over bytes, findUnit over UTF-16 text.
