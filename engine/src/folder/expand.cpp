@@ -173,6 +173,19 @@ void expandInto(std::basic_string_view<Char> S, std::size_t maxGrowth,
       value = S.substr(pos, close - pos);
       pos = close + 1;
     }
+    // Most values hold no "-" (of every shorthand), "&" (of "&&&") or "r"
+    // (of "href"): wrapped as they are, without a search for any of them.
+    bool plain = true;
+    for (const Char c : value) {
+      plain &=
+          c != static_cast<Char>('-') && c != static_cast<Char>('&') && c != static_cast<Char>('r');
+    }
+    if (plain) {
+      out.append(Words<Char>::kOpener);
+      out.append(value);
+      out.append(Words<Char>::kWrapCloser);
+      continue;
+    }
     appendRewritten(expandShorthands(value, scratch, maxGrowth), out);
   }
   out.append(S.substr(pos));
