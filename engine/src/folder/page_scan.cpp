@@ -25,6 +25,32 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t npos = std::u16string_view::npos;
 
+// Whether the `n` bytes at `a` and at `b` are the same, eight at a time:
+// for the short texts compared here a library call costs more than the
+// comparison. Reads no byte outside either run.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  std::uint64_t x, y;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  // The last eight bytes, overlapping those compared already.
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
+}
+
 // Finds a unit at or after positions that only ever grow, remembering the
 // last answer, so a pass over a text costs time linear in the text even when
 // the unit is missing from the rest of it.
@@ -92,9 +118,15 @@ struct KeywordPlaces {
       const std::size_t n = word.size();
       if (eq + 1 < n) return;
       const std::size_t start = eq + 1 - n;
-      std::size_t i = 0;
-      while (i + 2 < n && text[start + i] == Char(word[i])) ++i;
-      if (i + 2 == n) at[k].push_back(start);
+      bool same;
+      if constexpr (std::is_same_v<Char, char>) {
+        same = sameBytes(text.data() + start, word.data(), n - 2);
+      } else {
+        std::size_t i = 0;
+        while (i + 2 < n && text[start + i] == Char(word[i])) ++i;
+        same = i + 2 == n;
+      }
+      if (same) at[k].push_back(start);
     });
   }
 };
@@ -337,7 +369,7 @@ PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& 
   values.clear();
   auto sink = [&](std::string_view value) {
     std::string_view& slot = recent[recentSlotOf(value)];
-    if (slot.data() != nullptr && slot == value) {
+    if (slot.data() != nullptr && sameBytes(slot, value)) {
       result.repeatsLeftOut = true;
       return;
     }
@@ -503,7 +535,8 @@ std::size_t SentTexts::claimIn(Shard& shard, std::string_view key, std::uint64_t
     for (;; at = (at + 1) & mask) {
       Slot& s = shard.slots[at];
       if (s.pagePlusOne == 0) break;
-      if (s.check == check && s.length == key.size() && shard.keyOf(s) == key) {
+      if (s.check == check && s.length == key.size() &&
+          sameBytes(shard.keys.data() + s.offset, key.data(), key.size())) {
         const std::size_t carrier = s.pagePlusOne - 1;
         const bool valid = invalidThrough == SIZE_MAX || carrier > invalidThrough;
         if (valid && carrier <= page) return carrier;
