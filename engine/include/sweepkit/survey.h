@@ -144,6 +144,9 @@ class Survey {
   // The linked paths folded as the orphan test compares them, kept up as
   // links are listed so the test need not normalise them all again.
   PathIndex m_linkedFolded;
+  // Room for the normalised and folded paths of the link being listed.
+  std::u16string m_normalisedLink;
+  std::u16string m_foldedLink;
   PathIndex m_pages;
   PathIndex m_broken;
   // Link texts registered or dropped since the linked list was last emptied: a

@@ -235,7 +235,9 @@ void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t
   ItemList& linked = m_state.linkedList;
   syncSeenLinks();
   if (m_seenLinks.contains(S, rawHash)) return;
-  std::u16string S2 = normalise(S);
+  // Normalised into room kept from link to link: most texts end here.
+  std::u16string& S2 = m_normalisedLink;
+  BToEn(S, m_state.KIJUNDIR, m_fs.style(), S2);
   // One hash of the normalised path for the linked and page tests and the insert.
   const std::uint64_t hash2 = TextSet::hashOf(S2);
   bool known = m_linked.paths.contains(S2, hash2);
@@ -251,7 +253,9 @@ void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t
   PathIndex& folded = m_linkedFolded;
   if (folded.list == &linked && !folded.stale && folded.folded && folded.base == m_state.KIJUNDIR &&
       folded.style == m_fs.style() && folded.indexed + 1 == linked.size()) {
-    const std::u16string key = foldCase(S2, CaseRule::Ascii);
+    std::u16string& key = m_foldedLink;
+    key.assign(S2);
+    for (char16_t& c : key) c = foldLetter(c, CaseRule::Ascii);
     folded.paths.insert(key, key == S2 ? hash2 : TextSet::hashOf(key));
     folded.indexed = linked.size();
   }
