@@ -119,13 +119,15 @@ class Survey {
     bool& stale;
   };
   void refresh(PathIndex& index, const ItemList& list, bool folded, std::size_t limit);
-  // The marker entry and link registrations of a page whose text was scanned.
-  // `hashes`, when given, holds TextSet::hashOf of each link.
+  // The marker entry and link registrations of a page whose text was scanned;
+  // `fromReadAhead`: the links are a read-ahead result's.
   void registerPage(std::u16string_view HTML, bool markerFound,
-                    const std::vector<std::u16string>& links,
-                    const std::vector<std::uint64_t>* hashes = nullptr);
-  // L5ADD of a link text whose TextSet::hashOf is `rawHash`.
-  void addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash);
+                    const std::vector<std::u16string>& links, bool fromReadAhead = false);
+  // L5ADD of a link text whose TextSet::hashOf is `rawHash`; without
+  // `throughSeen`, neither looked up among the texts seen nor added to them
+  // (the same result, the path tests deciding alone), and `rawHash` unused.
+  void addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash,
+               bool throughSeen = true);
   // UNLINK of link `S` whose normalised path is `S2`, of TextSet::hashOf `hash2`.
   void brokenLinkTest(std::u16string_view F, std::u16string_view S, const std::u16string& S2,
                       std::uint64_t hash2);

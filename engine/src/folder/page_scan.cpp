@@ -274,6 +274,7 @@ void keyOfText(std::u16string_view text, std::string& key) {
 struct SeenFilter {
   TextSet& seen;
   static constexpr bool kByKey = false;
+  static constexpr bool kTextHashes = true;
   void byKey(const PageValues&, std::vector<char>&) const {}
   bool byText(std::u16string_view text, std::uint64_t hash) const {
     return seen.insert(text, hash);
@@ -283,7 +284,7 @@ struct SeenFilter {
 // The links of `values` that the filter keeps, in pass order: first by their
 // keys (filter.byKey clears keep[i] of those it leaves out), then, decoded by
 // `textOf(i, link)`, by their texts (filter.byText). Only the values kept by
-// key are decoded and hashed as texts.
+// key are decoded, and hashed as texts where the filter wants (kTextHashes).
 template <typename Filter, typename TextOf>
 void takeKept(const PageValues& values, Filter& filter, std::vector<char>& keep, TextOf textOf,
               std::u16string& link, PageLinks& result) {
@@ -293,10 +294,10 @@ void takeKept(const PageValues& values, Filter& filter, std::vector<char>& keep,
     if (keep[i]) {
       link.clear();
       textOf(i, link);
-      const std::uint64_t hash = TextSet::hashOf(link);
+      const std::uint64_t hash = Filter::kTextHashes ? TextSet::hashOf(link) : 0;
       if (filter.byText(link, hash)) {
         result.links.emplace_back(link);
-        result.hashes.push_back(hash);
+        if (Filter::kTextHashes) result.hashes.push_back(hash);
         continue;
       }
     }
@@ -393,6 +394,7 @@ struct SentFilter {
   std::vector<std::uint32_t>& order;
   std::size_t since;
   static constexpr bool kByKey = true;
+  static constexpr bool kTextHashes = false;
   void byKey(const PageValues& values, std::vector<char>& keep) {
     since = sent.claimPage(values, index, lastNotRegistered.load(), keep, order);
   }

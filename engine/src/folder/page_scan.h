@@ -27,8 +27,10 @@ struct PageLinks {
   // again later in the same page is left out (registration would drop it;
   // a read-ahead result may keep a few once its SentTexts is full).
   std::vector<std::u16string> links;
-  std::vector<std::uint64_t> hashes;  // TextSet::hashOf of each link
-  bool repeatsLeftOut = false;        // some value was left out, being seen already
+  // TextSet::hashOf of each link; empty in a read-ahead result, whose links
+  // are registered without a look-up by their texts.
+  std::vector<std::uint64_t> hashes;
+  bool repeatsLeftOut = false;  // some value was left out, being seen already
 };
 
 // Appends the values of the four extraction passes ("src=", "onmouseover=",
@@ -178,7 +180,8 @@ class PageReadAhead {
   struct Result {
     bool ok = false;  // false: reading failed; the consumer reads again itself
     // Without the texts that the results of pages from `repeatsSince` to
-    // this one carry: registering those pages put them among the texts seen.
+    // this one carry: registering those pages listed them, or found their
+    // paths listed or a page's, so registering them again would change nothing.
     // That holds only while every page from there to this one was registered
     // from its result (see pageNotRegistered); when one was not, and
     // links.repeatsLeftOut, the consumer scans the page itself.

@@ -134,7 +134,7 @@ void Survey::HTMLALL() {
       const bool whole = !result.links.repeatsLeftOut || lastNotRegistered == SIZE_MAX ||
                          lastNotRegistered < result.repeatsSince;
       if (result.ok && whole) {
-        registerPage(HTML, result.links.markerFound, result.links.links, &result.links.hashes);
+        registerPage(HTML, result.links.markerFound, result.links.links, true);
       } else {
         // Read again here: this reports a failure as it stands now.
         LOOKLINK(HTML);
@@ -161,26 +161,22 @@ void Survey::LOOKLINK(std::u16string_view HTML) {
 }
 
 void Survey::registerPage(std::u16string_view HTML, bool markerFound,
-                          const std::vector<std::u16string>& links,
-                          const std::vector<std::uint64_t>* hashes) {
+                          const std::vector<std::u16string>& links, bool fromReadAhead) {
   m_state.markerColumn.append(markerFound ? u"found" : u"-");
   struct Done {
     PageNames& names;
     ~Done() { names = PageNames{}; }
   } done{m_pageNames};
   m_pageNames.active = true;
-  if (!hashes) {
+  if (!fromReadAhead) {
     for (const std::u16string& link : links) addLink(HTML, link, TextSet::hashOf(link));
     return;
   }
-  // The seen-link look-ups of the next few links are started ahead: the set
-  // is larger than the caches, and most links of a page are in it.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < links.size() && i < kAhead; ++i) m_seenLinks.prefetch((*hashes)[i]);
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    if (i + kAhead < links.size()) m_seenLinks.prefetch((*hashes)[i + kAhead]);
-    addLink(HTML, links[i], (*hashes)[i]);
-  }
+  // A read-ahead result holds only texts that no earlier result sent (but for
+  // a rare few sent twice, which the path tests drop): looking each up among
+  // the texts seen would nearly always miss, and keeping them there would
+  // hold every link text of the site a second time.
+  for (const std::u16string& link : links) addLink(HTML, link, 0, false);
 }
 
 bool Survey::pageDefinesName(std::u16string_view F, std::u16string_view name) {
@@ -231,10 +227,11 @@ void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
   addLink(F, S, TextSet::hashOf(S));
 }
 
-void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash) {
+void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash,
+                     bool throughSeen) {
   ItemList& linked = m_state.linkedList;
   syncSeenLinks();
-  if (m_seenLinks.contains(S, rawHash)) return;
+  if (throughSeen && m_seenLinks.contains(S, rawHash)) return;
   // Normalised into room kept from link to link: most texts end here.
   std::u16string& S2 = m_normalisedLink;
   BToEn(S, m_state.KIJUNDIR, m_fs.style(), S2);
@@ -245,7 +242,7 @@ void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t
     refresh(m_pages, m_state.pageList.items(), false, SIZE_MAX);
     known = m_pages.paths.contains(S2, hash2);
   }
-  m_seenLinks.insert(S, rawHash);
+  if (throughSeen) m_seenLinks.insert(S, rawHash);
   if (known) return;
   linked.append(std::u16string(S));
   m_linked.paths.insert(S2, hash2);
