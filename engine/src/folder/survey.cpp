@@ -1,7 +1,9 @@
 #include "sweepkit/survey.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "folder/listed_files.h"
 #include "folder/page_scan.h"
@@ -290,17 +292,53 @@ void Survey::CHECK() {
   m_state.orphans.clear();
   m_host.processPendingMessages();
 
+  // Each file's folded path and its hash, worked out on a thread of its own
+  // while the indexes are brought up to date here, where there are many.
+  const ItemList& files = m_state.folderFileList.items();
+  std::vector<std::u16string> keys(files.size());
+  std::vector<std::uint64_t> hashes(files.size());
+  const std::u16string base = m_state.KIJUNDIR;
+  const PathStyle style = m_fs.style();
+  auto makeKeys = [&] {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      BToEn(files.at(i), base, style, keys[i]);
+      for (char16_t& c : keys[i]) c = foldLetter(c, CaseRule::Ascii);
+      hashes[i] = TextSet::hashOf(keys[i]);
+    }
+  };
+  constexpr std::size_t kKeysApart = 4096;
+  std::thread keyMaker;
+  std::exception_ptr keyFailure;  // thrown again here (running out of memory)
+  if (m_readAheadThreads > 0 && files.size() >= kKeysApart) {
+    keyMaker = std::thread([&] {
+      try {
+        makeKeys();
+      } catch (...) {
+        keyFailure = std::current_exception();
+      }
+    });
+  }
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinKeyMaker{keyMaker};
+
   PathIndex& linked = m_linkedFolded;
   refresh(linked, m_state.linkedList, true, LINKMax);
   PathIndex pages;
   refresh(pages, m_state.pageList.items(), true, SIZE_MAX);
 
-  const ItemList& files = m_state.folderFileList.items();
+  if (keyMaker.joinable()) {
+    keyMaker.join();
+    if (keyFailure) std::rethrow_exception(keyFailure);
+  } else {
+    makeKeys();
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::u16string& SBAK = files.at(i);
-    const std::u16string S2 = foldCase(normalise(SBAK), CaseRule::Ascii);
-    if (!linked.paths.contains(S2) && !pages.paths.contains(S2)) {
-      m_state.orphans.append(SBAK);
+    if (!linked.paths.contains(keys[i], hashes[i]) && !pages.paths.contains(keys[i], hashes[i])) {
+      m_state.orphans.append(files.at(i));
     }
   }
 }
