@@ -126,8 +126,11 @@ class Survey {
   // L5ADD of a link text whose TextSet::hashOf is `rawHash`; without
   // `throughSeen`, neither looked up among the texts seen nor added to them
   // (the same result, the path tests deciding alone), and `rawHash` unused.
+  // `S2` and `hash2`, when given, are its normalised path and that path's
+  // hash, worked out by the caller under the survey's base folder and style.
   void addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash,
-               bool throughSeen = true);
+               bool throughSeen = true, const std::u16string* S2 = nullptr,
+               std::uint64_t hash2 = 0);
   // UNLINK of link `S` whose normalised path is `S2`, of TextSet::hashOf `hash2`.
   void brokenLinkTest(std::u16string_view F, std::u16string_view S, const std::u16string& S2,
                       std::uint64_t hash2);
@@ -148,6 +151,9 @@ class Survey {
   PathIndex m_linkedFolded;
   // Room for the normalised and folded paths of the link being listed.
   std::u16string m_normalisedLink;
+  // The normalised paths of the page being registered and their hashes.
+  std::vector<std::u16string> m_pagePaths;
+  std::vector<std::uint64_t> m_pagePathHashes;
   std::u16string m_foldedLink;
   PathIndex m_pages;
   PathIndex m_broken;

@@ -177,8 +177,21 @@ void Survey::registerPage(std::u16string_view HTML, bool markerFound,
   // A read-ahead result holds only texts that no earlier result sent (but for
   // a rare few sent twice, which the path tests drop): looking each up among
   // the texts seen would nearly always miss, and keeping them there would
-  // hold every link text of the site a second time.
-  for (const std::u16string& link : links) addLink(HTML, link, 0, false);
+  // hold every link text of the site a second time. The page's paths are
+  // worked out first, so the path sets' look-ups of all its links, in sets
+  // larger than the caches, start loading together.
+  const std::size_t n = links.size();
+  if (m_pagePaths.size() < n) m_pagePaths.resize(n);
+  m_pagePathHashes.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    BToEn(links[i], m_state.KIJUNDIR, m_fs.style(), m_pagePaths[i]);
+    m_pagePathHashes[i] = TextSet::hashOf(m_pagePaths[i]);
+    m_linked.paths.prefetch(m_pagePathHashes[i]);
+    m_pages.paths.prefetch(m_pagePathHashes[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    addLink(HTML, links[i], 0, false, &m_pagePaths[i], m_pagePathHashes[i]);
+  }
 }
 
 bool Survey::pageDefinesName(std::u16string_view F, std::u16string_view name) {
@@ -230,15 +243,15 @@ void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
 }
 
 void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash,
-                     bool throughSeen) {
+                     bool throughSeen, const std::u16string* givenS2, std::uint64_t givenHash2) {
   ItemList& linked = m_state.linkedList;
   syncSeenLinks();
   if (throughSeen && m_seenLinks.contains(S, rawHash)) return;
   // Normalised into room kept from link to link: most texts end here.
-  std::u16string& S2 = m_normalisedLink;
-  BToEn(S, m_state.KIJUNDIR, m_fs.style(), S2);
+  if (!givenS2) BToEn(S, m_state.KIJUNDIR, m_fs.style(), m_normalisedLink);
+  const std::u16string& S2 = givenS2 ? *givenS2 : m_normalisedLink;
   // One hash of the normalised path for the linked and page tests and the insert.
-  const std::uint64_t hash2 = TextSet::hashOf(S2);
+  const std::uint64_t hash2 = givenS2 ? givenHash2 : TextSet::hashOf(S2);
   bool known = m_linked.paths.contains(S2, hash2);
   if (!known) {
     refresh(m_pages, m_state.pageList.items(), false, SIZE_MAX);
