@@ -269,8 +269,8 @@ void keyOfText(std::u16string_view text, std::string& key) {
   key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
 }
 
-// The filter of the plain scans: every value goes on to `text`, which keeps
-// it when `seen` did not hold it, and adds it.
+// The filter of the plain scans: it leaves out nothing by key; by text it
+// keeps a value when `seen` did not hold it, and adds it.
 struct SeenFilter {
   TextSet& seen;
   static constexpr bool kByKey = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "folder/listed_files.h"
@@ -323,13 +324,17 @@ void Survey::CHECK() {
   std::thread keyMaker;
   std::exception_ptr keyFailure;  // thrown again here (running out of memory)
   if (m_readAheadThreads > 0 && files.size() >= kKeysApart) {
-    keyMaker = std::thread([&] {
-      try {
-        makeKeys();
-      } catch (...) {
-        keyFailure = std::current_exception();
-      }
-    });
+    try {
+      keyMaker = std::thread([&] {
+        try {
+          makeKeys();
+        } catch (...) {
+          keyFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the keys are made here below.
+    }
   }
   struct Join {
     std::thread& thread;
