@@ -96,35 +96,66 @@ void appendJsonString(std::string& out, std::u16string_view text) {
   out += '"';
 }
 
-std::string jsonArray(const std::vector<std::u16string>& texts) {
-  std::string out = "[";
+namespace {
+
+// jsonArray(texts) appended to `out`.
+void appendJsonArray(std::string& out, const std::vector<std::u16string>& texts) {
+  out += '[';
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i) out += ", ";
-    out += jsonString(texts[i]);
+    appendJsonString(out, texts[i]);
   }
-  return out + "]";
+  out += ']';
+}
+
+}  // namespace
+
+std::string jsonArray(const std::vector<std::u16string>& texts) {
+  std::string out;
+  appendJsonArray(out, texts);
+  return out;
 }
 
 void writeJson(const SurveySession& session, std::ostream& out) {
   const SurveyState& state = session.state();
-  out << "{\n";
-  out << "  \"base\": " << jsonString(state.KIJUNDIR) << ",\n";
-  out << "  \"pages\": " << jsonArray(state.pageList.items().items()) << ",\n";
-  out << "  \"selected\": " << jsonArray(state.pageList.items().selectedItems()) << ",\n";
-  out << "  \"markers\": " << jsonArray(state.markerColumn.items()) << ",\n";
-  out << "  \"missing\": " << jsonArray(session.missingPages()) << ",\n";
-  out << "  \"linked\": " << jsonArray(state.linkedList.items()) << ",\n";
-  out << "  \"broken\": [";
+  // The whole report is built in one buffer and written at once: a string
+  // and a stream insertion per text cost more than the texts themselves.
+  std::string doc;
+  doc += "{\n";
+  doc += "  \"base\": ";
+  appendJsonString(doc, state.KIJUNDIR);
+  doc += ",\n";
+  auto field = [&](const char* name, const std::vector<std::u16string>& texts) {
+    doc += "  \"";
+    doc += name;
+    doc += "\": ";
+    appendJsonArray(doc, texts);
+    doc += ",\n";
+  };
+  field("pages", state.pageList.items().items());
+  field("selected", state.pageList.items().selectedItems());
+  field("markers", state.markerColumn.items());
+  field("missing", session.missingPages());
+  field("linked", state.linkedList.items());
+  doc += "  \"broken\": [";
   for (std::size_t i = 0; i < state.brokenLinks.size(); ++i) {
-    out << (i ? ",\n    " : "\n    ") << "{\"page\": " << jsonString(state.brokenLinkPages.at(i))
-        << ", \"link\": " << jsonString(state.brokenLinks.at(i)) << "}";
+    doc += i ? ",\n    " : "\n    ";
+    doc += "{\"page\": ";
+    appendJsonString(doc, state.brokenLinkPages.at(i));
+    doc += ", \"link\": ";
+    appendJsonString(doc, state.brokenLinks.at(i));
+    doc += "}";
   }
-  out << (state.brokenLinks.empty() ? "],\n" : "\n  ],\n");
-  out << "  \"files\": " << jsonArray(state.folderFileList.items().items()) << ",\n";
-  out << "  \"orphans\": " << jsonArray(state.orphans.items()) << ",\n";
-  out << "  \"counts\": {\"linked\": " << toNativeName(state.linkedCount)
-      << ", \"files\": " << toNativeName(state.fileCount) << "}\n";
-  out << "}\n";
+  doc += state.brokenLinks.empty() ? "],\n" : "\n  ],\n";
+  field("files", state.folderFileList.items().items());
+  field("orphans", state.orphans.items());
+  doc += "  \"counts\": {\"linked\": ";
+  doc += toNativeName(state.linkedCount);
+  doc += ", \"files\": ";
+  doc += toNativeName(state.fileCount);
+  doc += "}\n";
+  doc += "}\n";
+  out.write(doc.data(), static_cast<std::streamsize>(doc.size()));
 }
 
 }  // namespace sweepkit::report

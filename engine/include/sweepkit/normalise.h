@@ -22,4 +22,10 @@ namespace sweepkit {
 // side effects and cannot fail.
 std::u16string BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathStyle style);
 
+// The same into `out` (replacing what it held), in the room it has, so a
+// caller that normalises text after text allocates once. REQUIRES: `S` and
+// `KIJUNDIR` do not view `out`.
+void BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathStyle style,
+           std::u16string& out);
+
 }  // namespace sweepkit

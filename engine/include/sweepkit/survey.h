@@ -119,13 +119,18 @@ class Survey {
     bool& stale;
   };
   void refresh(PathIndex& index, const ItemList& list, bool folded, std::size_t limit);
-  // The marker entry and link registrations of a page whose text was scanned.
-  // `hashes`, when given, holds TextSet::hashOf of each link.
+  // The marker entry and link registrations of a page whose text was scanned;
+  // `fromReadAhead`: the links are a read-ahead result's.
   void registerPage(std::u16string_view HTML, bool markerFound,
-                    const std::vector<std::u16string>& links,
-                    const std::vector<std::uint64_t>* hashes = nullptr);
-  // L5ADD of a link text whose TextSet::hashOf is `rawHash`.
-  void addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash);
+                    const std::vector<std::u16string>& links, bool fromReadAhead = false);
+  // L5ADD of a link text whose TextSet::hashOf is `rawHash`; without
+  // `throughSeen`, neither looked up among the texts seen nor added to them
+  // (the same result, the path tests deciding alone), and `rawHash` unused.
+  // `S2` and `hash2`, when given, are its normalised path and that path's
+  // hash, worked out by the caller under the survey's base folder and style.
+  void addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash,
+               bool throughSeen = true, const std::u16string* S2 = nullptr,
+               std::uint64_t hash2 = 0);
   // UNLINK of link `S` whose normalised path is `S2`, of TextSet::hashOf `hash2`.
   void brokenLinkTest(std::u16string_view F, std::u16string_view S, const std::u16string& S2,
                       std::uint64_t hash2);
@@ -141,6 +146,15 @@ class Survey {
   FileSystem& m_fs;
   SurveyHost& m_host;
   PathIndex m_linked;
+  // The linked paths folded as the orphan test compares them, kept up as
+  // links are listed so the test need not normalise them all again.
+  PathIndex m_linkedFolded;
+  // Room for the normalised and folded paths of the link being listed.
+  std::u16string m_normalisedLink;
+  // The normalised paths of the page being registered and their hashes.
+  std::vector<std::u16string> m_pagePaths;
+  std::vector<std::uint64_t> m_pagePathHashes;
+  std::u16string m_foldedLink;
   PathIndex m_pages;
   PathIndex m_broken;
   // Link texts registered or dropped since the linked list was last emptied: a

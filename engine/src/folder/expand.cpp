@@ -148,8 +148,9 @@ void expandInto(std::basic_string_view<Char> S, std::size_t maxGrowth,
   constexpr Char kQuote = static_cast<Char>('"');
   const View valueStart = Words<Char>::kValueStart;
   const std::size_t lastQuote = S.rfind(kQuote);
+  UnitFinder<Char> quotes(S, kQuote);
   auto findQuote = [&](std::size_t from) {
-    return (lastQuote == npos || from > lastQuote) ? npos : S.find(kQuote, from);
+    return (lastQuote == npos || from > lastQuote) ? npos : quotes.find(from);
   };
 
   out.clear();
@@ -159,7 +160,8 @@ void expandInto(std::basic_string_view<Char> S, std::size_t maxGrowth,
   std::basic_string<Char> scratch;
 
   std::size_t pos = 0;
-  for (std::size_t start; (start = findWord(S, valueStart, pos)) != npos;) {
+  WordFinder<Char> valueStarts(S, valueStart);
+  for (std::size_t start; (start = valueStarts.find(pos)) != npos;) {
     out.append(S.substr(pos, start - pos));
     pos = start + valueStart.size();
     // Everything up to and including the opening quote is dropped.
@@ -170,6 +172,19 @@ void expandInto(std::basic_string_view<Char> S, std::size_t maxGrowth,
     if (const std::size_t close = findQuote(pos); close != npos) {
       value = S.substr(pos, close - pos);
       pos = close + 1;
+    }
+    // Most values hold no "-" (of every shorthand), "&" (of "&&&") or "r"
+    // (of "href"): wrapped as they are, without a search for any of them.
+    bool plain = true;
+    for (const Char c : value) {
+      plain &=
+          c != static_cast<Char>('-') && c != static_cast<Char>('&') && c != static_cast<Char>('r');
+    }
+    if (plain) {
+      out.append(Words<Char>::kOpener);
+      out.append(value);
+      out.append(Words<Char>::kWrapCloser);
+      continue;
     }
     appendRewritten(expandShorthands(value, scratch, maxGrowth), out);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "sweepkit/error.h"
@@ -93,14 +94,35 @@ bool lessByNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
 
 std::vector<std::u16string> listMatchingFiles(FileSystem& fs, std::u16string_view folder,
                                               std::u16string_view mask) {
-  std::vector<std::u16string> names;
-  for (DirEntry& entry : fs.listFolder(folder)) {
+  std::vector<DirEntry> entries = fs.listFolder(folder);
+  // Sorted by a key of each name's first 16 folded units, four to a word,
+  // the first in the high bits, so that comparing the words in turn compares
+  // the units in turn; a shorter name is padded with 0, which puts it first
+  // as lessByNameIgnoringCase does. Only names whose keys tie are compared
+  // in full: most comparisons of a long list never read the names.
+  struct Keyed {
+    std::array<std::uint64_t, 4> key;
+    std::u16string* name;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries.size());
+  for (DirEntry& entry : entries) {
     if (entry.kind != DirEntry::Kind::File || entry.hidden || entry.system) continue;
-    if (matchesMask(entry.name, mask)) names.push_back(std::move(entry.name));
+    if (!matchesMask(entry.name, mask)) continue;
+    Keyed k{{}, &entry.name};
+    const std::size_t n = std::min<std::size_t>(entry.name.size(), 16);
+    for (std::size_t i = 0; i < n; ++i) {
+      k.key[i / 4] |= static_cast<std::uint64_t>(foldName(entry.name[i])) << (48 - 16 * (i % 4));
+    }
+    keyed.push_back(k);
   }
-  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-    return lessByNameIgnoringCase(a, b);
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return lessByNameIgnoringCase(*a.name, *b.name);
   });
+  std::vector<std::u16string> names;
+  names.reserve(keyed.size());
+  for (const Keyed& k : keyed) names.push_back(std::move(*k.name));
   return names;
 }
 

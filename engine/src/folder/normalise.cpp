@@ -37,13 +37,22 @@ bool contains(std::u16string_view text, std::u16string_view needle) {
 }  // namespace
 
 std::u16string BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathStyle style) {
+  std::u16string joined;
+  BToEn(S, KIJUNDIR, style, joined);
+  return joined;
+}
+
+void BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathStyle style,
+           std::u16string& joined) {
   const char16_t sep = separatorOf(style);
   const char16_t foreign = foreignSeparatorOf(style);
 
   // Texts left as they are: addresses, in-page anchors, paths already under the base folder.
-  if (S.find(u"http") != std::u16string_view::npos) return std::u16string(S);
-  if (!S.empty() && S.front() == u'#') return std::u16string(S);
-  if (contains(S, KIJUNDIR)) return std::u16string(S);
+  if (S.find(u"http") != std::u16string_view::npos || (!S.empty() && S.front() == u'#') ||
+      contains(S, KIJUNDIR)) {
+    joined.assign(S);
+    return;
+  }
 
   // The anchor goes first: turning slashes cannot create or move a "#".
   std::u16string_view link = S.substr(0, S.find(u'#'));
@@ -69,13 +78,16 @@ std::u16string BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathSt
     folder = (last == std::u16string_view::npos) ? std::u16string_view() : folder.substr(0, last);
   }
 
-  std::u16string joined;
+  joined.clear();
   joined.reserve(folder.size() + 1 + rest.size());
   joined.append(folder);
   joined.push_back(sep);
   const std::size_t restAt = joined.size();
   joined.append(rest);
-  bool cut = folder.find_first_of(u"#$") != std::u16string_view::npos;
+  // A plain loop: the library's find_first_of tests every unit against the
+  // set one by one, and this runs for every link.
+  bool cut = false;
+  for (const char16_t c : folder) cut |= c == u'#' || c == u'$';
   for (std::size_t i = restAt; i < joined.size(); ++i) {
     char16_t& c = joined[i];
     if (c == foreign)
@@ -85,7 +97,6 @@ std::u16string BToEn(std::u16string_view S, std::u16string_view KIJUNDIR, PathSt
   }
 
   if (cut) joined.resize(joined.rfind(sep));
-  return joined;
 }
 
 }  // namespace sweepkit

@@ -5,8 +5,10 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 
 #include "folder/word_search.h"
+#include "hash/seeded_hash.h"
 #include "sweepkit/error.h"
 #include "sweepkit/expand.h"
 #include "sweepkit/page_marker.h"
@@ -23,27 +25,52 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t npos = std::u16string_view::npos;
 
-// Finds a needle at or after positions that only ever grow, remembering the
+// Whether the `n` bytes at `a` and at `b` are the same, eight at a time:
+// for the short texts compared here a library call costs more than the
+// comparison. Reads no byte outside either run.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  std::uint64_t x, y;
+  for (std::size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  // The last eight bytes, overlapping those compared already.
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
+}
+
+// Finds a unit at or after positions that only ever grow, remembering the
 // last answer, so a pass over a text costs time linear in the text even when
-// the needle is missing from the rest of it.
+// the unit is missing from the rest of it.
 template <class Char>
 class ForwardFinder {
  public:
   using View = std::basic_string_view<Char>;
-  ForwardFinder(View text, View needle) : m_text(text), m_needle(needle) {}
+  ForwardFinder(View text, Char unit) : m_finder(text, unit) {}
 
   // The first occurrence at or after `from`, or npos. REQUIRES: `from` never decreases.
   std::size_t find(std::size_t from) {
     if (m_exhausted) return npos;
     if (m_last != npos && m_last >= from) return m_last;
-    m_last = findWord(m_text, m_needle, from);
+    m_last = m_finder.find(from);
     if (m_last == npos) m_exhausted = true;
     return m_last;
   }
 
  private:
-  View m_text;
-  View m_needle;
+  UnitFinder<Char> m_finder;
   std::size_t m_last = npos;
   bool m_exhausted = false;
 };
@@ -51,6 +78,25 @@ class ForwardFinder {
 // The four keywords of the extraction passes, in pass order.
 constexpr std::array<std::string_view, 4> kKeywords = {
     "src=", "onmouseover=", "href=", "background="};
+
+// Which keyword, plus one, ends in each byte followed by "=" (0: none): the
+// keywords differ in their letter before the "=", so it picks the one keyword
+// to compare in full.
+constexpr std::array<std::uint8_t, 256> kKeywordByLetter = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t k = 0; k < kKeywords.size(); ++k) {
+    const std::string_view word = kKeywords[k];
+    table[static_cast<unsigned char>(word[word.size() - 2])] = static_cast<std::uint8_t>(k + 1);
+  }
+  return table;
+}();
+static_assert(
+    [] {
+      std::size_t marked = 0;
+      for (const std::uint8_t k : kKeywordByLetter) marked += k != 0;
+      return marked == kKeywords.size();
+    }(),
+    "each keyword needs its own letter before its \"=\"");
 
 // Where each keyword starts in a text, in order, found in one sweep over its
 // "=" signs (every keyword ends in one) instead of one search per keyword.
@@ -63,18 +109,25 @@ struct KeywordPlaces {
                 std::array<std::vector<std::size_t>, kKeywords.size()>& places)
       : at(places) {
     for (std::vector<std::size_t>& list : at) list.clear();
-    for (std::size_t eq = findUnit(text, Char('='), 0); eq != npos;
-         eq = findUnit(text, Char('='), eq + 1)) {
-      for (std::size_t k = 0; k < kKeywords.size(); ++k) {
-        const std::string_view word = kKeywords[k];
-        const std::size_t n = word.size();
-        if (eq + 1 < n) continue;
-        const std::size_t start = eq + 1 - n;
+    forEachUnit(text, Char('='), [&](std::size_t eq) {
+      if (eq == 0) return;
+      const auto before = static_cast<std::make_unsigned_t<Char>>(text[eq - 1]);
+      if (before >= 0x80 || kKeywordByLetter[before] == 0) return;
+      const std::size_t k = kKeywordByLetter[before] - 1u;
+      const std::string_view word = kKeywords[k];
+      const std::size_t n = word.size();
+      if (eq + 1 < n) return;
+      const std::size_t start = eq + 1 - n;
+      bool same;
+      if constexpr (std::is_same_v<Char, char>) {
+        same = sameBytes(text.data() + start, word.data(), n - 2);
+      } else {
         std::size_t i = 0;
-        while (i + 1 < n && text[start + i] == Char(word[i])) ++i;
-        if (i + 1 == n) at[k].push_back(start);
+        while (i + 2 < n && text[start + i] == Char(word[i])) ++i;
+        same = i + 2 == n;
       }
-    }
+      if (same) at[k].push_back(start);
+    });
   }
 };
 
@@ -105,9 +158,9 @@ void extractPass(std::basic_string_view<Char> text, std::size_t k, const Keyword
   const std::size_t keywordSize = kKeywords[k].size();
   const Char dq = '"', cm = ',', sq = '\'';
   PlaceCursor keywords(places.at[k]);
-  ForwardFinder<Char> dquote(text, View(&dq, 1));
-  ForwardFinder<Char> comma(text, View(&cm, 1));
-  ForwardFinder<Char> squote(text, View(&sq, 1));
+  ForwardFinder<Char> dquote(text, dq);
+  ForwardFinder<Char> comma(text, cm);
+  ForwardFinder<Char> squote(text, sq);
   auto cutThrough = [](ForwardFinder<Char>& finder, std::size_t& pos) {
     const std::size_t at = finder.find(pos);
     if (at != npos) pos = at + 1;
@@ -205,30 +258,50 @@ std::size_t recentSlotOf(std::string_view value) {
   return static_cast<std::size_t>((mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9u >> 56);
 }
 
-// The filter of the plain scans: a value is kept when `seen` did not hold it,
-// and is added to it.
+// The key of a decoded page's value (see PageValues) in `key`.
+void keyOfText(std::u16string_view text, std::string& key) {
+  key.clear();
+  if (!hasLoneSurrogate(text)) {
+    key = utf16ToUtf8(text);
+    return;
+  }
+  key.push_back('\xFF');
+  key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+}
+
+// The filter of the plain scans: it leaves out nothing by key; by text it
+// keeps a value when `seen` did not hold it, and adds it.
 struct SeenFilter {
   TextSet& seen;
-  void operator()(const PageValues& values, std::vector<char>& keep) const {
-    for (std::size_t i = 0; i < values.values.size(); ++i) {
-      keep[i] = seen.insert(values.text(i), values.values[i].hash);
-    }
+  static constexpr bool kByKey = false;
+  static constexpr bool kTextHashes = true;
+  void byKey(const PageValues&, std::vector<char>&) const {}
+  bool byText(std::u16string_view text, std::uint64_t hash) const {
+    return seen.insert(text, hash);
   }
 };
 
-// The links of `values` that `filter(values, keep)` keeps, in pass order.
-template <typename Filter>
-void takeKept(const PageValues& values, Filter& filter, std::vector<char>& keep,
-              PageLinks& result) {
+// The links of `values` that the filter keeps, in pass order: first by their
+// keys (filter.byKey clears keep[i] of those it leaves out), then, decoded by
+// `textOf(i, link)`, by their texts (filter.byText). Only the values kept by
+// key are decoded, and hashed as texts where the filter wants (kTextHashes).
+template <typename Filter, typename TextOf>
+void takeKept(const PageValues& values, Filter& filter, std::vector<char>& keep, TextOf textOf,
+              std::u16string& link, PageLinks& result) {
   keep.assign(values.values.size(), 1);
-  filter(values, keep);
+  filter.byKey(values, keep);
   for (std::size_t i = 0; i < values.values.size(); ++i) {
     if (keep[i]) {
-      result.links.emplace_back(values.text(i));
-      result.hashes.push_back(values.values[i].hash);
-    } else {
-      result.repeatsLeftOut = true;
+      link.clear();
+      textOf(i, link);
+      const std::uint64_t hash = Filter::kTextHashes ? TextSet::hashOf(link) : 0;
+      if (filter.byText(link, hash)) {
+        result.links.emplace_back(link);
+        if (Filter::kTextHashes) result.hashes.push_back(hash);
+        continue;
+      }
     }
+    result.repeatsLeftOut = true;
   }
 }
 
@@ -246,9 +319,24 @@ PageLinks scanText(std::u16string_view pageText, std::u16string_view marker, Fil
   // and memory to them rather than to every value of the expanded text.
   PageValues& values = scratch.values;
   values.clear();
-  auto sink = [&](std::u16string_view link) { values.add(link, TextSet::hashOf(link)); };
+  scratch.texts.clear();
+  scratch.textEnds.clear();
+  auto sink = [&](std::u16string_view link) {
+    scratch.texts.append(link);
+    scratch.textEnds.push_back(scratch.texts.size());
+    if constexpr (Filter::kByKey) {
+      keyOfText(link, scratch.key);
+      values.add(scratch.key, keyHashOf(scratch.key));
+    } else {
+      values.add({}, 0);
+    }
+  };
   extractAll(std::u16string_view(KAKUTYO(pageText, kMaxShorthandGrowth)), sink, scratch.places);
-  takeKept(values, filter, scratch.keep, result);
+  auto textOf = [&](std::size_t i, std::u16string& link) {
+    const std::size_t start = i == 0 ? 0 : scratch.textEnds[i - 1];
+    link.append(std::u16string_view(scratch.texts).substr(start, scratch.textEnds[i] - start));
+  };
+  takeKept(values, filter, scratch.keep, textOf, scratch.link, result);
   return result;
 }
 
@@ -274,31 +362,51 @@ PageLinks scanBytes(std::string_view bytes, std::u16string_view marker, Filter& 
   PageLinks result;
   result.markerFound = !markerBytes->empty() && text.find(*markerBytes) != npos;
   // Values met lately, by a cheap hash of their bytes, one to a slot: a value
-  // whose very bytes sit in its slot was seen, and needs no decoding or keyed
-  // hashing again. Colliding values only push each other out, so no page can
+  // whose very bytes sit in its slot was seen, and needs no keyed hashing or
+  // look-up again. Colliding values only push each other out, so no page can
   // make this slower than going without.
   std::array<std::string_view, 256> recent{};
   PageValues& values = scratch.values;
   values.clear();
-  std::u16string& link = scratch.link;
   auto sink = [&](std::string_view value) {
     std::string_view& slot = recent[recentSlotOf(value)];
-    if (slot.data() != nullptr && slot == value) {
+    if (slot.data() != nullptr && sameBytes(slot, value)) {
       result.repeatsLeftOut = true;
       return;
     }
     slot = value;
-    link.clear();
-    appendValueText(value, link);
-    values.add(link, TextSet::hashOf(link));
+    values.add(value, Filter::kByKey ? keyHashOf(value) : 0);
   };
   KAKUTYO(text, kMaxShorthandGrowth, scratch.expanded);
   extractAll(std::string_view(scratch.expanded), sink, scratch.places);
-  takeKept(values, filter, scratch.keep, result);
+  auto textOf = [&](std::size_t i, std::u16string& link) { appendValueText(values.key(i), link); };
+  takeKept(values, filter, scratch.keep, textOf, scratch.link, result);
   return result;
 }
 
+// The filter of the read-ahead's workers: a value is left out by its key when
+// SentTexts tells that a page before it carries it; `since` is the earliest
+// such page.
+struct SentFilter {
+  SentTexts& sent;
+  const std::atomic<std::size_t>& lastNotRegistered;
+  std::size_t index;
+  std::vector<std::uint32_t>& order;
+  std::size_t since;
+  static constexpr bool kByKey = true;
+  static constexpr bool kTextHashes = false;
+  void byKey(const PageValues& values, std::vector<char>& keep) {
+    since = sent.claimPage(values, index, lastNotRegistered.load(), keep, order);
+  }
+  static bool byText(std::u16string_view, std::uint64_t) { return true; }
+};
+
 }  // namespace
+
+std::uint64_t keyHashOf(std::string_view key) {
+  static const SeededHash hash = SeededHash::random();
+  return hash(key.data(), key.size());
+}
 
 std::u16string shorthandsTooLargeMessage(std::u16string_view path) {
   return u"ファイル " + std::u16string(path) + u" は範囲の略記が多すぎて調べられません。";
@@ -385,26 +493,29 @@ std::size_t SentTexts::claimPage(const PageValues& values, std::size_t page,
     if (start[s] == start[s + 1]) continue;
     Shard& shard = m_shards[s];
     std::lock_guard<std::mutex> lock(shard.mutex);
-    // The first slot of a few values ahead starts loading while this one is
-    // looked up: the table is larger than the caches.
-    constexpr std::size_t kAhead = 4;
-    auto prefetch = [&](std::size_t at) {
+    // The table and its keys are larger than the caches: the first slots of
+    // the shard's values are loaded together, then the keys those slots point
+    // at, so the look-ups below wait for memory once rather than twice a value.
 #if defined(__GNUC__) || defined(__clang__)
-      if (at < start[s + 1] && !shard.slots.empty()) {
-        const std::uint64_t hash = values.values[order[at]].hash;
-        __builtin_prefetch(
-            &shard.slots[static_cast<std::size_t>(hash >> 1) & (shard.slots.size() - 1)]);
+    if (!shard.slots.empty()) {
+      const std::size_t mask = shard.slots.size() - 1;
+      auto slotOf = [&](std::size_t at) -> const Slot& {
+        return shard.slots[static_cast<std::size_t>(values.values[order[at]].hash >> 1) & mask];
+      };
+      for (std::size_t at = start[s]; at < start[s + 1]; ++at) __builtin_prefetch(&slotOf(at));
+      for (std::size_t at = start[s]; at < start[s + 1]; ++at) {
+        const Slot& slot = slotOf(at);
+        const auto check = static_cast<std::uint32_t>(values.values[order[at]].hash >> 32);
+        if (slot.pagePlusOne != 0 && slot.check == check) {
+          __builtin_prefetch(shard.keys.data() + slot.offset);
+        }
       }
-#else
-      (void)at;
+    }
 #endif
-    };
-    for (std::size_t at = start[s]; at < start[s] + kAhead; ++at) prefetch(at);
     for (std::size_t at = start[s]; at < start[s + 1]; ++at) {
-      prefetch(at + kAhead);
       const std::size_t i = order[at];
       const std::size_t carrier =
-          claimIn(shard, values.text(i), values.values[i].hash, page, invalidThrough);
+          claimIn(shard, values.key(i), values.values[i].hash, page, invalidThrough);
       if (carrier != SIZE_MAX) {
         keep[i] = 0;
         since = std::min(since, carrier);
@@ -414,7 +525,7 @@ std::size_t SentTexts::claimPage(const PageValues& values, std::size_t page,
   return since;
 }
 
-std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint64_t hash,
+std::size_t SentTexts::claimIn(Shard& shard, std::string_view key, std::uint64_t hash,
                                std::size_t page, std::size_t invalidThrough) {
   const auto check = static_cast<std::uint32_t>(hash >> 32);
   const auto first = [](std::uint64_t h, std::size_t mask) {
@@ -426,7 +537,8 @@ std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint
     for (;; at = (at + 1) & mask) {
       Slot& s = shard.slots[at];
       if (s.pagePlusOne == 0) break;
-      if (s.check == check && (s.length & ~kWide) == text.size() && shard.holds(s, text)) {
+      if (s.check == check && s.length == key.size() &&
+          sameBytes(shard.keys.data() + s.offset, key.data(), key.size())) {
         const std::size_t carrier = s.pagePlusOne - 1;
         const bool valid = invalidThrough == SIZE_MAX || carrier > invalidThrough;
         if (valid && carrier <= page) return carrier;
@@ -438,17 +550,16 @@ std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint
     }
   }
   if (shard.size + 1 > kMaxTexts / kShards ||
-      shard.narrow.size() + shard.wide.size() + text.size() > kMaxUnits / kShards) {
+      shard.keys.size() + key.size() > kMaxBytes / kShards) {
     return SIZE_MAX;  // full: sent without being held
   }
   if ((shard.size + 1) * 4 > shard.slots.size() * 3) {
-    // The slots keep no whole hash: each text's is taken again to place it.
+    // The slots keep no whole hash: each key's is taken again to place it.
     std::vector<Slot> slots(shard.slots.empty() ? 64 : shard.slots.size() * 2);
     mask = slots.size() - 1;
     for (const Slot& old : shard.slots) {
       if (old.pagePlusOne == 0) continue;
-      const std::uint64_t h = TextSet::hashOf(shard.textOf(old));
-      std::size_t to = first(h, mask);
+      std::size_t to = first(keyHashOf(shard.keyOf(old)), mask);
       while (slots[to].pagePlusOne != 0) to = (to + 1) & mask;
       slots[to] = old;
     }
@@ -456,43 +567,14 @@ std::size_t SentTexts::claimIn(Shard& shard, std::u16string_view text, std::uint
     at = first(hash, mask);
     while (shard.slots[at].pagePlusOne != 0) at = (at + 1) & mask;
   }
-  // Texts of Latin-1 characters (most links are ASCII) are kept a byte a character.
-  bool narrow = true;
-  for (const char16_t c : text) narrow &= c <= 0xFF;
   Slot& slot = shard.slots[at];
   slot.check = check;
   slot.pagePlusOne = static_cast<std::uint32_t>(page + 1);
-  if (narrow) {
-    slot.offset = static_cast<std::uint32_t>(shard.narrow.size());
-    slot.length = static_cast<std::uint32_t>(text.size());
-    for (const char16_t c : text) shard.narrow.push_back(static_cast<char>(c));
-  } else {
-    slot.offset = static_cast<std::uint32_t>(shard.wide.size());
-    slot.length = static_cast<std::uint32_t>(text.size()) | kWide;
-    shard.wide.append(text);
-  }
+  slot.offset = static_cast<std::uint32_t>(shard.keys.size());
+  slot.length = static_cast<std::uint32_t>(key.size());
+  shard.keys.append(key);
   ++shard.size;
   return SIZE_MAX;
-}
-
-bool SentTexts::Shard::holds(const Slot& slot, std::u16string_view text) const {
-  if (slot.length & kWide)
-    return std::u16string_view(wide).substr(slot.offset, text.size()) == text;
-  const char* bytes = narrow.data() + slot.offset;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) != text[i]) return false;
-  }
-  return true;
-}
-
-std::u16string SentTexts::Shard::textOf(const Slot& slot) const {
-  const std::size_t length = slot.length & ~kWide;
-  if (slot.length & kWide) return std::u16string(wide, slot.offset, length);
-  std::u16string text(length, u'\0');
-  for (std::size_t i = 0; i < length; ++i) {
-    text[i] = static_cast<unsigned char>(narrow[slot.offset + i]);
-  }
-  return text;
 }
 
 void PageReadAhead::work() {
@@ -581,11 +663,9 @@ bool PageReadAhead::workOn(std::size_t index, bool runEnds, ScanScratch& scratch
     // is the earliest such page. Pages up to the last one not registered are
     // not relied on (one found so after a text was left out only makes the
     // consumer scan this page itself).
-    std::size_t since = index;
-    auto filter = [&](const PageValues& values, std::vector<char>& keep) {
-      since = m_sent.claimPage(values, index, m_lastNotRegistered.load(), keep, scratch.order);
-    };
+    SentFilter filter{m_sent, m_lastNotRegistered, index, scratch.order, index};
     result.links = scanBytes(bytes, m_marker, filter, scratch);
+    const std::size_t since = filter.since;
     result.repeatsSince = since;
     result.ok = true;
   } catch (...) {

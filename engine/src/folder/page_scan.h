@@ -27,8 +27,10 @@ struct PageLinks {
   // again later in the same page is left out (registration would drop it;
   // a read-ahead result may keep a few once its SentTexts is full).
   std::vector<std::u16string> links;
-  std::vector<std::uint64_t> hashes;  // TextSet::hashOf of each link
-  bool repeatsLeftOut = false;        // some value was left out, being seen already
+  // TextSet::hashOf of each link; empty in a read-ahead result, whose links
+  // are registered without a look-up by their texts.
+  std::vector<std::uint64_t> hashes;
+  bool repeatsLeftOut = false;  // some value was left out, being seen already
 };
 
 // Appends the values of the four extraction passes ("src=", "onmouseover=",
@@ -56,35 +58,44 @@ PageLinks scanPageText(std::u16string_view pageText, std::u16string_view marker,
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker);
 PageLinks scanPageFile(std::string_view bytes, std::u16string_view marker, TextSet& seen);
 
-// A page's link values in pass order, before any is left out: their texts one
-// after another, each with its TextSet::hashOf.
+// A page's link values in pass order, before any is left out, each by its
+// key: the value's bytes for a page scanned as bytes, the UTF-8 form of its
+// text otherwise (a text with a lone surrogate: a 0xFF byte, never in UTF-8,
+// and its code units). Equal keys stand for equal texts, so a value can be
+// matched with one met before without being decoded or hashed as a text.
 struct PageValues {
   struct Value {
     std::size_t offset;
     std::size_t length;
-    std::uint64_t hash;
+    std::uint64_t hash;  // keyHashOf(key)
   };
-  std::u16string units;
+  std::string keys;
   std::vector<Value> values;
 
-  void add(std::u16string_view text, std::uint64_t hash) {
-    values.push_back(Value{units.size(), text.size(), hash});
-    units.append(text);
+  void add(std::string_view key, std::uint64_t hash) {
+    values.push_back(Value{keys.size(), key.size(), hash});
+    keys.append(key);
   }
   void clear() {
-    units.clear();
+    keys.clear();
     values.clear();
   }
-  std::u16string_view text(std::size_t i) const {
-    return std::u16string_view(units).substr(values[i].offset, values[i].length);
+  std::string_view key(std::size_t i) const {
+    return std::string_view(keys).substr(values[i].offset, values[i].length);
   }
 };
+
+// The keyed hash of a value's key, under one key drawn at random for the run.
+std::uint64_t keyHashOf(std::string_view key);
 
 // What scanning one page works in, kept from page to page by a worker so its
 // room is allocated once rather than once a page.
 struct ScanScratch {
   std::array<std::vector<std::size_t>, 4> places;  // of each pass's keyword
   PageValues values;
+  std::u16string texts;  // a decoded page's values, one after another
+  std::vector<std::size_t> textEnds;
+  std::string key;
   std::u16string link;
   std::vector<char> keep;
   std::vector<std::uint32_t> order;
@@ -93,7 +104,8 @@ struct ScanScratch {
   // Lets go of room past what ordinary pages need, so one huge page does not
   // keep its room for the rest of the survey.
   void trim() {
-    if (values.units.capacity() > (std::size_t{1} << 18) || values.values.capacity() > 8192 ||
+    if (values.keys.capacity() > (std::size_t{1} << 18) || values.values.capacity() > 8192 ||
+        texts.capacity() > (std::size_t{1} << 18) ||
         places[0].capacity() + places[1].capacity() + places[2].capacity() + places[3].capacity() >
             32768 ||
         expanded.capacity() > (std::size_t{1} << 20)) {
@@ -102,16 +114,18 @@ struct ScanScratch {
   }
 };
 
-// The link texts the read-ahead's workers sent, each with the page whose
-// result first carries it, shared by every worker: a text that a page before
-// this one carries need not be sent again, whichever worker sent it. Each
-// text's hash picks one of a few shards, each under its own lock. Holds at
-// most kMaxTexts texts of kMaxUnits code units in all; past that, texts not
-// held are sent every time.
+// The link texts the read-ahead's workers sent, by their keys (PageValues),
+// each with the page whose result first carries it, shared by every worker: a
+// text that a page before this one carries need not be sent again, whichever
+// worker sent it. Each key's hash picks one of a few shards, each under its
+// own lock. Holds at most kMaxTexts keys of kMaxBytes bytes in all; past
+// that, texts not held are sent every time, and the registering thread,
+// which holds every text sent anyway, looks each of them up again: the
+// limits are set past the million distinct links of a site of 100,000 pages.
 class SentTexts {
  public:
-  static constexpr std::size_t kMaxTexts = std::size_t{1} << 17;
-  static constexpr std::size_t kMaxUnits = std::size_t{1} << 22;
+  static constexpr std::size_t kMaxTexts = std::size_t{1} << 22;
+  static constexpr std::size_t kMaxBytes = std::size_t{1} << 27;
 
   SentTexts();
 
@@ -128,26 +142,24 @@ class SentTexts {
   struct Slot {                     // 16 bytes: four to a cache line
     std::uint32_t check = 0;        // the hash's high half
     std::uint32_t pagePlusOne = 0;  // 0: empty
-    std::uint32_t offset = 0;       // where the text starts in its shard's narrow or wide
-    std::uint32_t length = 0;       // | kWide for a text kept in wide
+    std::uint32_t offset = 0;       // where the key starts in its shard's keys
+    std::uint32_t length = 0;
   };
-  static constexpr std::uint32_t kWide = std::uint32_t{1} << 31;
   struct alignas(64) Shard {  // a cache line of its own for its lock
     std::mutex mutex;
     std::vector<Slot> slots;
-    std::string narrow;   // the texts of Latin-1 characters, a byte each, one after another
-    std::u16string wide;  // the others
+    std::string keys;  // the keys held, one after another
     std::size_t size = 0;
 
-    // Whether `slot` holds `text`. REQUIRES: its length is text.size().
-    bool holds(const Slot& slot, std::u16string_view text) const;
-    std::u16string textOf(const Slot& slot) const;
+    std::string_view keyOf(const Slot& slot) const {
+      return std::string_view(keys).substr(slot.offset, slot.length);
+    }
   };
   static constexpr unsigned kShardBits = 3;
   static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
-  // The page carrying `text` that `page` may rely on, or SIZE_MAX when `page`
+  // The page carrying `key` that `page` may rely on, or SIZE_MAX when `page`
   // is to carry it (and is noted so). REQUIRES: shard.mutex held.
-  static std::size_t claimIn(Shard& shard, std::u16string_view text, std::uint64_t hash,
+  static std::size_t claimIn(Shard& shard, std::string_view key, std::uint64_t hash,
                              std::size_t page, std::size_t invalidThrough);
 
   std::unique_ptr<Shard[]> m_shards;
@@ -168,7 +180,8 @@ class PageReadAhead {
   struct Result {
     bool ok = false;  // false: reading failed; the consumer reads again itself
     // Without the texts that the results of pages from `repeatsSince` to
-    // this one carry: registering those pages put them among the texts seen.
+    // this one carry: registering those pages listed them, or found their
+    // paths listed or a page's, so registering them again would change nothing.
     // That holds only while every page from there to this one was registered
     // from its result (see pageNotRegistered); when one was not, and
     // links.repeatsLeftOut, the consumer scans the page itself.

@@ -1,7 +1,10 @@
 #include "sweepkit/survey.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "folder/listed_files.h"
 #include "folder/page_scan.h"
@@ -108,6 +111,7 @@ void Survey::HTMLALL() {
 
   m_host.progress(0, total);
   syncSeenLinks();
+  refresh(m_linkedFolded, m_state.linkedList, true, SIZE_MAX);
   std::uint64_t seenClears = m_seenClears;
   // The last page not registered from its read-ahead result: a result that
   // left out texts sent for a page since then is not used.
@@ -133,7 +137,7 @@ void Survey::HTMLALL() {
       const bool whole = !result.links.repeatsLeftOut || lastNotRegistered == SIZE_MAX ||
                          lastNotRegistered < result.repeatsSince;
       if (result.ok && whole) {
-        registerPage(HTML, result.links.markerFound, result.links.links, &result.links.hashes);
+        registerPage(HTML, result.links.markerFound, result.links.links, true);
       } else {
         // Read again here: this reports a failure as it stands now.
         LOOKLINK(HTML);
@@ -160,25 +164,34 @@ void Survey::LOOKLINK(std::u16string_view HTML) {
 }
 
 void Survey::registerPage(std::u16string_view HTML, bool markerFound,
-                          const std::vector<std::u16string>& links,
-                          const std::vector<std::uint64_t>* hashes) {
+                          const std::vector<std::u16string>& links, bool fromReadAhead) {
   m_state.markerColumn.append(markerFound ? u"found" : u"-");
   struct Done {
     PageNames& names;
     ~Done() { names = PageNames{}; }
   } done{m_pageNames};
   m_pageNames.active = true;
-  if (!hashes) {
+  if (!fromReadAhead) {
     for (const std::u16string& link : links) addLink(HTML, link, TextSet::hashOf(link));
     return;
   }
-  // The seen-link look-ups of the next few links are started ahead: the set
-  // is larger than the caches, and most links of a page are in it.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t i = 0; i < links.size() && i < kAhead; ++i) m_seenLinks.prefetch((*hashes)[i]);
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    if (i + kAhead < links.size()) m_seenLinks.prefetch((*hashes)[i + kAhead]);
-    addLink(HTML, links[i], (*hashes)[i]);
+  // A read-ahead result holds only texts that no earlier result sent (but for
+  // a rare few sent twice, which the path tests drop): looking each up among
+  // the texts seen would nearly always miss, and keeping them there would
+  // hold every link text of the site a second time. The page's paths are
+  // worked out first, so the path sets' look-ups of all its links, in sets
+  // larger than the caches, start loading together.
+  const std::size_t n = links.size();
+  if (m_pagePaths.size() < n) m_pagePaths.resize(n);
+  m_pagePathHashes.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    BToEn(links[i], m_state.KIJUNDIR, m_fs.style(), m_pagePaths[i]);
+    m_pagePathHashes[i] = TextSet::hashOf(m_pagePaths[i]);
+    m_linked.paths.prefetch(m_pagePathHashes[i]);
+    m_pages.paths.prefetch(m_pagePathHashes[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    addLink(HTML, links[i], 0, false, &m_pagePaths[i], m_pagePathHashes[i]);
   }
 }
 
@@ -230,23 +243,35 @@ void Survey::L5ADD(std::u16string_view F, std::u16string_view S) {
   addLink(F, S, TextSet::hashOf(S));
 }
 
-void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash) {
+void Survey::addLink(std::u16string_view F, std::u16string_view S, std::uint64_t rawHash,
+                     bool throughSeen, const std::u16string* givenS2, std::uint64_t givenHash2) {
   ItemList& linked = m_state.linkedList;
   syncSeenLinks();
-  if (m_seenLinks.contains(S, rawHash)) return;
-  std::u16string S2 = normalise(S);
+  if (throughSeen && m_seenLinks.contains(S, rawHash)) return;
+  // Normalised into room kept from link to link: most texts end here.
+  if (!givenS2) BToEn(S, m_state.KIJUNDIR, m_fs.style(), m_normalisedLink);
+  const std::u16string& S2 = givenS2 ? *givenS2 : m_normalisedLink;
   // One hash of the normalised path for the linked and page tests and the insert.
-  const std::uint64_t hash2 = TextSet::hashOf(S2);
+  const std::uint64_t hash2 = givenS2 ? givenHash2 : TextSet::hashOf(S2);
   bool known = m_linked.paths.contains(S2, hash2);
   if (!known) {
     refresh(m_pages, m_state.pageList.items(), false, SIZE_MAX);
     known = m_pages.paths.contains(S2, hash2);
   }
-  m_seenLinks.insert(S, rawHash);
+  if (throughSeen) m_seenLinks.insert(S, rawHash);
   if (known) return;
   linked.append(std::u16string(S));
   m_linked.paths.insert(S2, hash2);
   m_linked.indexed = linked.size();
+  PathIndex& folded = m_linkedFolded;
+  if (folded.list == &linked && !folded.stale && folded.folded && folded.base == m_state.KIJUNDIR &&
+      folded.style == m_fs.style() && folded.indexed + 1 == linked.size()) {
+    std::u16string& key = m_foldedLink;
+    key.assign(S2);
+    for (char16_t& c : key) c = foldLetter(c, CaseRule::Ascii);
+    folded.paths.insert(key, key == S2 ? hash2 : TextSet::hashOf(key));
+    folded.indexed = linked.size();
+  }
   brokenLinkTest(F, S, S2, hash2);
 }
 
@@ -281,17 +306,57 @@ void Survey::CHECK() {
   m_state.orphans.clear();
   m_host.processPendingMessages();
 
-  PathIndex linked;
+  // Each file's folded path and its hash, worked out on a thread of its own
+  // while the indexes are brought up to date here, where there are many.
+  const ItemList& files = m_state.folderFileList.items();
+  std::vector<std::u16string> keys(files.size());
+  std::vector<std::uint64_t> hashes(files.size());
+  const std::u16string base = m_state.KIJUNDIR;
+  const PathStyle style = m_fs.style();
+  auto makeKeys = [&] {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      BToEn(files.at(i), base, style, keys[i]);
+      for (char16_t& c : keys[i]) c = foldLetter(c, CaseRule::Ascii);
+      hashes[i] = TextSet::hashOf(keys[i]);
+    }
+  };
+  constexpr std::size_t kKeysApart = 4096;
+  std::thread keyMaker;
+  std::exception_ptr keyFailure;  // thrown again here (running out of memory)
+  if (m_readAheadThreads > 0 && files.size() >= kKeysApart) {
+    try {
+      keyMaker = std::thread([&] {
+        try {
+          makeKeys();
+        } catch (...) {
+          keyFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the keys are made here below.
+    }
+  }
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinKeyMaker{keyMaker};
+
+  PathIndex& linked = m_linkedFolded;
   refresh(linked, m_state.linkedList, true, LINKMax);
   PathIndex pages;
   refresh(pages, m_state.pageList.items(), true, SIZE_MAX);
 
-  const ItemList& files = m_state.folderFileList.items();
+  if (keyMaker.joinable()) {
+    keyMaker.join();
+    if (keyFailure) std::rethrow_exception(keyFailure);
+  } else {
+    makeKeys();
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::u16string& SBAK = files.at(i);
-    const std::u16string S2 = foldCase(normalise(SBAK), CaseRule::Ascii);
-    if (!linked.paths.contains(S2) && !pages.paths.contains(S2)) {
-      m_state.orphans.append(SBAK);
+    if (!linked.paths.contains(keys[i], hashes[i]) && !pages.paths.contains(keys[i], hashes[i])) {
+      m_state.orphans.append(files.at(i));
     }
   }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/text.h"
@@ -65,6 +69,42 @@ TEST(FileList, ListsPlainVisibleMatchingFilesSortedIgnoringCase) {
   pages.setMask(u"*.*");
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(pages.items().size(), 4u);
+}
+
+// The listing sorts by a key of each name's first 16 letters: names alike in
+// those (or in all of them but their case), names that are the start of
+// another, and letters folded beyond ASCII come in lessByNameIgnoringCase's
+// order all the same.
+TEST(FileList, LongListSortsAsTheNameOrder) {
+  const std::vector<std::u16string> names = {u"page00000000000000001.html",
+                                             u"page00000000000000002.html",
+                                             u"PAGE00000000000000001.htm",
+                                             u"page0000000000000000",
+                                             u"page000000000000000",
+                                             u"Page0000000000000000.html",
+                                             u"a",
+                                             u"A",
+                                             u"ab",
+                                             u"aB",
+                                             u"Ab",
+                                             u"äb",
+                                             u"Äb",
+                                             u"ａｂ",
+                                             u"ＡＢ",
+                                             u"b",
+                                             u"abcdefghijklmnopq",
+                                             u"abcdefghijklmnopQ",
+                                             u"abcdefghijklmnop",
+                                             u"ABCDEFGHIJKLMNOP",
+                                             u"B",
+                                             u"Z"};
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  for (const std::u16string& name : names) fs.addFile(u"/site/" + name);
+  std::vector<std::u16string> expected = names;
+  std::sort(expected.begin(), expected.end(), [](const std::u16string& a, const std::u16string& b) {
+    return lessByNameIgnoringCase(a, b);
+  });
+  EXPECT_EQ(listMatchingFiles(fs, u"/site", u"*"), expected);
 }
 
 TEST(FileList, PosixHidesDotNames) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +62,35 @@ void expectWorkedExampleResult(const SurveyState& state) {
   EXPECT_EQ(state.brokenLinks.items(), Texts{u"img/b1_on.gif"});
   EXPECT_EQ(state.brokenLinkPages.items(), Texts{u"index.html"});
   EXPECT_EQ(state.orphans.items(), Texts{u"old.gif"});
+}
+
+// Orphan detection over a folder of many files (whose paths are worked out on
+// a thread of their own) finds what it finds over them one by one: the files
+// linked in another letter case and the page are no orphans.
+TEST(Survey, OrphansOfAManyFileFolderAreTheSameWithThreads) {
+  MemoryFileSystem fs(PathStyle::Posix, u"/");
+  std::string index;
+  Texts expected;
+  for (int i = 0; i < 5000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d.gif", i);
+    fs.addFile(u"/site/" + utf8ToUtf16(name));
+    if (i % 2) {
+      std::string upper(name);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      index += "<img src=\"" + upper + "\">";
+    } else {
+      expected.push_back(utf8ToUtf16(name));
+    }
+  }
+  fs.addFile(u"/site/index.html", index);
+  for (const unsigned threads : {0u, 2u}) {
+    Site site(fs, u"/site");
+    site.survey.setReadAheadThreads(threads);
+    site.open();
+    site.surveyAll();
+    EXPECT_EQ(site.state.orphans.items(), expected) << threads;
+  }
 }
 
 TEST(Survey, WorkedExampleInWindowsStyle) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "sweepkit/utf8.h"
+#include "text/utf8_validators.h"
 
 namespace sweepkit {
 namespace {
@@ -93,7 +95,7 @@ TEST(Utf8, WellFormedSequencesAtTheirBoundaries) {
   }
 }
 
-// The whole-text validator checks 16 bytes at a time where it can: every
+// The whole-text validators check 16 or 32 bytes at a time where they can: every
 // sequence of up to three bytes at the edges of the byte classes, and longer
 // ones from the leads of four, placed across a block boundary and at the very
 // end, is judged as the converter judges it (it replaces what is ill-formed).
@@ -125,12 +127,21 @@ TEST(Utf8, BlockValidatorAgreesWithTheConverterAcrossBlockBoundaries) {
   }
   const std::string pad(40, 'x');
   for (const std::string& piece : pieces) {
-    for (const std::size_t at :
-         {std::size_t{0}, std::size_t{13}, std::size_t{14}, std::size_t{15}, std::size_t{31}}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{13}, std::size_t{14}, std::size_t{15},
+                                 std::size_t{29}, std::size_t{30}, std::size_t{31}}) {
       for (const bool atEnd : {false, true}) {
         const std::string bytes = pad.substr(0, at) + piece + (atEnd ? "" : pad);
         const bool expected = utf8ToUtf16(bytes).find(u'\uFFFD') == std::u16string::npos;
         ASSERT_EQ(isWellFormedUtf8(bytes), expected) << testing::PrintToString(bytes);
+        // Every validator the processor runs, not only the one chosen.
+        for (const Utf8Validator validator :
+             {Utf8Validator::Scalar, Utf8Validator::Ssse3, Utf8Validator::Avx2}) {
+          const std::optional<bool> answer = isWellFormedUtf8By(validator, bytes);
+          if (answer) {
+            ASSERT_EQ(*answer, expected)
+                << static_cast<int>(validator) << " " << testing::PrintToString(bytes);
+          }
+        }
       }
     }
   }
