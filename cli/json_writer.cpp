@@ -24,17 +24,24 @@ std::string jsonString(std::u16string_view text) {
 }
 
 void appendJsonString(std::string& out, std::u16string_view text) {
-  out += '"';
   // Printable ASCII with no quotation mark or backslash, as most paths are,
-  // goes as it is; the rest from the first unit that is not.
-  std::size_t plain = 0;
-  while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x80 && text[plain] != u'"' &&
-         text[plain] != u'\\') {
-    ++plain;
-  }
+  // goes as it is, copied as it is checked into room for the whole text and
+  // its quotes; the rest from the first unit that is not.
   const std::size_t at = out.size();
-  out.resize(at + plain);
-  for (std::size_t k = 0; k < plain; ++k) out[at + k] = static_cast<char>(text[k]);
+  out.resize(at + text.size() + 2);
+  char* const to = out.data() + at + 1;
+  to[-1] = '"';
+  std::size_t plain = 0;
+  for (; plain < text.size(); ++plain) {
+    const char16_t c = text[plain];
+    if (c < 0x20 || c >= 0x80 || c == u'"' || c == u'\\') break;
+    to[plain] = static_cast<char>(c);
+  }
+  if (plain == text.size()) {
+    to[plain] = '"';
+    return;
+  }
+  out.resize(at + 1 + plain);
   std::size_t plainFrom = plain;
   bool beyondAscii = false;  // the text since plainFrom holds a unit past ASCII
   // The text since plainFrom as UTF-8: copied unit by unit when it is ASCII.
@@ -100,7 +107,7 @@ std::string jsonArray(const std::vector<std::u16string>& texts) {
   std::string out = "[";
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i) out += ", ";
-    out += jsonString(texts[i]);
+    appendJsonString(out, texts[i]);
   }
   return out + "]";
 }

@@ -23,27 +23,28 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "  \"base\": " << jsonString(r.base) << ",\n";
   out << "  \"pages\": " << jsonArray(r.pages) << ",\n";
   out << "  \"broken\": [";
-  std::string entry;  // one entry at a time, written at once
-  for (std::size_t i = 0; i < r.broken.size(); ++i) {
-    const site::BrokenLink& b = r.broken[i];
-    entry.assign(i ? ",\n    " : "\n    ");
-    entry += "{\"page\": ";
-    appendJsonString(entry, b.page);
-    entry += ", \"link\": ";
-    appendJsonString(entry, b.link);
-    entry += ", \"target\": ";
-    appendJsonString(entry, b.target);
-    entry += ", \"reason\": ";
-    appendJsonString(entry, site::reasonName(b.reason));
-    if (!b.suggest.empty()) {
-      entry += ", \"suggest\": ";
-      appendJsonString(entry, b.suggest);
-      entry += ", \"suggest_kind\": ";
-      appendJsonString(entry, site::nearMissCode(b.suggestKind));
-    }
-    entry += '}';
-    out << entry;
-  }
+  writeEntries(
+      r.broken.size(),
+      [&](std::size_t i, std::string& entry) {
+        const site::BrokenLink& b = r.broken[i];
+        entry += i ? ",\n    " : "\n    ";
+        entry += "{\"page\": ";
+        appendJsonString(entry, b.page);
+        entry += ", \"link\": ";
+        appendJsonString(entry, b.link);
+        entry += ", \"target\": ";
+        appendJsonString(entry, b.target);
+        entry += ", \"reason\": ";
+        appendJsonString(entry, site::reasonName(b.reason));
+        if (!b.suggest.empty()) {
+          entry += ", \"suggest\": ";
+          appendJsonString(entry, b.suggest);
+          entry += ", \"suggest_kind\": ";
+          appendJsonString(entry, site::nearMissCode(b.suggestKind));
+        }
+        entry += '}';
+      },
+      out);
   out << (r.broken.empty() ? "],\n" : "\n  ],\n");
   out << "  \"external\": ";
   writeExternalJson(r.external, out);

@@ -224,5 +224,38 @@ TEST(JsonString, EscapesWhatJsonNeedsAndKeepsTheRestAsUtf8) {
   EXPECT_EQ(jsonString(std::u16string(u"\xD800")), "\"\\uD800\"");
 }
 
+// A plain text is copied into room made for it at once; one that turns out
+// not to be plain keeps its plain start and what the buffer held before.
+TEST(JsonString, AppendsAfterWhatTheBufferHolds) {
+  const struct {
+    std::u16string_view text;
+    const char* json;
+  } cases[] = {
+      {u"", "\"\""},
+      {u"a/b.html", "\"a/b.html\""},
+      {u"a/b\\c", "\"a/b\\\\c\""},
+      {u"dir/ゴミ.html", "\"dir/ゴミ.html\""},
+      {u"x\"", "\"x\\\"\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "[";
+    appendJsonString(out, c.text);
+    EXPECT_EQ(out, std::string("[") + c.json);
+  }
+}
+
+// Entries made in blocks come out as one run, in order, across block ends.
+TEST(JsonEntries, WriteEveryEntryInOrderAcrossBlocks) {
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{1024}, std::size_t{1025}, std::size_t{3000}}) {
+    std::ostringstream out;
+    std::string expected;
+    for (std::size_t i = 0; i < count; ++i) expected += std::to_string(i) + ',';
+    writeEntries(
+        count, [](std::size_t i, std::string& text) { text += std::to_string(i) + ','; }, out);
+    EXPECT_EQ(out.str(), expected) << count;
+  }
+}
+
 }  // namespace
 }  // namespace sweepkit::report

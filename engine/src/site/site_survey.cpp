@@ -1733,6 +1733,14 @@ class SiteSurvey {
       if (numbers[at] == kNone) numbers[at] = result.broken.intern(text);
       return numbers[at];
     };
+    // The same for the external list's own texts: link texts numbered there
+    // once each, made only when some file has an external link.
+    std::vector<std::uint32_t> externalNumbers;
+    if (externalCount) externalNumbers.assign(m_linkTexts.size(), kNone);
+    auto externalNumberOf = [&](std::uint32_t at, View text) {
+      if (externalNumbers[at] == kNone) externalNumbers[at] = result.external.intern(text);
+      return externalNumbers[at];
+    };
     const std::uint32_t noSuggestion = result.broken.intern(View());
     for (std::uint32_t i : order) {
       const FileRec& file = m_fileRecs[i];
@@ -1760,8 +1768,11 @@ class SiteSurvey {
         entry.suggestKind = found.suggestKind;
         return entry;
       });
+      std::uint32_t externalPage = kNone;  // the file's number in the external list, once asked
       appendSorted(out.external, result.external, [&](const FoundExternal& found) {
-        return ExternalLink{file.path, m_linkTexts[found.link], std::nullopt};
+        if (externalPage == kNone) externalPage = result.external.intern(file.path);
+        return ExternalLinks::Entry{externalPage,
+                                    externalNumberOf(found.link, m_linkTexts[found.link])};
       });
       out.broken = std::vector<FoundBroken>();
       out.external = std::vector<FoundExternal>();
