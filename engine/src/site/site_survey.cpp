@@ -1726,6 +1726,7 @@ class SiteSurvey {
     std::size_t externalCount = 0;
     m_outcomes.forEach([&](const FileOutcome& out) { externalCount += out.external.size(); });
     result.external.reserve(externalCount);
+    const std::vector<std::uint32_t> linkRanks = rankLinkTexts();
     std::vector<std::uint32_t> linkNumbers(m_linkTexts.size(), kNone);
     std::vector<std::uint32_t> fileNumbers(m_fileRecs.size(), kNone);
     std::vector<std::uint32_t> folderNumbers(m_folderRecs.size(), kNone);
@@ -1752,7 +1753,7 @@ class SiteSurvey {
       if (out.failed) {
         result.unreadable.push_back(UnreadableEntry{std::u16string(file.path), out.rare().error});
       }
-      appendSorted(out.broken, result.broken, [&](const FoundBroken& found) {
+      appendSorted(out.broken, linkRanks, result.broken, [&](const FoundBroken& found) {
         BrokenLinks::Entry entry;
         entry.page = numberOf(fileNumbers, i, file.path);
         entry.link = numberOf(linkNumbers, found.link, m_linkTexts[found.link]);
@@ -1769,7 +1770,7 @@ class SiteSurvey {
         return entry;
       });
       std::uint32_t externalPage = kNone;  // the file's number in the external list, once asked
-      appendSorted(out.external, result.external, [&](const FoundExternal& found) {
+      appendSorted(out.external, linkRanks, result.external, [&](const FoundExternal& found) {
         if (externalPage == kNone) externalPage = result.external.intern(file.path);
         return ExternalLinks::Entry{externalPage,
                                     externalNumberOf(found.link, m_linkTexts[found.link])};
@@ -1948,13 +1949,38 @@ class SiteSurvey {
     broken.suggestKind = hit.kind;
   }
 
-  // One file's links sorted by link, each written twice listed once, after
-  // `into`, each made by `make` from what the file found.
-  template <typename Found, typename Links, typename Make>
-  void appendSorted(std::vector<Found>& found, Links& into, Make make) const {
-    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
-      return lessByNameIgnoringCase(m_linkTexts[a.link], m_linkTexts[b.link]);
+  // For each link text that a broken or an external link is written as, its
+  // place among all such texts in lessByNameIgnoringCase order (kNone for
+  // the other texts). The same few texts stand on page after page, so they
+  // are compared once here, and each file's links then sort by their places:
+  // a pair compares as its texts do, so the sort orders them as it would.
+  std::vector<std::uint32_t> rankLinkTexts() {
+    std::vector<std::uint32_t> ranks(m_linkTexts.size(), kNone);
+    std::vector<std::uint32_t> written;
+    auto note = [&](std::uint32_t link) {
+      if (ranks[link] != kNone) return;
+      ranks[link] = 0;
+      written.push_back(link);
+    };
+    m_outcomes.forEach([&](const FileOutcome& out) {
+      for (const FoundBroken& b : out.broken) note(b.link);
+      for (const FoundExternal& e : out.external) note(e.link);
     });
+    std::sort(written.begin(), written.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return lessByNameIgnoringCase(m_linkTexts[a], m_linkTexts[b]);
+    });
+    for (std::uint32_t at = 0; at < written.size(); ++at) ranks[written[at]] = at;
+    return ranks;
+  }
+
+  // One file's links sorted by link (`ranks` from rankLinkTexts), each
+  // written twice listed once, after `into`, each made by `make` from what
+  // the file found.
+  template <typename Found, typename Links, typename Make>
+  void appendSorted(std::vector<Found>& found, const std::vector<std::uint32_t>& ranks, Links& into,
+                    Make make) const {
+    std::sort(found.begin(), found.end(),
+              [&](const Found& a, const Found& b) { return ranks[a.link] < ranks[b.link]; });
     const Found* last = nullptr;
     for (const Found& link : found) {
       if (last && sameLink(*last, link)) continue;
