@@ -67,13 +67,23 @@ std::string stateText(const std::optional<LinkResult>& r) {
 
 void writeExternalJson(const site::ExternalLinks& external, std::ostream& out) {
   out << "[";
+  // The page of an entry as JSON, taken from the entry before it when that
+  // has the same page: the list holds each text once, so the same text is
+  // the same view.
+  std::u16string_view lastPage;
+  std::string lastPageJson;
   writeEntries(
       external.size(),
       [&](std::size_t i, std::string& entry) {
         const site::ExternalLink e = external[i];
         entry += i ? ",\n    " : "\n    ";
         entry += "{\"page\": ";
-        appendJsonString(entry, e.page);
+        if (i == 0 || e.page.data() != lastPage.data() || e.page.size() != lastPage.size()) {
+          lastPage = e.page;
+          lastPageJson.clear();
+          appendJsonString(lastPageJson, e.page);
+        }
+        entry += lastPageJson;
         entry += ", \"link\": ";
         appendJsonString(entry, e.link);
         if (e.check) {

@@ -244,6 +244,30 @@ TEST(JsonString, AppendsAfterWhatTheBufferHolds) {
   }
 }
 
+// The plain run is found eight units at a time: every unit that needs
+// more than a byte of its own is found wherever it stands in a step or in
+// the tail, and the units on either side of it are kept.
+TEST(JsonString, FindsWhatNeedsEscapingAtEveryPlace) {
+  const struct {
+    char16_t unit;
+    std::string json;
+  } units[] = {
+      {u'"', "\\\""},        {u'\\', "\\\\"},    {u'\x1F', "\\u001F"},       {u'\x7F', "\x7F"},
+      {u'\x80', "\xC2\x80"}, {u'é', "\xC3\xA9"}, {u'\xFF20', "\xEF\xBC\xA0"}};
+  for (const auto& u : units) {
+    for (std::size_t size = 1; size <= 19; ++size) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::u16string text(size, u'a');
+        text[at] = u.unit;
+        const std::string expected =
+            '"' + std::string(at, 'a') + u.json + std::string(size - at - 1, 'a') + '"';
+        EXPECT_EQ(jsonString(text), expected) << size << " " << at;
+      }
+    }
+  }
+  EXPECT_EQ(jsonString(u"0123456789abcdef~ "), "\"0123456789abcdef~ \"");
+}
+
 // Entries made in blocks come out as one run, in order, across block ends.
 TEST(JsonEntries, WriteEveryEntryInOrderAcrossBlocks) {
   for (const std::size_t count :
