@@ -30,7 +30,7 @@ std::string jsonArray(const std::vector<std::u16string>& texts);
 // writes to the stream and no more room than one block.
 template <typename Make>
 void writeEntries(std::size_t count, const Make& make, std::ostream& out) {
-  constexpr std::size_t kBlock = 1024;  // entries a block
+  constexpr std::size_t kBlock = 256;  // entries a block
   std::string block;
   for (std::size_t from = 0; from < count; from += kBlock) {
     block.clear();

@@ -271,7 +271,7 @@ TEST(JsonString, FindsWhatNeedsEscapingAtEveryPlace) {
 // Entries made in blocks come out as one run, in order, across block ends.
 TEST(JsonEntries, WriteEveryEntryInOrderAcrossBlocks) {
   for (const std::size_t count :
-       {std::size_t{0}, std::size_t{1}, std::size_t{1024}, std::size_t{1025}, std::size_t{3000}}) {
+       {std::size_t{0}, std::size_t{1}, std::size_t{256}, std::size_t{257}, std::size_t{3000}}) {
     std::ostringstream out;
     std::string expected;
     for (std::size_t i = 0; i < count; ++i) expected += std::to_string(i) + ',';

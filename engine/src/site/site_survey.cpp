@@ -1504,6 +1504,23 @@ class SiteSurvey {
 
   // Steps 3 and 4.
   void collect(SiteResult& result) {
+    // Files in path order, so every list comes out sorted: sorted on a second
+    // thread while this one checks the fragments and settles what stays,
+    // which need no order of paths (and change no path).
+    auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
+    std::vector<std::uint32_t> order(m_fileRecs.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto sortByPath = [&] {
+      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
+      });
+    };
+    std::jthread sorter;  // joined before `order` is read, or when an error leaves early
+    try {
+      sorter = std::jthread(sortByPath);
+    } catch (const std::system_error&) {
+      sortByPath();  // no thread to be had: sorted here
+    }
     // Fragments, grouped by the page they point at, so each page's anchors go
     // into one index once.
     std::vector<PendingAnchor*> pending;
@@ -1564,14 +1581,6 @@ class SiteSurvey {
     // The pool grew on the workers, so what it let go is in their heaps,
     // where this thread cannot reuse it.
     returnUnusedMemory();
-
-    // Files in path order, so every list comes out sorted.
-    auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
-    std::vector<std::uint32_t> order(m_fileRecs.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
-    });
 
     // What stays: pages, server programs and settings, and files kept for a
     // reason; then what the references and the mentions of those keep, until
@@ -1684,6 +1693,7 @@ class SiteSurvey {
       candidate[i] = !reached[i] && !kept[i] && !alwaysStays(file.kind);
       if (candidate[i] && alive[i]) mentionedName[file.pattern] = true;
     }
+    if (sorter.joinable()) sorter.join();
     // Where each name of a mentioned file stands, in path order: one list per
     // name, shared by its files, and each file's own place in it.
     std::vector<std::vector<std::uint32_t>> where(m_finder->names());
@@ -1726,7 +1736,8 @@ class SiteSurvey {
     std::size_t externalCount = 0;
     m_outcomes.forEach([&](const FileOutcome& out) { externalCount += out.external.size(); });
     result.external.reserve(externalCount);
-    const std::vector<std::uint32_t> linkRanks = rankLinkTexts();
+    std::size_t rankedTexts = 0;
+    const std::vector<std::uint32_t> linkRanks = rankLinkTexts(rankedTexts);
     std::vector<std::uint32_t> linkNumbers(m_linkTexts.size(), kNone);
     std::vector<std::uint32_t> fileNumbers(m_fileRecs.size(), kNone);
     std::vector<std::uint32_t> folderNumbers(m_folderRecs.size(), kNone);
@@ -1735,12 +1746,15 @@ class SiteSurvey {
       return numbers[at];
     };
     // The same for the external list's own texts: link texts numbered there
-    // once each, made only when some file has an external link.
+    // once each, kept by their places from rankLinkTexts (the few texts links
+    // are written as, not every link text), made only when some file has an
+    // external link.
     std::vector<std::uint32_t> externalNumbers;
-    if (externalCount) externalNumbers.assign(m_linkTexts.size(), kNone);
-    auto externalNumberOf = [&](std::uint32_t at, View text) {
-      if (externalNumbers[at] == kNone) externalNumbers[at] = result.external.intern(text);
-      return externalNumbers[at];
+    if (externalCount) externalNumbers.assign(rankedTexts, kNone);
+    auto externalNumberOf = [&](std::uint32_t link) {
+      std::uint32_t& number = externalNumbers[linkRanks[link]];
+      if (number == kNone) number = result.external.intern(m_linkTexts[link]);
+      return number;
     };
     const std::uint32_t noSuggestion = result.broken.intern(View());
     for (std::uint32_t i : order) {
@@ -1772,8 +1786,7 @@ class SiteSurvey {
       std::uint32_t externalPage = kNone;  // the file's number in the external list, once asked
       appendSorted(out.external, linkRanks, result.external, [&](const FoundExternal& found) {
         if (externalPage == kNone) externalPage = result.external.intern(file.path);
-        return ExternalLinks::Entry{externalPage,
-                                    externalNumberOf(found.link, m_linkTexts[found.link])};
+        return ExternalLinks::Entry{externalPage, externalNumberOf(found.link)};
       });
       out.broken = std::vector<FoundBroken>();
       out.external = std::vector<FoundExternal>();
@@ -1954,7 +1967,8 @@ class SiteSurvey {
   // the other texts). The same few texts stand on page after page, so they
   // are compared once here, and each file's links then sort by their places:
   // a pair compares as its texts do, so the sort orders them as it would.
-  std::vector<std::uint32_t> rankLinkTexts() {
+  // `ranked` is set to the count of such texts.
+  std::vector<std::uint32_t> rankLinkTexts(std::size_t& ranked) {
     std::vector<std::uint32_t> ranks(m_linkTexts.size(), kNone);
     std::vector<std::uint32_t> written;
     auto note = [&](std::uint32_t link) {
@@ -1970,6 +1984,7 @@ class SiteSurvey {
       return lessByNameIgnoringCase(m_linkTexts[a], m_linkTexts[b]);
     });
     for (std::uint32_t at = 0; at < written.size(); ++at) ranks[written[at]] = at;
+    ranked = written.size();
     return ranks;
   }
 
