@@ -547,6 +547,12 @@ class SiteSurvey {
     }
   }
 
+  // Files below this many are not worth a second thread for sorting them.
+  static constexpr std::size_t kFilesWorthAThread = 4096;
+
+  // True when the survey may use more than one core.
+  bool spareCore() const { return (m_options.threads ? m_options.threads : usableCores()) > 1; }
+
   // The name finder over the names of every file that is not a page.
   void prepare() {
     for (FileRec& file : m_fileRecs) {
@@ -1516,10 +1522,14 @@ class SiteSurvey {
       });
     };
     std::jthread sorter;  // joined before `order` is read, or when an error leaves early
-    try {
-      sorter = std::jthread(sortByPath);
-    } catch (const std::system_error&) {
-      sortByPath();  // no thread to be had: sorted here
+    if (spareCore() && order.size() >= kFilesWorthAThread) {
+      try {
+        sorter = std::jthread(sortByPath);
+      } catch (const std::system_error&) {
+        sortByPath();  // no thread to be had: sorted here
+      }
+    } else {
+      sortByPath();
     }
     // Fragments, grouped by the page they point at, so each page's anchors go
     // into one index once.
