@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
+#include <string>
 
 #include "json_writer.h"
 #include "sweepkit/text.h"
@@ -66,22 +67,37 @@ std::string stateText(const std::optional<LinkResult>& r) {
 
 void writeExternalJson(const site::ExternalLinks& external, std::ostream& out) {
   out << "[";
-  std::string entry;  // the page and link of one entry, written at once
-  for (std::size_t i = 0; i < external.size(); ++i) {
-    const site::ExternalLink e = external[i];
-    entry.assign(i ? ",\n    " : "\n    ");
-    entry += "{\"page\": ";
-    appendJsonString(entry, e.page);
-    entry += ", \"link\": ";
-    appendJsonString(entry, e.link);
-    out << entry;
-    if (e.check) {
-      const LinkResult& r = *e.check;
-      out << ", \"status\": \"" << links::statusName(r.status) << "\", \"code\": " << r.code
-          << ", \"final\": " << jsonString(utf8ToUtf16(r.final));
-    }
-    out << "}";
-  }
+  // The page of an entry as JSON, taken from the entry before it when that
+  // has the same page: the list holds each text once, so the same text is
+  // the same view.
+  std::u16string_view lastPage;
+  std::string lastPageJson;
+  writeEntries(
+      external.size(),
+      [&](std::size_t i, std::string& entry) {
+        const site::ExternalLink e = external[i];
+        entry += i ? ",\n    " : "\n    ";
+        entry += "{\"page\": ";
+        if (i == 0 || e.page.data() != lastPage.data() || e.page.size() != lastPage.size()) {
+          lastPage = e.page;
+          lastPageJson.clear();
+          appendJsonString(lastPageJson, e.page);
+        }
+        entry += lastPageJson;
+        entry += ", \"link\": ";
+        appendJsonString(entry, e.link);
+        if (e.check) {
+          const LinkResult& r = *e.check;
+          entry += ", \"status\": \"";
+          entry += links::statusName(r.status);
+          entry += "\", \"code\": ";
+          entry += std::to_string(r.code);
+          entry += ", \"final\": ";
+          appendJsonString(entry, utf8ToUtf16(r.final));
+        }
+        entry += '}';
+      },
+      out);
   out << (external.empty() ? "]" : "\n  ]");
 }
 

@@ -5,8 +5,50 @@
 
 #include "sweepkit/text.h"
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define SWEEPKIT_JSON_SSE2 1
+#endif
+
 namespace sweepkit::report {
 namespace {
+
+// Writes to `to` (room for all of `text`) the units from the start of `text`
+// that go into JSON as they are, printable ASCII other than a quotation mark
+// or a backslash, one byte each; gives their count. Eight units a step where
+// the processor allows.
+std::size_t copyPlain(std::u16string_view text, char* to) {
+  std::size_t i = 0;
+#if defined(SWEEPKIT_JSON_SSE2)
+  // 0x20 .. 0x7F moved to the bottom of the signed 16-bit range, so one
+  // signed comparison tells printable ASCII from every other unit.
+  const __m128i shift = _mm_set1_epi16(0x8000 - 0x20);
+  const __m128i pastAscii = _mm_set1_epi16(-0x8000 + 0x60);
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i backslash = _mm_set1_epi16(u'\\');
+  // The eight units from `from` written when all are plain.
+  auto copyStep = [&](std::size_t from) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const __m128i printable = _mm_cmplt_epi16(_mm_add_epi16(units, shift), pastAscii);
+    const __m128i escaped =
+        _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash));
+    if (_mm_movemask_epi8(_mm_andnot_si128(escaped, printable)) != 0xFFFF) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + from), _mm_packus_epi16(units, units));
+    return true;
+  };
+  while (i + 8 <= text.size() && copyStep(i)) i += 8;
+  // A tail shorter than a step: the last eight units, over some written already.
+  if (i < text.size() && i + 8 > text.size() && text.size() >= 8 && copyStep(text.size() - 8)) {
+    return text.size();
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x20 || c >= 0x80 || c == u'"' || c == u'\\') break;
+    to[i] = static_cast<char>(c);
+  }
+  return i;
+}
 
 void appendEscape(std::string& out, unsigned unit) {
   char buffer[8];
@@ -24,17 +66,19 @@ std::string jsonString(std::u16string_view text) {
 }
 
 void appendJsonString(std::string& out, std::u16string_view text) {
-  out += '"';
   // Printable ASCII with no quotation mark or backslash, as most paths are,
-  // goes as it is; the rest from the first unit that is not.
-  std::size_t plain = 0;
-  while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x80 && text[plain] != u'"' &&
-         text[plain] != u'\\') {
-    ++plain;
-  }
+  // goes as it is, copied as it is checked into room for the whole text and
+  // its quotes; the rest from the first unit that is not.
   const std::size_t at = out.size();
-  out.resize(at + plain);
-  for (std::size_t k = 0; k < plain; ++k) out[at + k] = static_cast<char>(text[k]);
+  out.resize(at + text.size() + 2);
+  char* const to = out.data() + at + 1;
+  to[-1] = '"';
+  const std::size_t plain = copyPlain(text, to);
+  if (plain == text.size()) {
+    to[plain] = '"';
+    return;
+  }
+  out.resize(at + 1 + plain);
   std::size_t plainFrom = plain;
   bool beyondAscii = false;  // the text since plainFrom holds a unit past ASCII
   // The text since plainFrom as UTF-8: copied unit by unit when it is ASCII.

@@ -3,7 +3,9 @@
 // survives as a \u escape.
 #pragma once
 
-#include <iosfwd>
+#include <algorithm>
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,22 @@ void appendJsonString(std::string& out, std::u16string_view text);
 
 // The JSON array of `texts`, on one line: ["a", "b"].
 std::string jsonArray(const std::vector<std::u16string>& texts);
+
+// Entries 0 .. count - 1 written to `out` in order, entry i being what
+// `make(i, text)` appends to `text`: made into one buffer a block of entries
+// at a time and written a block at once, so a list of many links costs few
+// writes to the stream and no more room than one block.
+template <typename Make>
+void writeEntries(std::size_t count, const Make& make, std::ostream& out) {
+  constexpr std::size_t kBlock = 256;  // entries a block
+  std::string block;
+  for (std::size_t from = 0; from < count; from += kBlock) {
+    block.clear();
+    const std::size_t end = std::min(count, from + kBlock);
+    for (std::size_t i = from; i < end; ++i) make(i, block);
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+}
 
 // The whole report of `session` after its survey command: base folder,
 // pages, selected pages, markers, the selected pages that were missing, links,

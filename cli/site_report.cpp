@@ -1,6 +1,8 @@
 #include "site_report.h"
 
+#include <array>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "external_report.h"
@@ -23,27 +25,56 @@ void writeJson(const site::SiteResult& r, std::ostream& out) {
   out << "  \"base\": " << jsonString(r.base) << ",\n";
   out << "  \"pages\": " << jsonArray(r.pages) << ",\n";
   out << "  \"broken\": [";
-  std::string entry;  // one entry at a time, written at once
-  for (std::size_t i = 0; i < r.broken.size(); ++i) {
-    const site::BrokenLink& b = r.broken[i];
-    entry.assign(i ? ",\n    " : "\n    ");
-    entry += "{\"page\": ";
-    appendJsonString(entry, b.page);
-    entry += ", \"link\": ";
-    appendJsonString(entry, b.link);
-    entry += ", \"target\": ";
-    appendJsonString(entry, b.target);
-    entry += ", \"reason\": ";
-    appendJsonString(entry, site::reasonName(b.reason));
-    if (!b.suggest.empty()) {
-      entry += ", \"suggest\": ";
-      appendJsonString(entry, b.suggest);
-      entry += ", \"suggest_kind\": ";
-      appendJsonString(entry, site::nearMissCode(b.suggestKind));
-    }
-    entry += '}';
-    out << entry;
+  // The few reasons and kinds of near miss, each made JSON once; and the
+  // texts an entry shares with the entry before it, or its link with its
+  // target, taken from there: a list holds each text once, so the same text
+  // is the same view.
+  std::array<std::string, 4> reasonJson;
+  for (std::size_t k = 0; k < reasonJson.size(); ++k) {
+    reasonJson[k] = jsonString(site::reasonName(static_cast<site::BrokenReason>(k)));
   }
+  std::array<std::string, static_cast<std::size_t>(site::NearMissKind::Romanisation) + 1> kindJson;
+  for (std::size_t k = 0; k < kindJson.size(); ++k) {
+    kindJson[k] = jsonString(site::nearMissCode(static_cast<site::NearMissKind>(k)));
+  }
+  auto same = [](std::u16string_view a, std::u16string_view b) {
+    return a.data() == b.data() && a.size() == b.size();
+  };
+  std::u16string_view lastPage;
+  std::string lastPageJson;
+  writeEntries(
+      r.broken.size(),
+      [&](std::size_t i, std::string& entry) {
+        const site::BrokenLink& b = r.broken[i];
+        entry += i ? ",\n    " : "\n    ";
+        entry += "{\"page\": ";
+        if (i == 0 || !same(b.page, lastPage)) {
+          lastPage = b.page;
+          lastPageJson.clear();
+          appendJsonString(lastPageJson, b.page);
+        }
+        entry += lastPageJson;
+        entry += ", \"link\": ";
+        const std::size_t linkAt = entry.size();
+        appendJsonString(entry, b.link);
+        const std::size_t linkSize = entry.size() - linkAt;
+        entry += ", \"target\": ";
+        if (same(b.target, b.link)) {
+          entry.append(entry, linkAt, linkSize);
+        } else {
+          appendJsonString(entry, b.target);
+        }
+        entry += ", \"reason\": ";
+        entry += reasonJson[static_cast<std::size_t>(b.reason)];
+        if (!b.suggest.empty()) {
+          entry += ", \"suggest\": ";
+          appendJsonString(entry, b.suggest);
+          entry += ", \"suggest_kind\": ";
+          entry += kindJson[static_cast<std::size_t>(b.suggestKind)];
+        }
+        entry += '}';
+      },
+      out);
   out << (r.broken.empty() ? "],\n" : "\n  ],\n");
   out << "  \"external\": ";
   writeExternalJson(r.external, out);

@@ -224,5 +224,62 @@ TEST(JsonString, EscapesWhatJsonNeedsAndKeepsTheRestAsUtf8) {
   EXPECT_EQ(jsonString(std::u16string(u"\xD800")), "\"\\uD800\"");
 }
 
+// A plain text is copied into room made for it at once; one that turns out
+// not to be plain keeps its plain start and what the buffer held before.
+TEST(JsonString, AppendsAfterWhatTheBufferHolds) {
+  const struct {
+    std::u16string_view text;
+    const char* json;
+  } cases[] = {
+      {u"", "\"\""},
+      {u"a/b.html", "\"a/b.html\""},
+      {u"a/b\\c", "\"a/b\\\\c\""},
+      {u"dir/ゴミ.html", "\"dir/ゴミ.html\""},
+      {u"x\"", "\"x\\\"\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "[";
+    appendJsonString(out, c.text);
+    EXPECT_EQ(out, std::string("[") + c.json);
+  }
+}
+
+// The plain run is found eight units at a time: every unit that needs
+// more than a byte of its own is found wherever it stands in a step or in
+// the tail, and the units on either side of it are kept.
+TEST(JsonString, FindsWhatNeedsEscapingAtEveryPlace) {
+  const struct {
+    char16_t unit;
+    std::string json;
+  } units[] = {
+      {u'"', "\\\""},        {u'\\', "\\\\"},    {u'\x1F', "\\u001F"},       {u'\x7F', "\x7F"},
+      {u'\x80', "\xC2\x80"}, {u'é', "\xC3\xA9"}, {u'\xFF20', "\xEF\xBC\xA0"}};
+  for (const auto& u : units) {
+    for (std::size_t size = 1; size <= 19; ++size) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::u16string text(size, u'a');
+        text[at] = u.unit;
+        const std::string expected =
+            '"' + std::string(at, 'a') + u.json + std::string(size - at - 1, 'a') + '"';
+        EXPECT_EQ(jsonString(text), expected) << size << " " << at;
+      }
+    }
+  }
+  EXPECT_EQ(jsonString(u"0123456789abcdef~ "), "\"0123456789abcdef~ \"");
+}
+
+// Entries made in blocks come out as one run, in order, across block ends.
+TEST(JsonEntries, WriteEveryEntryInOrderAcrossBlocks) {
+  for (const std::size_t count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{256}, std::size_t{257}, std::size_t{3000}}) {
+    std::ostringstream out;
+    std::string expected;
+    for (std::size_t i = 0; i < count; ++i) expected += std::to_string(i) + ',';
+    writeEntries(
+        count, [](std::size_t i, std::string& text) { text += std::to_string(i) + ','; }, out);
+    EXPECT_EQ(out.str(), expected) << count;
+  }
+}
+
 }  // namespace
 }  // namespace sweepkit::report

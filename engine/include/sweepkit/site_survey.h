@@ -239,8 +239,20 @@ class ExternalLinks {
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size()); }
 
+  // A link as the list stores it: its texts as numbers from intern().
+  struct Entry {
+    std::uint32_t page = 0;
+    std::uint32_t link = 0;
+  };
+
   // Appends a copy of `link`'s texts and what its check found.
   void push_back(const ExternalLink& link);
+  // The number of `text` among the list's texts, stored first when new; for
+  // a caller that adds many links naming the same texts without hashing
+  // each text of each link again.
+  std::uint32_t intern(std::u16string_view text) { return m_texts.intern(text); }
+  // Appends an unchecked link whose texts are numbers intern() gave.
+  void push_back(const Entry& entry);
   // Records what the check of link `i` found. REQUIRES: i < size().
   void setCheck(std::size_t i, std::optional<links::LinkResult> check);
   void reserve(std::size_t count) { m_links.reserve(count); }
@@ -248,10 +260,6 @@ class ExternalLinks {
   void seal() { m_texts.seal(); }
 
  private:
-  struct Entry {
-    std::uint32_t page = 0;
-    std::uint32_t link = 0;
-  };
   TextPool m_texts;
   std::vector<Entry> m_links;
   // One per link once any link is checked; empty until then.

@@ -33,6 +33,11 @@ void ExternalLinks::push_back(const ExternalLink& link) {
   }
 }
 
+void ExternalLinks::push_back(const Entry& entry) {
+  m_links.push_back(entry);
+  if (!m_checks.empty()) m_checks.resize(m_links.size());
+}
+
 void ExternalLinks::setCheck(std::size_t i, std::optional<links::LinkResult> check) {
   if (m_checks.size() < m_links.size()) m_checks.resize(m_links.size());
   m_checks[i] = std::move(check);

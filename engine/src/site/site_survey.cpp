@@ -547,6 +547,12 @@ class SiteSurvey {
     }
   }
 
+  // Files below this many are not worth a second thread for sorting them.
+  static constexpr std::size_t kFilesWorthAThread = 4096;
+
+  // True when the survey may use more than one core.
+  bool spareCore() const { return (m_options.threads ? m_options.threads : usableCores()) > 1; }
+
   // The name finder over the names of every file that is not a page.
   void prepare() {
     for (FileRec& file : m_fileRecs) {
@@ -1504,6 +1510,27 @@ class SiteSurvey {
 
   // Steps 3 and 4.
   void collect(SiteResult& result) {
+    // Files in path order, so every list comes out sorted: sorted on a second
+    // thread while this one checks the fragments and settles what stays,
+    // which need no order of paths (and change no path).
+    auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
+    std::vector<std::uint32_t> order(m_fileRecs.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto sortByPath = [&] {
+      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
+      });
+    };
+    std::jthread sorter;  // joined before `order` is read, or when an error leaves early
+    if (spareCore() && order.size() >= kFilesWorthAThread) {
+      try {
+        sorter = std::jthread(sortByPath);
+      } catch (const std::system_error&) {
+        sortByPath();  // no thread to be had: sorted here
+      }
+    } else {
+      sortByPath();
+    }
     // Fragments, grouped by the page they point at, so each page's anchors go
     // into one index once.
     std::vector<PendingAnchor*> pending;
@@ -1564,14 +1591,6 @@ class SiteSurvey {
     // The pool grew on the workers, so what it let go is in their heaps,
     // where this thread cannot reuse it.
     returnUnusedMemory();
-
-    // Files in path order, so every list comes out sorted.
-    auto byPath = [](View a, View b) { return lessByNameIgnoringCase(a, b); };
-    std::vector<std::uint32_t> order(m_fileRecs.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
-    });
 
     // What stays: pages, server programs and settings, and files kept for a
     // reason; then what the references and the mentions of those keep, until
@@ -1684,6 +1703,7 @@ class SiteSurvey {
       candidate[i] = !reached[i] && !kept[i] && !alwaysStays(file.kind);
       if (candidate[i] && alive[i]) mentionedName[file.pattern] = true;
     }
+    if (sorter.joinable()) sorter.join();
     // Where each name of a mentioned file stands, in path order: one list per
     // name, shared by its files, and each file's own place in it.
     std::vector<std::vector<std::uint32_t>> where(m_finder->names());
@@ -1726,12 +1746,25 @@ class SiteSurvey {
     std::size_t externalCount = 0;
     m_outcomes.forEach([&](const FileOutcome& out) { externalCount += out.external.size(); });
     result.external.reserve(externalCount);
+    std::size_t rankedTexts = 0;
+    const std::vector<std::uint32_t> linkRanks = rankLinkTexts(rankedTexts);
     std::vector<std::uint32_t> linkNumbers(m_linkTexts.size(), kNone);
     std::vector<std::uint32_t> fileNumbers(m_fileRecs.size(), kNone);
     std::vector<std::uint32_t> folderNumbers(m_folderRecs.size(), kNone);
     auto numberOf = [&](std::vector<std::uint32_t>& numbers, std::uint32_t at, View text) {
       if (numbers[at] == kNone) numbers[at] = result.broken.intern(text);
       return numbers[at];
+    };
+    // The same for the external list's own texts: link texts numbered there
+    // once each, kept by their places from rankLinkTexts (the few texts links
+    // are written as, not every link text), made only when some file has an
+    // external link.
+    std::vector<std::uint32_t> externalNumbers;
+    if (externalCount) externalNumbers.assign(rankedTexts, kNone);
+    auto externalNumberOf = [&](std::uint32_t link) {
+      std::uint32_t& number = externalNumbers[linkRanks[link]];
+      if (number == kNone) number = result.external.intern(m_linkTexts[link]);
+      return number;
     };
     const std::uint32_t noSuggestion = result.broken.intern(View());
     for (std::uint32_t i : order) {
@@ -1744,7 +1777,7 @@ class SiteSurvey {
       if (out.failed) {
         result.unreadable.push_back(UnreadableEntry{std::u16string(file.path), out.rare().error});
       }
-      appendSorted(out.broken, result.broken, [&](const FoundBroken& found) {
+      appendSorted(out.broken, linkRanks, result.broken, [&](const FoundBroken& found) {
         BrokenLinks::Entry entry;
         entry.page = numberOf(fileNumbers, i, file.path);
         entry.link = numberOf(linkNumbers, found.link, m_linkTexts[found.link]);
@@ -1760,8 +1793,10 @@ class SiteSurvey {
         entry.suggestKind = found.suggestKind;
         return entry;
       });
-      appendSorted(out.external, result.external, [&](const FoundExternal& found) {
-        return ExternalLink{file.path, m_linkTexts[found.link], std::nullopt};
+      std::uint32_t externalPage = kNone;  // the file's number in the external list, once asked
+      appendSorted(out.external, linkRanks, result.external, [&](const FoundExternal& found) {
+        if (externalPage == kNone) externalPage = result.external.intern(file.path);
+        return ExternalLinks::Entry{externalPage, externalNumberOf(found.link)};
       });
       out.broken = std::vector<FoundBroken>();
       out.external = std::vector<FoundExternal>();
@@ -1937,13 +1972,40 @@ class SiteSurvey {
     broken.suggestKind = hit.kind;
   }
 
-  // One file's links sorted by link, each written twice listed once, after
-  // `into`, each made by `make` from what the file found.
-  template <typename Found, typename Links, typename Make>
-  void appendSorted(std::vector<Found>& found, Links& into, Make make) const {
-    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
-      return lessByNameIgnoringCase(m_linkTexts[a.link], m_linkTexts[b.link]);
+  // For each link text that a broken or an external link is written as, its
+  // place among all such texts in lessByNameIgnoringCase order (kNone for
+  // the other texts). The same few texts stand on page after page, so they
+  // are compared once here, and each file's links then sort by their places:
+  // a pair compares as its texts do, so the sort orders them as it would.
+  // `ranked` is set to the count of such texts.
+  std::vector<std::uint32_t> rankLinkTexts(std::size_t& ranked) {
+    std::vector<std::uint32_t> ranks(m_linkTexts.size(), kNone);
+    std::vector<std::uint32_t> written;
+    auto note = [&](std::uint32_t link) {
+      if (ranks[link] != kNone) return;
+      ranks[link] = 0;
+      written.push_back(link);
+    };
+    m_outcomes.forEach([&](const FileOutcome& out) {
+      for (const FoundBroken& b : out.broken) note(b.link);
+      for (const FoundExternal& e : out.external) note(e.link);
     });
+    std::sort(written.begin(), written.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return lessByNameIgnoringCase(m_linkTexts[a], m_linkTexts[b]);
+    });
+    for (std::uint32_t at = 0; at < written.size(); ++at) ranks[written[at]] = at;
+    ranked = written.size();
+    return ranks;
+  }
+
+  // One file's links sorted by link (`ranks` from rankLinkTexts), each
+  // written twice listed once, after `into`, each made by `make` from what
+  // the file found.
+  template <typename Found, typename Links, typename Make>
+  void appendSorted(std::vector<Found>& found, const std::vector<std::uint32_t>& ranks, Links& into,
+                    Make make) const {
+    std::sort(found.begin(), found.end(),
+              [&](const Found& a, const Found& b) { return ranks[a.link] < ranks[b.link]; });
     const Found* last = nullptr;
     for (const Found& link : found) {
       if (last && sameLink(*last, link)) continue;
