@@ -99,12 +99,34 @@ QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, std::u16strin
   return item;
 }
 
+// The texts of the rows showing a page below what it holds, "← page", each
+// made once and shared by every row showing that page: a link missing on
+// every page shows every page below it. The pages' texts must outlive it.
+class PageTexts {
+ public:
+  static constexpr std::u16string_view kBefore = u"← ";
+  const QString& of(std::u16string_view page) {
+    auto [at, made] = m_texts.try_emplace(page);
+    if (made) {
+      at->second.reserve(static_cast<qsizetype>(kBefore.size() + page.size()));
+      at->second.append(QStringView(kBefore)).append(QStringView(page));
+    }
+    return at->second;
+  }
+
+ private:
+  std::unordered_map<std::u16string_view, QString> m_texts;
+};
+
 // The rows below `parent` that each show a page, "← page", opening the page.
 template <typename Pages>
-void pageRows(QTreeWidgetItem* parent, const Pages& pages) {
+void pageRows(QTreeWidgetItem* parent, const Pages& pages, PageTexts& texts) {
   QList<QTreeWidgetItem*> below;
   below.reserve(static_cast<qsizetype>(pages.size()));
-  for (const auto& page : pages) below.push_back(rowEndingIn(u"← ", page));
+  for (const auto& page : pages) {
+    below.push_back(new Row(texts.of(page), static_cast<qsizetype>(PageTexts::kBefore.size()),
+                            static_cast<qsizetype>(std::u16string_view(page).size())));
+  }
   parent->addChildren(below);
 }
 
@@ -148,10 +170,11 @@ void likelyTarget(GroupRows& group, Targets& targets, std::vector<TargetRow*>& o
 // The checked external links, the failed first, each with its state and the
 // pages holding it below it; the link opens its first page.
 void checkedExternal(GroupRows& group, const SiteRows& rows) {
+  PageTexts pages;
   for (const CheckedLink& link : checkedLinks(rows)) {
     QTreeWidgetItem* item = row(checkedLinkText(link), link.pages.front());
     item->setData(0, kFailedRole, isFailure(link.check));
-    pageRows(item, link.pages);
+    pageRows(item, link.pages, pages);
     group.push_back(item);
   }
 }
@@ -355,7 +378,8 @@ void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
                    broken);
     }
   }
-  for (TargetRow* target : targetOrder) pageRows(target->item, target->pages);
+  PageTexts pages;
+  for (TargetRow* target : targetOrder) pageRows(target->item, target->pages, pages);
   for (const SiteRow& failed : rows.only(SiteRowKind::Unreadable)) {
     add(Group::Unreadable,
         row(toQString(failed.path) + u"（"_s + toQString(failed.detail) + u"）"_s, failed.path));
