@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,18 +38,18 @@ QString heading(KeptTree::Group group) {
   return headings[static_cast<std::size_t>(group)];
 }
 
-// A row of a group: its text, the relative path it opens (most often a part
-// of its text, kept as a place in it, not as a second string) and its hint,
-// made from the text when asked. A site's survey shows hundreds of thousands
-// of rows: each holds one string and nothing the view can make when it shows it.
+// A row of a group: its text, the relative path it opens, kept as a place in
+// its text, not as a second string, and its hint, made from the text when
+// asked. A site's survey shows hundreds of thousands of rows: each holds one
+// string and nothing the view can make when it shows it.
 class Row : public QTreeWidgetItem {
  public:
   // A row showing `text` and opening the `length` characters of it from `from`.
   Row(QString text, qsizetype from, qsizetype length)
-      : QTreeWidgetItem(UserType), m_text(std::move(text)), m_from(from), m_length(length) {}
-  // A row showing `text` and opening `path`, which is not a part of it.
-  Row(QString text, QString path)
-      : QTreeWidgetItem(UserType), m_text(std::move(text)), m_path(std::move(path)) {}
+      : QTreeWidgetItem(UserType),
+        m_text(std::move(text)),
+        m_from(static_cast<std::int32_t>(from)),
+        m_length(static_cast<std::int32_t>(length)) {}
 
   QVariant data(int column, int role) const override {
     if (column == 0) {
@@ -59,7 +60,7 @@ class Row : public QTreeWidgetItem {
         case Qt::ToolTipRole:
           return shell::visibleText(m_text);
         case kPathRole:
-          return m_from < 0 ? m_path : m_text.sliced(m_from, m_length);
+          return m_text.sliced(m_from, m_length);
         default:
           break;
       }
@@ -69,15 +70,28 @@ class Row : public QTreeWidgetItem {
 
  private:
   QString m_text;
+  std::int32_t m_from;
+  std::int32_t m_length;
+};
+
+// A row opening a path that is not a part of its text.
+class ApartPathRow : public Row {
+ public:
+  ApartPathRow(QString text, QString path) : Row(std::move(text), 0, 0), m_path(std::move(path)) {}
+
+  QVariant data(int column, int role) const override {
+    if (column == 0 && role == kPathRole) return m_path;
+    return Row::data(column, role);
+  }
+
+ private:
   QString m_path;
-  qsizetype m_from = -1;
-  qsizetype m_length = 0;
 };
 
 // A row not yet in the tree; the rows of a group go into it together, so
 // the view takes them in one insertion, not one per row.
 QTreeWidgetItem* row(const QString& text, std::u16string_view path) {
-  return new Row(text, toQString(path));
+  return new ApartPathRow(text, toQString(path));
 }
 
 // A row showing `before` followed by `path`, opening `path`.
