@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "report.h"
+#include "site_report.h"
 #include "sweepkit/file_system.h"
 #include "sweepkit/text.h"
 
@@ -25,7 +26,10 @@ void runReportSurvey(benchmark::State& state, bool wholeSite) {
   options.site = wholeSite;
   for (auto _ : state) {
     std::ostringstream out, err;
-    const int status = report::run(options, *fs, out, err, false);
+    // report::run is the folder report whatever the options say; the
+    // program's entry picks the whole-site report by --site, as done here.
+    const int status = wholeSite ? report::runSite(options, *fs, out, err, false)
+                                 : report::run(options, *fs, out, err, false);
     if (status == report::kExitFailed) state.SkipWithError("survey failed");
     benchmark::DoNotOptimize(out);
   }

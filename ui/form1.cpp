@@ -564,16 +564,25 @@ std::u16string_view brokenTag(site::BrokenReason reason) {
 void TForm1::showSiteRows() {
   const SiteRows rows = m_session.siteRows();
   if (!rows.empty()) {
-    // Each broken link led by its reason, and followed by the file it
-    // probably means when there is one.
+    // Each broken link's page, beside the link led by its reason and
+    // followed by the file it probably means when there is one. The session
+    // left both lists empty (showSiteResult): each line is made once, here.
     const SiteRows brokenRows = rows.only(SiteRowKind::Broken);
+    std::vector<std::u16string> pages;
     std::vector<std::u16string> broken;
+    pages.reserve(brokenRows.size());
     broken.reserve(brokenRows.size());
     for (const SiteRow& row : brokenRows) {
-      std::u16string line = std::u16string(brokenTag(row.reason)).append(row.detail);
+      pages.emplace_back(row.where.front());
+      const std::u16string_view tag = brokenTag(row.reason);
+      std::u16string line;
+      line.reserve(tag.size() + row.detail.size() +
+                   (row.suggest.empty() ? 0 : kSuggestSeparator.size() + row.suggest.size()));
+      line.append(tag).append(row.detail);
       if (!row.suggest.empty()) line.append(kSuggestSeparator).append(row.suggest);
       broken.push_back(std::move(line));
     }
+    state().brokenLinkPages.replaceAll(std::move(pages));
     state().brokenLinks.replaceAll(std::move(broken));
   }
   TreeView1->showRows(rows, [this](std::u16string_view relative) {
@@ -1016,7 +1025,8 @@ void TForm1::runSiteSurvey() {
     // worker may have just finished) leaves the lists as well.
     if (!result || result->cancelled || (m_siteStop && !options.checkExternal)) return;
     m_surveyedFolder = surveyed;
-    m_session.showSiteResult(std::move(*result));
+    // The broken-link lists are filled with the rows (showSiteRows), in the window's words.
+    m_session.showSiteResult(std::move(*result), false);
     reportExternalCheckStopped();
     showGuessedSiteAddress();
     for (ListBox* list : {ListBox2, ListBox3, ListBox4, ListBox5}) list->setTopIndex(0);

@@ -1,13 +1,14 @@
 #include "kept_tree.h"
 
-#include <QHash>
 #include <QHeaderView>
 #include <QList>
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "external_view.h"
 #include "list_row_delegate.h"
@@ -37,14 +38,73 @@ QString heading(KeptTree::Group group) {
   return headings[static_cast<std::size_t>(group)];
 }
 
+// A row of a group: its text, the relative path it opens, kept as a place in
+// its text, not as a second string, and its hint, made from the text when
+// asked. A site's survey shows hundreds of thousands of rows: each holds one
+// string and nothing the view can make when it shows it.
+class Row : public QTreeWidgetItem {
+ public:
+  // A row showing `text` and opening the `length` characters of it from `from`.
+  Row(QString text, qsizetype from, qsizetype length)
+      : QTreeWidgetItem(UserType),
+        m_text(std::move(text)),
+        m_from(static_cast<std::int32_t>(from)),
+        m_length(static_cast<std::int32_t>(length)) {}
+
+  QVariant data(int column, int role) const override {
+    if (column == 0) {
+      switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+          return m_text;
+        case Qt::ToolTipRole:
+          return shell::visibleText(m_text);
+        case kPathRole:
+          return m_text.sliced(m_from, m_length);
+        default:
+          break;
+      }
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+ private:
+  QString m_text;
+  std::int32_t m_from;
+  std::int32_t m_length;
+};
+
+// A row opening a path that is not a part of its text.
+class ApartPathRow : public Row {
+ public:
+  ApartPathRow(QString text, QString path) : Row(std::move(text), 0, 0), m_path(std::move(path)) {}
+
+  QVariant data(int column, int role) const override {
+    if (column == 0 && role == kPathRole) return m_path;
+    return Row::data(column, role);
+  }
+
+ private:
+  QString m_path;
+};
+
 // A row not yet in the tree; the rows of a group go into it together, so
 // the view takes them in one insertion, not one per row.
 QTreeWidgetItem* row(const QString& text, std::u16string_view path) {
-  auto* item = new QTreeWidgetItem(QStringList{text});
-  item->setToolTip(0, shell::visibleText(text));
-  item->setData(0, kPathRole, toQString(path));
-  return item;
+  return new ApartPathRow(text, toQString(path));
 }
+
+// A row showing `before` followed by `path`, opening `path`.
+QTreeWidgetItem* rowEndingIn(std::u16string_view before, std::u16string_view path) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(before.size() + path.size()));
+  text.append(QStringView(before)).append(QStringView(path));
+  return new Row(std::move(text), static_cast<qsizetype>(before.size()),
+                 static_cast<qsizetype>(path.size()));
+}
+
+// A row showing its path.
+QTreeWidgetItem* pathRow(std::u16string_view path) { return rowEndingIn({}, path); }
 
 // A row below `parent`, which is not yet in the tree either.
 QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, std::u16string_view path) {
@@ -53,31 +113,82 @@ QTreeWidgetItem* row(QTreeWidgetItem* parent, const QString& text, std::u16strin
   return item;
 }
 
+// The texts of the rows showing a page below what it holds, "← page", each
+// made once and shared by every row showing that page: a link missing on
+// every page shows every page below it. The pages' texts must outlive it.
+class PageTexts {
+ public:
+  static constexpr std::u16string_view kBefore = u"← ";
+  const QString& of(std::u16string_view page) {
+    auto [at, made] = m_texts.try_emplace(page);
+    if (made) {
+      at->second.reserve(static_cast<qsizetype>(kBefore.size() + page.size()));
+      at->second.append(QStringView(kBefore)).append(QStringView(page));
+    }
+    return at->second;
+  }
+
+ private:
+  std::unordered_map<std::u16string_view, QString> m_texts;
+};
+
+// The rows below `parent` that each show a page, "← page", opening the page.
+template <typename Pages>
+void pageRows(QTreeWidgetItem* parent, const Pages& pages, PageTexts& texts) {
+  QList<QTreeWidgetItem*> below;
+  below.reserve(static_cast<qsizetype>(pages.size()));
+  for (const auto& page : pages) {
+    below.push_back(new Row(texts.of(page), static_cast<qsizetype>(PageTexts::kBefore.size()),
+                            static_cast<qsizetype>(std::u16string_view(page).size())));
+  }
+  parent->addChildren(below);
+}
+
 // A group's rows as they are made, before they go into the tree.
 using GroupRows = QList<QTreeWidgetItem*>;
 
 // A broken link's likely target: "link → file", opening the file, above the
 // pages that hold the link. The same link in several pages is one row;
-// `targets` finds the row already made for a link.
-void likelyTarget(GroupRows& group, QHash<QString, QTreeWidgetItem*>& targets,
-                  const SiteRow& broken) {
-  const QString text =
-      toQString(broken.detail) + toQString(kSuggestSeparator) + toQString(broken.suggest);
-  QTreeWidgetItem*& target = targets[text];
-  if (!target) {
-    target = row(text, broken.suggest);
-    group.push_back(target);
+// `targets` finds the row already made for a link and the file it misses,
+// and `pages` gathers the pages below each row until they go in at once.
+struct TargetKey {
+  std::u16string_view link;
+  std::u16string_view suggest;
+  bool operator==(const TargetKey&) const = default;
+};
+struct TargetKeyHash {
+  std::size_t operator()(const TargetKey& key) const {
+    const std::hash<std::u16string_view> hash;
+    return hash(key.link) * 31 + hash(key.suggest);
   }
-  for (const std::u16string_view page : broken.where) row(target, u"← "_s + toQString(page), page);
+};
+struct TargetRow {
+  QTreeWidgetItem* item = nullptr;
+  std::vector<std::u16string_view> pages;
+};
+using Targets = std::unordered_map<TargetKey, TargetRow, TargetKeyHash>;
+
+void likelyTarget(GroupRows& group, Targets& targets, std::vector<TargetRow*>& order,
+                  const SiteRow& broken) {
+  TargetRow& target = targets[TargetKey{broken.detail, broken.suggest}];
+  if (!target.item) {
+    std::u16string before(broken.detail);
+    before.append(kSuggestSeparator);
+    target.item = rowEndingIn(before, broken.suggest);
+    group.push_back(target.item);
+    order.push_back(&target);
+  }
+  target.pages.insert(target.pages.end(), broken.where.begin(), broken.where.end());
 }
 
 // The checked external links, the failed first, each with its state and the
 // pages holding it below it; the link opens its first page.
 void checkedExternal(GroupRows& group, const SiteRows& rows) {
+  PageTexts pages;
   for (const CheckedLink& link : checkedLinks(rows)) {
     QTreeWidgetItem* item = row(checkedLinkText(link), link.pages.front());
     item->setData(0, kFailedRole, isFailure(link.check));
-    for (const std::u16string& page : link.pages) row(item, u"← "_s + toQString(page), page);
+    pageRows(item, link.pages, pages);
     group.push_back(item);
   }
 }
@@ -199,7 +310,7 @@ void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
   const bool checked = externalLinksChecked(external);
   // The files kept because a broken link probably means them; a link that
   // only slips in letter case still reaches its file, which is not kept.
-  std::set<std::u16string_view> likelyTargets;
+  std::unordered_set<std::u16string_view> likelyTargets;
   for (const SiteRow& kept : rows.only(SiteRowKind::Kept)) {
     if (kept.keptReason == site::KeptReason::LikelyTarget) likelyTargets.insert(kept.path);
   }
@@ -245,38 +356,44 @@ void KeptTree::showRows(const SiteRows& rows, const TextReader& readText) {
           new QTreeWidgetItem(QStringList{toQString(ownName(path)) + u"（同じ名前のファイル "_s +
                                           QString::number(name.files.size()) + u" 件）"_s});
       parent->setData(0, kFilesRole, static_cast<int>(name.files.size()));
-      for (const std::u16string& file : name.files) row(parent, toQString(file), file);
+      for (const std::u16string& file : name.files) parent->addChild(pathRow(file));
     } else {
-      parent = row(toQString(path), path);
+      parent = pathRow(path);
     }
     for (const std::u16string& in : name.sources) source(parent, in, path);
     add(Group::Mentioned, parent);
   }
   for (const SiteRow& kept : rows.only(SiteRowKind::Unreached)) {
-    add(Group::Unreached, row(toQString(kept.path), kept.path));
+    add(Group::Unreached, pathRow(kept.path));
   }
   if (!checked) {
     for (const SiteRow& link : external) {
+      if (link.where.empty()) continue;
+      const std::u16string before = std::u16string(link.detail).append(u" ← ");
       for (const std::u16string_view page : link.where) {
-        add(Group::External, row(toQString(link.detail) + u" ← "_s + toQString(page), page));
+        add(Group::External, rowEndingIn(before, page));
       }
     }
   }
   for (const SiteRow& kept : rows.only(SiteRowKind::Kept)) {
     // A likely target shows under the broken link that misses it.
     if (kept.keptReason != site::KeptReason::LikelyTarget) {
-      add(Group::Convention, row(toQString(kept.path), kept.path));
+      add(Group::Convention, pathRow(kept.path));
     }
   }
   for (const SiteRow& program : rows.only(SiteRowKind::ServerProgram)) {
-    if (!program.reached) add(Group::ServerProgram, row(toQString(program.path), program.path));
+    if (!program.reached) add(Group::ServerProgram, pathRow(program.path));
   }
-  QHash<QString, QTreeWidgetItem*> targets;
+  Targets targets;
+  std::vector<TargetRow*> targetOrder;
   for (const SiteRow& broken : rows.only(SiteRowKind::Broken)) {
     if (likelyTargets.contains(broken.suggest)) {
-      likelyTarget(made[static_cast<std::size_t>(Group::LikelyTarget)], targets, broken);
+      likelyTarget(made[static_cast<std::size_t>(Group::LikelyTarget)], targets, targetOrder,
+                   broken);
     }
   }
+  PageTexts pages;
+  for (TargetRow* target : targetOrder) pageRows(target->item, target->pages, pages);
   for (const SiteRow& failed : rows.only(SiteRowKind::Unreadable)) {
     add(Group::Unreadable,
         row(toQString(failed.path) + u"（"_s + toQString(failed.detail) + u"）"_s, failed.path));

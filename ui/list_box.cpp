@@ -7,7 +7,10 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "list_row_delegate.h"
 #include "qt_text.h"
@@ -64,6 +67,36 @@ void ListBox::measureRows(int first) {
   viewport()->update();
 }
 
+namespace {
+
+// Lists with fewer distinct entries than this are measured on this thread alone.
+constexpr std::size_t kSharedMeasure = 4000;
+
+// The widest row of `texts` as `metrics` measure them, stopping once a row
+// reaches `limit`.
+int widestRow(const QFontMetrics& metrics, const std::u16string_view* texts, std::size_t count,
+              int limit) {
+  int widest = 0;
+  for (std::size_t i = 0; i < count && widest < limit; ++i) {
+    widest =
+        std::max(widest, ListRowDelegate::textWidth(metrics, visibleText(toQString(texts[i]))));
+  }
+  return widest;
+}
+
+// A copy of `font` that shares no data with it: a font's data keeps the font
+// engines of the thread that used it last, and two threads using the same data
+// would each throw the other's away. Changing a copy gives it data of its own.
+QFont unsharedFont(const QFont& font) {
+  QFont copy(font);
+  const int stretch = copy.stretch();
+  copy.setStretch(stretch < QFont::UltraExpanded ? stretch + 1 : stretch - 1);
+  copy.setStretch(stretch);
+  return copy;
+}
+
+}  // namespace
+
 void ListBox::takePendingMeasure() {
   if (!m_measurePending) return;
   m_measurePending = false;
@@ -71,20 +104,40 @@ void ListBox::takePendingMeasure() {
   if (from == 0) m_widest = 0;
   const ItemList& list = m_model->list();
   m_measuredRows = static_cast<int>(list.size());
-  if (m_wide && from < list.size()) {
-    const QFontMetrics metrics(m_delegate->rowFont(font()));
+  if (m_wide && from < list.size() && m_widest < kWideRowLimit) {
+    const QFont rowFont = m_delegate->rowFont(font());
     // A text's width depends on the text alone: each distinct entry is
     // measured once (the broken links' pages repeat row after row).
-    std::unordered_set<std::u16string_view> measured;
+    std::vector<std::u16string_view> texts;
+    std::unordered_set<std::u16string_view> seen;
     std::u16string_view previous;
     for (std::size_t row = from; row < list.size(); ++row) {
       const std::u16string_view text = list.at(row);
       if (row > from && text == previous) continue;
       previous = text;
-      if (!measured.insert(text).second) continue;
-      m_widest = std::max(m_widest, m_delegate->textWidth(metrics, visibleText(toQString(text))));
-      // Past the limit the rows are elided: no need to measure further.
-      if (m_widest >= kWideRowLimit) break;
+      if (seen.insert(text).second) texts.push_back(text);
+    }
+    // Many entries are measured on two threads, each with its own copy of the
+    // font, half each; past the limit the rows are elided, so each half stops there.
+    std::size_t own = texts.size();
+    int other = 0;
+    std::thread helper;
+    if (texts.size() >= kSharedMeasure) {
+      own = texts.size() / 2;
+      try {
+        helper = std::thread([&other, font = unsharedFont(rowFont), rest = texts.data() + own,
+                              count = texts.size() - own] {
+          other = widestRow(QFontMetrics(font), rest, count, kWideRowLimit);
+        });
+      } catch (const std::system_error&) {
+        own = texts.size();  // no thread to be had: this one measures them all
+      }
+    }
+    m_widest =
+        std::max(m_widest, widestRow(QFontMetrics(rowFont), texts.data(), own, kWideRowLimit));
+    if (helper.joinable()) {
+      helper.join();
+      m_widest = std::max(m_widest, other);
     }
   }
   // Every row as wide as the widest, so that the list's uniform rows are

@@ -266,6 +266,32 @@ class ListBoxTest : public QObject {
     QVERIFY(rowRect(0).width() > ListBox::kWideRowLimit);
   }
 
+  // A long list is measured on two threads; its rows come out exactly as
+  // wide as the same widest entry makes them in a short list, whichever half
+  // of the list holds it and whatever fonts its characters need.
+  void aLongListIsAsWideAsItsWidestEntry() {
+    const QString widest = u"ページ/日本語のフォルダ/サイトの地図/もう一つ下のフォルダ/map.html"_s;
+    for (const bool atEnd : {false, true}) {
+      ItemList alone;
+      alone.append(sweepkit::ui::toU16(widest));
+      ItemList many;
+      if (!atEnd) many.append(sweepkit::ui::toU16(widest));
+      for (int i = 0; i < 6000; ++i) many.append(sweepkit::ui::toU16(u"p%1.htm"_s.arg(i)));
+      if (atEnd) many.append(sweepkit::ui::toU16(widest));
+      ListBox one(alone, ListBox::Selection::Multiple, 12);
+      ListBox all(many, ListBox::Selection::Multiple, 12);
+      for (ListBox* box : {&one, &all}) {
+        box->setWideRows(true);
+        showList(*box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCoreApplication::processEvents();
+      }
+      const int width = one.visualRect(one.model()->index(0, 0)).width();
+      QVERIFY(width > one.viewport()->width() && width < ListBox::kWideRowLimit);
+      QCOMPARE(all.visualRect(all.model()->index(0, 0)).width(), width);
+    }
+  }
+
   void onlyTheLeftButtonSelectsAndOpens_data() {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::newRow("right") << Qt::RightButton;
