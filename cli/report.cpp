@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 
 #include "json_writer.h"
@@ -37,6 +38,10 @@ bool selectNamedPages(const std::vector<std::u16string>& names, ItemList& pages,
 
 }  // namespace
 
+// A survey kept until the process ends (AfterReport::KeepUntilExit): still
+// reachable from here, so a leak check at exit does not count it.
+SurveySession* keptUntilExit = nullptr;
+
 int finishOutput(std::ostream& out, std::ostream& err, int status) {
   out.flush();
   if (out) return status;
@@ -45,9 +50,10 @@ int finishOutput(std::ostream& out, std::ostream& err, int status) {
 }
 
 int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
-        bool progressBar) {
+        bool progressBar, AfterReport after) {
   ReportHost host(err, progressBar);
-  SurveySession session(fs, host);
+  auto owned = std::make_unique<SurveySession>(fs, host);
+  SurveySession& session = *owned;
   SurveyState& state = session.state();
   try {
     state.markerText = options.marker;
@@ -68,7 +74,10 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
     writeText(session, out);
   }
   const bool complete = state.brokenLinks.empty() && session.missingPages().empty();
-  return finishOutput(out, err, complete ? kExitClean : kExitBrokenLinks);
+  const int status = finishOutput(out, err, complete ? kExitClean : kExitBrokenLinks);
+  // Nothing uses the session after this; it is never destroyed.
+  if (after == AfterReport::KeepUntilExit) keptUntilExit = owned.release();
+  return status;
 }
 
 int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -89,7 +98,7 @@ int main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   }
   const auto fs = newNativeFileSystem();
   if (options.site) return runSite(options, *fs, out, err, errIsTerminal);
-  return run(options, *fs, out, err, errIsTerminal);
+  return run(options, *fs, out, err, errIsTerminal, AfterReport::KeepUntilExit);
 }
 
 }  // namespace sweepkit::report

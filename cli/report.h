@@ -24,11 +24,17 @@ inline constexpr int kExitClean = 0;
 inline constexpr int kExitBrokenLinks = 1;  // or a selected page was missing
 inline constexpr int kExitFailed = 2;
 
+// What run() does with the survey's lists once the report is written: free
+// them, or keep them for a process about to end, which gives all its memory
+// back at once (freeing a large survey's millions of texts one by one takes
+// a noticeable part of its time).
+enum class AfterReport { Free, KeepUntilExit };
+
 // Runs the report on `fs`. Writes the report to `out`, errors, missing-page
 // reports and the progress bar (when `progressBar` is set) to `err`.
 // Returns the exit status.
 int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream& err,
-        bool progressBar);
+        bool progressBar, AfterReport after = AfterReport::Free);
 
 // Flushes `out` and returns `status`; a write that failed (a full disk, a
 // closed pipe) is an error: said on `err`, exit status 2.
