@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 #include "sweepkit/text.h"
 
@@ -160,7 +161,20 @@ std::string jsonArray(const std::vector<std::u16string>& texts) {
   return out;
 }
 
-void writeJson(const SurveySession& session, std::ostream& out) {
+namespace {
+
+// "  \"name\": [texts],\n" appended to `doc`.
+void appendField(std::string& doc, const char* name, const std::vector<std::u16string>& texts) {
+  doc += "  \"";
+  doc += name;
+  doc += "\": ";
+  appendJsonArray(doc, texts);
+  doc += ",\n";
+}
+
+}  // namespace
+
+std::string jsonHead(const SurveySession& session) {
   const SurveyState& state = session.state();
   // The whole report is built in one buffer and written at once: a string
   // and a stream insertion per text cost more than the texts themselves.
@@ -169,18 +183,11 @@ void writeJson(const SurveySession& session, std::ostream& out) {
   doc += "  \"base\": ";
   appendJsonString(doc, state.KIJUNDIR);
   doc += ",\n";
-  auto field = [&](const char* name, const std::vector<std::u16string>& texts) {
-    doc += "  \"";
-    doc += name;
-    doc += "\": ";
-    appendJsonArray(doc, texts);
-    doc += ",\n";
-  };
-  field("pages", state.pageList.items().items());
-  field("selected", state.pageList.items().selectedItems());
-  field("markers", state.markerColumn.items());
-  field("missing", session.missingPages());
-  field("linked", state.linkedList.items());
+  appendField(doc, "pages", state.pageList.items().items());
+  appendField(doc, "selected", state.pageList.items().selectedItems());
+  appendField(doc, "markers", state.markerColumn.items());
+  appendField(doc, "missing", session.missingPages());
+  appendField(doc, "linked", state.linkedList.items());
   doc += "  \"broken\": [";
   for (std::size_t i = 0; i < state.brokenLinks.size(); ++i) {
     doc += i ? ",\n    " : "\n    ";
@@ -191,8 +198,14 @@ void writeJson(const SurveySession& session, std::ostream& out) {
     doc += "}";
   }
   doc += state.brokenLinks.empty() ? "],\n" : "\n  ],\n";
-  field("files", state.folderFileList.items().items());
-  field("orphans", state.orphans.items());
+  return doc;
+}
+
+void writeJson(const SurveySession& session, std::string head, std::ostream& out) {
+  const SurveyState& state = session.state();
+  std::string doc = std::move(head);
+  appendField(doc, "files", state.folderFileList.items().items());
+  appendField(doc, "orphans", state.orphans.items());
   doc += "  \"counts\": {\"linked\": ";
   doc += toNativeName(state.linkedCount);
   doc += ", \"files\": ";
@@ -200,6 +213,10 @@ void writeJson(const SurveySession& session, std::ostream& out) {
   doc += "}\n";
   doc += "}\n";
   out.write(doc.data(), static_cast<std::streamsize>(doc.size()));
+}
+
+void writeJson(const SurveySession& session, std::ostream& out) {
+  writeJson(session, jsonHead(session), out);
 }
 
 }  // namespace sweepkit::report

@@ -1,12 +1,17 @@
 #include "report.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <ostream>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "json_writer.h"
 #include "progress_bar.h"
 #include "site_report.h"
+#include "sweepkit/cores.h"
 #include "sweepkit/error.h"
 #include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
@@ -55,20 +60,50 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
   auto owned = std::make_unique<SurveySession>(fs, host);
   SurveySession& session = *owned;
   SurveyState& state = session.state();
+  // The JSON up to its files is made on a thread of its own while the survey
+  // command seeks the orphans and reads the folder again, which leave the
+  // lists it holds as they are.
+  std::string jsonStart;
+  std::exception_ptr jsonStartFailure;  // thrown again here (running out of memory)
+  std::thread jsonStarter;
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinJsonStarter{jsonStarter};
+  const auto startJsonHead = [&] {
+    if (!options.json || usableCores() < 2) return;
+    try {
+      jsonStarter = std::thread([&] {
+        try {
+          jsonStart = jsonHead(session);
+        } catch (...) {
+          jsonStartFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the whole JSON is made below.
+    }
+  };
   try {
     state.markerText = options.marker;
     session.openFolder(resolvePath(fs.currentDirectory(), options.folder, fs.style()));
     if (!options.pages.empty() && !selectNamedPages(options.pages, state.pageList.items(), err)) {
       return kExitFailed;
     }
-    session.surveyCommand();
+    session.surveyCommand(startJsonHead);
   } catch (const EngineError& e) {
     host.clearBar();
     err << toNativeName(e.message()) << '\n';
     return kExitFailed;
   }
 
-  if (options.json) {
+  if (options.json && jsonStarter.joinable()) {
+    jsonStarter.join();
+    if (jsonStartFailure) std::rethrow_exception(jsonStartFailure);
+    writeJson(session, std::move(jsonStart), out);
+  } else if (options.json) {
     writeJson(session, out);
   } else {
     writeText(session, out);

@@ -107,7 +107,12 @@ class SurveySession {
   // re-read, every orphan selected, both counts written and one beep, with a
   // pending-message step between the phases.
   // Throws EngineError when a page cannot be read; the lists keep what they got.
-  void surveyCommand();
+  // `linksDone`, when given, is called once the pages are surveyed: from then
+  // until the command returns, the page, selection, marker, missing-page,
+  // linked and broken-link lists and the base folder stay as they are, so
+  // another thread may read them meanwhile (a report written in part while
+  // the orphans are sought).
+  void surveyCommand(const std::function<void()>& linksDone = nullptr);
 
   using SiteSurveyOptions = sweepkit::SiteSurveyOptions;
 

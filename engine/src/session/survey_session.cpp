@@ -93,7 +93,7 @@ void SurveySession::changeFolder(std::u16string_view folder) {
   writeFileCount();
 }
 
-void SurveySession::surveyCommand() {
+void SurveySession::surveyCommand(const std::function<void()>& linksDone) {
   setSite(std::nullopt);
   m_missing.clear();
   m_recordingMissing = true;
@@ -104,6 +104,7 @@ void SurveySession::surveyCommand() {
     throw;
   }
   m_recordingMissing = false;
+  if (linksDone) linksDone();
   m_host.processPendingMessages();
   m_state.folderFileList.setMask(kAllFilesMask);
   m_host.processPendingMessages();
