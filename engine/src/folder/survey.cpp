@@ -95,11 +95,18 @@ void Survey::HTMLALL() {
       paths.push_back(pagePath(m_state.KIJUNDIR, HTML, m_fs.style()));
     }
     // Runs of up to 64 pages, a run ahead per worker in the window, while
-    // a small folder still spreads over every worker.
+    // a small folder still spreads over every worker. Before it registers
+    // its first page, this thread lists the folder and indexes the page
+    // paths, which for a large site takes as long as scanning a few thousand
+    // pages: the window lets the workers go on that far meanwhile, within
+    // the byte allowance, instead of waiting with their cores idle. A page
+    // result held holds only the texts no earlier page sent.
+    constexpr std::size_t kStartWindow = 2048;
     const std::size_t batch = std::clamp<std::size_t>(total / (4 * m_readAheadThreads), 1, 64);
-    readAhead = std::make_unique<PageReadAhead>(
-        m_fs, std::move(paths), m_state.markerText, m_readAheadThreads,
-        (m_readAheadThreads + 2) * batch + 8, m_readAheadBytes, batch);
+    const std::size_t window = std::max((m_readAheadThreads + 2) * batch + 8, kStartWindow);
+    readAhead =
+        std::make_unique<PageReadAhead>(m_fs, std::move(paths), m_state.markerText,
+                                        m_readAheadThreads, window, m_readAheadBytes, batch);
   }
 
   ListedFiles listed(m_fs, m_state.KIJUNDIR);
