@@ -54,6 +54,7 @@ class ReportHost : public SurveyHost {
   void showError(std::u16string_view title, std::u16string_view text) override;
   void showMessage(std::u16string_view text) override;
   void processPendingMessages() override {}
+  bool runsEvents() const override { return false; }
   void progress(std::size_t done, std::size_t total) override { m_bar.update(done, total); }
 
   // Takes the bar off the terminal line, if it is shown.

@@ -46,6 +46,14 @@ class FileList {
   // then keeps its entries and nothing is fired.
   void update();
 
+  // update() in two steps, for a caller that reads the folder on another
+  // thread while it goes on with other work: read() enters the folder and
+  // gives its matching files, calling nothing but the file system (throws as
+  // update() does); show() then puts them in the list and fires the change
+  // notification.
+  std::vector<std::u16string> read() const;
+  void show(std::vector<std::u16string> names);
+
   // Points the list at `folder` (a full path) and re-reads it when it differs
   // from the list's folder (compared exactly).
   void applyFilePath(std::u16string_view folder);

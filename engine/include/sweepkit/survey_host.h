@@ -38,6 +38,11 @@ class SurveyHost {
   // Handles the events waiting in the queue (repaints) and returns.
   virtual void processPendingMessages() = 0;
 
+  // False for a host whose processPendingMessages does nothing: then no
+  // handler of the host's runs between the steps of a command, and a step
+  // may start ahead, on another thread, during the one before it.
+  virtual bool runsEvents() const { return true; }
+
   // `done` of `total` pages handled by the running pass. Called with done == 0
   // before the first page and with done == total after the last one.
   virtual void progress(std::size_t done, std::size_t total) = 0;
@@ -50,6 +55,7 @@ class NullSurveyHost : public SurveyHost {
   void showError(std::u16string_view, std::u16string_view) override {}
   void showMessage(std::u16string_view) override {}
   void processPendingMessages() override {}
+  bool runsEvents() const override { return false; }
   void progress(std::size_t, std::size_t) override {}
 };
 

@@ -126,9 +126,15 @@ std::vector<std::u16string> listMatchingFiles(FileSystem& fs, std::u16string_vie
   return names;
 }
 
-void FileList::update() {
+void FileList::update() { show(read()); }
+
+std::vector<std::u16string> FileList::read() const {
   m_fs.setCurrentDirectory(m_directory);
-  m_items.replaceAll(listMatchingFiles(m_fs, m_directory, m_mask));
+  return listMatchingFiles(m_fs, m_directory, m_mask);
+}
+
+void FileList::show(std::vector<std::u16string> names) {
+  m_items.replaceAll(std::move(names));
   if (m_onChange) m_onChange();
 }
 

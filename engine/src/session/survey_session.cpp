@@ -1,10 +1,16 @@
 #include "sweepkit/survey_session.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
+#include "sweepkit/cores.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/path_style.h"
 #include "sweepkit/site_external.h"
@@ -108,9 +114,41 @@ void SurveySession::surveyCommand(const std::function<void()>& linksDone) {
   m_host.processPendingMessages();
   m_state.folderFileList.setMask(kAllFilesMask);
   m_host.processPendingMessages();
+  // The orphan check uses no file system and, for a host that runs no events,
+  // nothing else touches the folder before the folder file list is read again
+  // after it: the folder is read on a thread of its own meanwhile.
+  FileList& files = m_state.folderFileList;
+  std::vector<std::u16string> reread;
+  std::exception_ptr rereadFailure;  // thrown again here, where update() would throw it
+  std::thread rereader;
+  if (!m_host.runsEvents() && usableCores() > 1) {
+    try {
+      rereader = std::thread([&] {
+        try {
+          reread = files.read();
+        } catch (...) {
+          rereadFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the folder is read below.
+    }
+  }
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinRereader{rereader};
   m_survey.CHECK();
   m_host.processPendingMessages();
-  m_state.folderFileList.update();
+  if (rereader.joinable()) {
+    rereader.join();
+    if (rereadFailure) std::rethrow_exception(rereadFailure);
+    files.show(std::move(reread));
+  } else {
+    files.update();
+  }
   m_state.orphans.selectAll();
   m_host.processPendingMessages();
   writeLinkedCount();
