@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "sweepkit/error.h"
 #include "sweepkit/memory_file_system.h"
 #include "sweepkit/site_rows.h"
 #include "sweepkit/text.h"
@@ -33,6 +34,48 @@ SiteRow rowOf(SiteRowKind kind, std::u16string_view path, std::u16string_view de
   row.detail = detail;
   row.where = std::move(where);
   return row;
+}
+
+// The folder file list is read again after the orphan check, ahead on a
+// second thread for a host that runs no events: either way it shows a file
+// that came during the survey (which the check, on the list as it was, does
+// not count), and a folder that can no longer be entered ends the command
+// with the list as it was and the orphans found.
+TEST(SurveySession, FolderFileListReadAgainAfterTheOrphanCheck) {
+  struct EventHost : NullSurveyHost {
+    bool runsEvents() const override { return true; }
+  };
+  for (const bool denied : {false, true}) {
+    for (const bool events : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "denied " << denied << ", events " << events);
+      MemoryFileSystem fs(PathStyle::Posix, u"/");
+      fs.addFile(u"/site/index.html", "<img src=\"a.gif\">");
+      fs.addFile(u"/site/a.gif");
+      fs.addFile(u"/site/junk.gif");
+      NullSurveyHost quiet;
+      EventHost eventful;
+      SurveySession session(fs, events ? static_cast<SurveyHost&>(eventful) : quiet);
+      session.openFolder(u"/site");
+      fs.setHook([&, done = false](MemoryFileSystem::Call call, std::u16string_view) mutable {
+        if (done || call != MemoryFileSystem::Call::ReadFile) return;
+        done = true;
+        fs.addFile(u"/site/new.gif");
+        if (denied) fs.denyEnter(u"/site");
+      });
+      const SurveyState& state = session.state();
+      if (denied) {
+        EXPECT_THROW(session.surveyCommand(), EngineError);
+        EXPECT_EQ(state.folderFileList.items().items(),
+                  (Texts{u"a.gif", u"index.html", u"junk.gif"}));
+      } else {
+        session.surveyCommand();
+        EXPECT_EQ(state.folderFileList.items().items(),
+                  (Texts{u"a.gif", u"index.html", u"junk.gif", u"new.gif"}));
+        EXPECT_EQ(state.fileCount, u"4");
+      }
+      EXPECT_EQ(state.orphans.items(), Texts{u"junk.gif"});
+    }
+  }
 }
 
 // A folder change after a survey empties the per-folder lists, keeps the
