@@ -1,7 +1,9 @@
 #include "sweepkit/shell/trash.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,27 @@
 
 namespace sweepkit::shell {
 namespace {
+
+// Held by each test that makes the trash folders at the top of /dev/shm, a
+// place every test process on the host shares: the tests of one suite run
+// side by side, and two builds' suites may run at once. An exclusive lock on
+// a file beside them keeps those tests one at a time; it ends with the test's
+// process at the latest.
+class SharedMountTrashLock {
+ public:
+  SharedMountTrashLock()
+      : m_fd(::open("/dev/shm/.sweepkit-test-trash.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+  }
+  ~SharedMountTrashLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  SharedMountTrashLock(const SharedMountTrashLock&) = delete;
+  SharedMountTrashLock& operator=(const SharedMountTrashLock&) = delete;
+
+ private:
+  int m_fd;
+};
 
 // True for a local time written as YYYY-MM-DDThh:mm:ss.
 bool isDeletionDate(const std::string& text) {
@@ -271,6 +294,7 @@ TEST(FreedesktopTrash, ItemStaysWhenTheTrashCannotTakeIt) {
 // An item on another mount goes to the trash at the top of that mount, with a
 // path relative to it. /dev/shm is a separate mount on most Linux hosts.
 TEST(FreedesktopTrash, ItemOnAnotherMountGoesToThatMountsTrash) {
+  const SharedMountTrashLock lock;
   TempHome home;
   struct stat shm {};
   struct stat tmp {};
@@ -320,6 +344,7 @@ TEST(FreedesktopTrash, ItemOnAnotherMountGoesToThatMountsTrash) {
 // is "nobody" and root plants; otherwise the planted folder is one the user
 // owns but left open to others, which is refused the same way.
 TEST(FreedesktopTrash, PlantedSharedTrashFolderIsNotUsed) {
+  const SharedMountTrashLock lock;
   TempHome home;
   struct stat shm {};
   struct stat tmp {};
