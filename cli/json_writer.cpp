@@ -215,8 +215,4 @@ void writeJson(const SurveySession& session, std::string head, std::ostream& out
   out.write(doc.data(), static_cast<std::streamsize>(doc.size()));
 }
 
-void writeJson(const SurveySession& session, std::ostream& out) {
-  writeJson(session, jsonHead(session), out);
-}
-
 }  // namespace sweepkit::report

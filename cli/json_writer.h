@@ -40,18 +40,16 @@ void writeEntries(std::size_t count, const Make& make, std::ostream& out) {
   }
 }
 
-// The whole report of `session` after its survey command: base folder,
-// pages, selected pages, markers, the selected pages that were missing, links,
-// broken links with their pages, files, orphans and both counts.
-void writeJson(const SurveySession& session, std::ostream& out);
-
 // The report's start, up to its files: what a survey command has settled by
 // the time it calls its linksDone (the caller may make it there, on another
 // thread, while the orphans are sought).
 std::string jsonHead(const SurveySession& session);
 
-// writeJson(session, out) given jsonHead(session), made earlier: the files,
-// orphans and counts are added to it.
+// The whole report of `session` after its survey command (base folder,
+// pages, selected pages, markers, the selected pages that were missing, links,
+// broken links with their pages, files, orphans and both counts), given its
+// start `head` = jsonHead(session), made earlier: the files, orphans and
+// counts are added to it.
 void writeJson(const SurveySession& session, std::string head, std::ostream& out);
 
 }  // namespace sweepkit::report

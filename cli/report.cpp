@@ -1,11 +1,8 @@
 #include "report.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <ostream>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "json_writer.h"
@@ -13,6 +10,7 @@
 #include "site_report.h"
 #include "sweepkit/cores.h"
 #include "sweepkit/error.h"
+#include "sweepkit/side_task.h"
 #include "sweepkit/survey_session.h"
 #include "sweepkit/text.h"
 #include "text_writer.h"
@@ -64,27 +62,9 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
   // command seeks the orphans and reads the folder again, which leave the
   // lists it holds as they are.
   std::string jsonStart;
-  std::exception_ptr jsonStartFailure;  // thrown again here (running out of memory)
-  std::thread jsonStarter;
-  struct Join {
-    std::thread& thread;
-    ~Join() {
-      if (thread.joinable()) thread.join();
-    }
-  } joinJsonStarter{jsonStarter};
+  SideTask jsonStarter([&] { jsonStart = jsonHead(session); });
   const auto startJsonHead = [&] {
-    if (!options.json || usableCores() < 2) return;
-    try {
-      jsonStarter = std::thread([&] {
-        try {
-          jsonStart = jsonHead(session);
-        } catch (...) {
-          jsonStartFailure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the whole JSON is made below.
-    }
+    if (options.json && usableCores() >= 2) jsonStarter.start();
   };
   try {
     state.markerText = options.marker;
@@ -99,12 +79,9 @@ int run(const Options& options, FileSystem& fs, std::ostream& out, std::ostream&
     return kExitFailed;
   }
 
-  if (options.json && jsonStarter.joinable()) {
-    jsonStarter.join();
-    if (jsonStartFailure) std::rethrow_exception(jsonStartFailure);
+  if (options.json) {
+    jsonStarter.finish();
     writeJson(session, std::move(jsonStart), out);
-  } else if (options.json) {
-    writeJson(session, out);
   } else {
     writeText(session, out);
   }

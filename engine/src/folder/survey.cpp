@@ -1,10 +1,7 @@
 #include "sweepkit/survey.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "folder/listed_files.h"
 #include "folder/page_scan.h"
@@ -15,6 +12,7 @@
 #include "sweepkit/page_marker.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/path_style.h"
+#include "sweepkit/side_task.h"
 
 namespace sweepkit {
 namespace {
@@ -328,39 +326,15 @@ void Survey::CHECK() {
     }
   };
   constexpr std::size_t kKeysApart = 4096;
-  std::thread keyMaker;
-  std::exception_ptr keyFailure;  // thrown again here (running out of memory)
-  if (m_readAheadThreads > 0 && files.size() >= kKeysApart) {
-    try {
-      keyMaker = std::thread([&] {
-        try {
-          makeKeys();
-        } catch (...) {
-          keyFailure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the keys are made here below.
-    }
-  }
-  struct Join {
-    std::thread& thread;
-    ~Join() {
-      if (thread.joinable()) thread.join();
-    }
-  } joinKeyMaker{keyMaker};
+  SideTask keyMaker(makeKeys);
+  if (m_readAheadThreads > 0 && files.size() >= kKeysApart) keyMaker.start();
 
   PathIndex& linked = m_linkedFolded;
   refresh(linked, m_state.linkedList, true, LINKMax);
   PathIndex pages;
   refresh(pages, m_state.pageList.items(), true, SIZE_MAX);
 
-  if (keyMaker.joinable()) {
-    keyMaker.join();
-    if (keyFailure) std::rethrow_exception(keyFailure);
-  } else {
-    makeKeys();
-  }
+  keyMaker.finish();
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!linked.paths.contains(keys[i], hashes[i]) && !pages.paths.contains(keys[i], hashes[i])) {
       m_state.orphans.append(files.at(i));

@@ -1,11 +1,8 @@
 #include "sweepkit/survey_session.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "sweepkit/cores.h"
 #include "sweepkit/page_text.h"
 #include "sweepkit/path_style.h"
+#include "sweepkit/side_task.h"
 #include "sweepkit/site_external.h"
 #include "sweepkit/text.h"
 #include "sweepkit/texts.h"
@@ -119,36 +117,12 @@ void SurveySession::surveyCommand(const std::function<void()>& linksDone) {
   // after it: the folder is read on a thread of its own meanwhile.
   FileList& files = m_state.folderFileList;
   std::vector<std::u16string> reread;
-  std::exception_ptr rereadFailure;  // thrown again here, where update() would throw it
-  std::thread rereader;
-  if (!m_host.runsEvents() && usableCores() > 1) {
-    try {
-      rereader = std::thread([&] {
-        try {
-          reread = files.read();
-        } catch (...) {
-          rereadFailure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the folder is read below.
-    }
-  }
-  struct Join {
-    std::thread& thread;
-    ~Join() {
-      if (thread.joinable()) thread.join();
-    }
-  } joinRereader{rereader};
+  SideTask rereader([&] { reread = files.read(); });
+  if (!m_host.runsEvents() && usableCores() > 1) rereader.start();
   m_survey.CHECK();
   m_host.processPendingMessages();
-  if (rereader.joinable()) {
-    rereader.join();
-    if (rereadFailure) std::rethrow_exception(rereadFailure);
-    files.show(std::move(reread));
-  } else {
-    files.update();
-  }
+  rereader.finish();  // what reading threw is thrown here, where update() would throw it
+  files.show(std::move(reread));
   m_state.orphans.selectAll();
   m_host.processPendingMessages();
   writeLinkedCount();

@@ -56,6 +56,7 @@
 #include "sweepkit/page_text.h"
 #include "sweepkit/path_style.h"
 #include "sweepkit/progress_throttle.h"
+#include "sweepkit/side_task.h"
 #include "sweepkit/site_markup.h"
 #include "sweepkit/text.h"
 #include "sweepkit/utf8.h"
@@ -1521,16 +1522,8 @@ class SiteSurvey {
         return byPath(m_fileRecs[a].path, m_fileRecs[b].path);
       });
     };
-    std::jthread sorter;  // joined before `order` is read, or when an error leaves early
-    if (spareCore() && order.size() >= kFilesWorthAThread) {
-      try {
-        sorter = std::jthread(sortByPath);
-      } catch (const std::system_error&) {
-        sortByPath();  // no thread to be had: sorted here
-      }
-    } else {
-      sortByPath();
-    }
+    SideTask sorter(sortByPath);  // finished before `order` is read
+    if (spareCore() && order.size() >= kFilesWorthAThread) sorter.start();
     // Fragments, grouped by the page they point at, so each page's anchors go
     // into one index once.
     std::vector<PendingAnchor*> pending;
@@ -1703,7 +1696,7 @@ class SiteSurvey {
       candidate[i] = !reached[i] && !kept[i] && !alwaysStays(file.kind);
       if (candidate[i] && alive[i]) mentionedName[file.pattern] = true;
     }
-    if (sorter.joinable()) sorter.join();
+    sorter.finish();
     // Where each name of a mentioned file stands, in path order: one list per
     // name, shared by its files, and each file's own place in it.
     std::vector<std::vector<std::uint32_t>> where(m_finder->names());
