@@ -7,8 +7,6 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "qt_text.h"
 #include "readable_selection.h"
 #include "sweepkit/shell/message_box.h"
+#include "sweepkit/side_task.h"
 
 namespace sweepkit::ui {
 
@@ -119,26 +118,18 @@ void ListBox::takePendingMeasure() {
     }
     // Many entries are measured on two threads, each with its own copy of the
     // font, half each; past the limit the rows are elided, so each half stops there.
-    std::size_t own = texts.size();
+    const bool shared = texts.size() >= kSharedMeasure;
+    const std::size_t own = shared ? texts.size() / 2 : texts.size();
     int other = 0;
-    std::thread helper;
-    if (texts.size() >= kSharedMeasure) {
-      own = texts.size() / 2;
-      try {
-        helper = std::thread([&other, font = unsharedFont(rowFont), rest = texts.data() + own,
-                              count = texts.size() - own] {
-          other = widestRow(QFontMetrics(font), rest, count, kWideRowLimit);
-        });
-      } catch (const std::system_error&) {
-        own = texts.size();  // no thread to be had: this one measures them all
-      }
-    }
+    SideTask rest([&other, font = shared ? unsharedFont(rowFont) : rowFont,
+                   rest = texts.data() + own, count = texts.size() - own] {
+      if (count > 0) other = widestRow(QFontMetrics(font), rest, count, kWideRowLimit);
+    });
+    if (shared) rest.start();
     m_widest =
         std::max(m_widest, widestRow(QFontMetrics(rowFont), texts.data(), own, kWideRowLimit));
-    if (helper.joinable()) {
-      helper.join();
-      m_widest = std::max(m_widest, other);
-    }
+    rest.finish();
+    m_widest = std::max(m_widest, other);
   }
   // Every row as wide as the widest, so that the list's uniform rows are
   // (without wide rows, each row as wide as its own text).
